@@ -1,0 +1,144 @@
+// The reading loop of the definition file, the token scanner, the look-up
+// of output files and the header lines.
+#include "frame/run.h"
+#include "texts/stored_texts.h"
+
+namespace bausatz {
+
+bool NextToken(Run& run) {
+  DefinitionState& d = run.definitions;
+  const Str255& line = run.frame.CurrentLine;
+  d.Token.Clear();
+  while (d.TokenPos <= line.size() && line[d.TokenPos - 1] == ' ') ++d.TokenPos;
+  if (d.TokenPos > line.size()) return false;
+  if (line[d.TokenPos - 1] == ':') {
+    d.TokenPos = static_cast<std::uint16_t>(line.size() + 1);
+    return false;
+  }
+  while (d.TokenPos <= line.size() && line[d.TokenPos - 1] != ' ') {
+    unsigned char c = line.At(d.TokenPos - 1);
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
+    d.Token.Append(static_cast<char>(c));
+    ++d.TokenPos;
+  }
+  return true;
+}
+
+int FindOutputFile(Run& run) {
+  DefinitionState& d = run.definitions;
+  std::uint8_t position = 0;
+  for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
+    ++position;
+    int result = View(e->name) == d.Token.view() ? 1 : View(e->abbreviation) == d.Token.view() ? 2 : 0;
+    if (result != 0) {
+      d.FoundEntry = e;
+      d.FoundPosition = position;
+      return result;
+    }
+  }
+  d.FoundEntry = nullptr;
+  d.FoundPosition = position;
+  return 0;
+}
+
+void HandleHeaderLine(Run& run) {
+  DefinitionState& d = run.definitions;
+  if (d.Token.empty()) return;
+  // The name as typed, for the file on disk.
+  std::string_view line = run.frame.CurrentLine;
+  std::size_t end = d.TokenPos - 1;  // just past the first token
+  std::size_t start = end;
+  while (start > 0 && line[start - 1] != ' ') --start;
+  Str79 typed(line.substr(start, end - start));
+
+  Str79 name = d.Token;
+  bool repeats = false;
+  switch (FindOutputFile(run)) {
+    case 1:
+      repeats = true;
+      d.DuplicateNameSeen = true;
+      if (View(d.FoundEntry->abbreviation).empty())
+        ReportError(run, -1, "Mehrfach vorkommender Dateiname " + Quoted(name) + " mu\xE1 Abk\x81rzung haben!");
+      break;
+    case 2:
+      ReportError(run, -1, Quoted(name) + " kommt im Dateikopf doppelt vor!");
+      break;
+    default:
+      break;
+  }
+  if (run.frame.StopFlag) return;
+  Str79 abbreviation;
+  if (NextToken(run)) {
+    abbreviation = d.Token;
+    if (FindOutputFile(run) != 0) ReportError(run, -1, Quoted(abbreviation) + " kommt im Dateikopf doppelt vor!");
+  } else if (repeats) {
+    ReportError(run, -1, "Mehrfach vorkommender Dateiname " + Quoted(name) + " mu\xE1 Abk\x81rzung haben!");
+  }
+  if (run.frame.StopFlag) return;
+
+  OutputFileEntry*& link = d.lastEntry == nullptr ? run.store.OutputFileList : d.lastEntry->next;
+  NewOutputFileEntry(run, link);
+  d.lastEntry = link;
+  ++d.OutputFileCount;
+  NewHeapString(run, d.lastEntry->name, name);
+  NewHeapString(run, d.lastEntry->abbreviation, abbreviation);
+  NewHeapString(run, d.lastEntry->typedName, typed);
+  Str255 description;
+  if (NextToken(run)) {
+    description = d.Token.view();
+    while (NextToken(run)) {
+      description.Append(' ');
+      description.Append(d.Token);
+    }
+  }
+  NewHeapString(run, d.lastEntry->description, description);
+}
+
+namespace {
+
+bool MarkerKind(std::string_view token, SectionKind& kind) {
+  if (token == "_!") kind = SectionKind::Block;
+  else if (token == "_?") kind = SectionKind::Alternative;
+  else if (token == "_%") kind = SectionKind::Skipped;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+void ReadDefinitionFile(Run& run) {
+  FrameState& f = run.frame;
+  DefinitionState& d = run.definitions;
+  if (f.StopFlag || f.MailMode == 'X') return;
+  if (!OpenInputFile(run, f.DefFileName, "Definitionsdatei")) {
+    ShowHelp(run);
+    HaltProgram(run, 1);
+  }
+  WriteLine(run, "Definitionsdatei: " + f.DefFileName.str());
+  if (f.DefFileName.size() > 61) ++f.ScreenLinesUsed;
+  d.CurrentSection = SectionKind::Header;
+  run.store.OutputFileList = nullptr;
+  d.lastEntry = nullptr;
+  d.OutputFileCount = 0;
+  f.LineNo = 0;
+  if (f.InFile.AtEnd()) {
+    CloseInputFile(run);
+    ReportError(run, -1, "Die Definitionsdatei ist leer!");
+    HaltProgram(run, 1);
+  }
+  while (!f.StopFlag && f.InFile.ReadLine(f.CurrentLine)) {
+    ++f.LineNo;
+    d.TokenPos = 1;
+    NextToken(run);
+    SectionKind kind;
+    if (MarkerKind(d.Token, kind))
+      HandleMarkerLine(run, kind);
+    else if (d.CurrentSection == SectionKind::Header)
+      HandleHeaderLine(run);
+    else
+      HandleTextLine(run);
+  }
+  CloseInputFile(run);
+}
+
+}  // namespace bausatz

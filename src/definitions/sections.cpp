@@ -1,0 +1,153 @@
+// Marker lines with their parameters, the groups of blocks, and the text
+// lines stored into every file a section serves.
+#include "frame/run.h"
+#include "texts/stored_texts.h"
+
+namespace bausatz {
+
+bool IsInteractiveMode(const Run& run, char mode) {
+  return mode == '#' || (mode == '*' && !run.frame.AutoStarred);
+}
+
+void SetAllSelected(Run& run, std::uint8_t value, bool resetOverrides) {
+  for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
+    e->selected = value;
+    if (resetOverrides) {
+      e->modeOverride = ' ';
+      e->weightOverride = NoWeight;
+      e->columnOverride = NoColumn;
+    }
+  }
+}
+
+void ApplyBlockDefaults(Run& run, OutputFileEntry& entry, TextBlock& block) {
+  const DefinitionState& d = run.definitions;
+  block.mode = entry.modeOverride != ' ' ? entry.modeOverride : d.DefaultMode;
+  if ((block.mode == '*' && entry.interactiveMark == ' ') || block.mode == '#') entry.interactiveMark = block.mode;
+  block.weight = entry.weightOverride != NoWeight ? entry.weightOverride : d.DefaultWeight;
+  block.column = entry.columnOverride != NoColumn ? entry.columnOverride : d.DefaultColumn;
+}
+
+void ReadParameterNumber(Run& run, std::uint16_t& result, char sign, std::size_t position) {
+  Str79& token = run.definitions.Token;
+  const std::uint32_t lower = sign == '&' ? 1 : 0;
+  const std::uint32_t upper = sign == '&' ? 65530 : 250;
+  std::size_t digits = 0;
+  std::uint32_t value = 0;
+  bool tooLarge = false;
+  while (position + digits < token.size() && token[position + digits] >= '0' && token[position + digits] <= '9') {
+    value = value * 10 + static_cast<std::uint32_t>(token[position + digits] - '0');
+    if (value > upper) tooLarge = true, value = upper + 1;
+    ++digits;
+  }
+  if (sign == '&' || digits > 0) {
+    if (digits == 0 || tooLarge || value < lower || value > upper) {
+      // "für" and "außerhalb" in code page 437
+      ReportError(run, -1, std::string("Der Wert f\x81r ") + sign + "x liegt au\xE1" "erhalb " + std::to_string(lower) +
+                               ".." + std::to_string(upper) + "!");
+      HaltProgram(run, 1);
+    }
+    result = static_cast<std::uint16_t>(value);
+  } else {
+    result = FollowOnColumn;
+  }
+  token.Erase(position - 1, digits + 1);
+}
+
+namespace {
+
+// One file reference of a marker line: mode, weight and column taken out,
+// the rest looked up.
+bool ReadFileReference(Run& run) {
+  DefinitionState& d = run.definitions;
+  char mode = ' ';
+  if (!d.Token.empty() && (d.Token[0] == '*' || d.Token[0] == '#')) {
+    mode = d.Token[0];
+    d.Token.Erase(0, 1);
+  }
+  std::uint16_t weight = NoWeight;
+  if (std::size_t at = d.Token.view().find('&'); at != std::string_view::npos)
+    ReadParameterNumber(run, weight, '&', at + 1);
+  std::uint16_t column = NoColumn;
+  if (std::size_t at = d.Token.view().find('+'); at != std::string_view::npos)
+    ReadParameterNumber(run, column, '+', at + 1);
+  if (run.frame.StopFlag) return false;
+  if (FindOutputFile(run) == 0) {
+    ReportError(run, -1, "Dateiname/Abk\x81rzung " + Quoted(d.Token) + " kommt im Dateikopf nicht vor!");
+    return false;
+  }
+  OutputFileEntry& e = *d.FoundEntry;
+  e.selected = 1;
+  e.modeOverride = mode;
+  e.weightOverride = weight;
+  e.columnOverride = static_cast<std::uint8_t>(column);
+  return true;
+}
+
+}  // namespace
+
+void HandleMarkerLine(Run& run, SectionKind kind) {
+  DefinitionState& d = run.definitions;
+  if (run.store.OutputFileList == nullptr) {
+    ReportError(run, -1, "");
+    UnscrambleText(run, texts::kNoOutputFileNamed, texts::kNoOutputFileNamedKey, ToConsoleLine);
+    return;
+  }
+  if (kind != SectionKind::Skipped) {
+    d.DefaultMode = ' ';
+    d.DefaultWeight = 1;
+    d.DefaultColumn = NoColumn;
+    SetAllSelected(run, 0, true);
+    bool fileNamed = false;
+    while (NextToken(run)) {
+      if (d.Token == "*" || d.Token == "#") {
+        d.DefaultMode = d.Token[0];
+      } else if (d.Token[0] == '&') {
+        ReadParameterNumber(run, d.DefaultWeight, '&', 1);
+      } else if (d.Token[0] == '+') {
+        std::uint16_t column = 0;
+        ReadParameterNumber(run, column, '+', 1);
+        d.DefaultColumn = static_cast<std::uint8_t>(column);
+      } else if (ReadFileReference(run)) {
+        fileNamed = true;
+      } else {
+        break;
+      }
+    }
+    if (!fileNamed && !run.frame.StopFlag) SetAllSelected(run, 1, false);
+  }
+  if (run.frame.StopFlag) return;
+  d.CurrentSection = kind;
+  for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
+    if (!e->selected) continue;
+    if (kind == SectionKind::Block) {
+      AppendBlock(run, e->firstGroup, e->currentGroup, true);
+      e->alternativesOpen = 0;
+      ApplyBlockDefaults(run, *e, *e->currentGroup);
+      e->lastLine = nullptr;
+    } else if (kind == SectionKind::Alternative) {
+      if (e->alternativesOpen == 0) {
+        AppendBlock(run, e->firstGroup, e->currentGroup, true);
+        e->currentAlternative = e->currentGroup;
+      } else {
+        AppendBlock(run, e->currentGroup->nextAlternative, e->currentAlternative, false);
+      }
+      e->alternativesOpen = 1;
+      ApplyBlockDefaults(run, *e, *e->currentAlternative);
+      e->lastLine = nullptr;
+    }
+  }
+}
+
+void HandleTextLine(Run& run) {
+  SectionKind kind = run.definitions.CurrentSection;
+  if (kind == SectionKind::Skipped) return;
+  if (run.frame.ExpandPlaceholders) ExpandLine(run);
+  for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
+    if (!e->selected) continue;
+    TextBlock* block = kind == SectionKind::Block ? e->currentGroup : e->currentAlternative;
+    AppendLine(run, block->lines, e->lastLine, run.frame.CurrentLine);
+  }
+}
+
+}  // namespace bausatz

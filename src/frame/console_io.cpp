@@ -1,0 +1,118 @@
+// The console routines: text, lines and cells, key prompts, line input
+// and the erasing of lines shown before.
+#include "frame/run.h"
+#include "texts/stored_texts.h"
+
+namespace bausatz {
+
+void WriteText(Run& run, std::string_view text) { run.console.Write(text); }
+
+void WriteLine(Run& run, std::string_view text) {
+  run.console.Write(text);
+  run.console.Write("\r\n");
+}
+
+void WriteCell(Run& run, unsigned char c) { run.console.PutCell(c); }
+
+void ClearToEol(Run& run) { run.console.ClearEol(); }
+
+void GotoColumn(Run& run, int column) { run.console.GotoXY(column, run.console.WhereY()); }
+
+void SetTextAttr(Run& run, std::uint8_t attr) { run.console.SetAttr(attr); }
+
+void RestoreTextAttr(Run& run) { run.console.SetAttr(run.console.StartAttr()); }
+
+unsigned char ReadKey(Run& run) {
+  int k = run.console.ReadKey();
+  if (k >= 'a' && k <= 'z') k -= 32;
+  return static_cast<unsigned char>(k);
+}
+
+namespace {
+
+unsigned char TakePromptKey(Run& run) {
+  unsigned char k = ReadKey(run);
+  run.console.GotoXY(1, run.console.WhereY());
+  run.console.ClearEol();
+  return k;
+}
+
+}  // namespace
+
+unsigned char PromptKey(Run& run, std::string_view prompt) {
+  WriteText(run, prompt);
+  return TakePromptKey(run);
+}
+
+unsigned char PromptKey(Run& run, const unsigned char* scrambled, std::uint16_t key) {
+  UnscrambleText(run, scrambled, key, ToConsoleText);
+  return TakePromptKey(run);
+}
+
+void WaitForKey(Run& run) { PromptKey(run, texts::kKeyWaitPrompt, texts::kKeyWaitPromptKey); }
+
+void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint8_t& lineCount) {
+  constexpr std::size_t kMaxTyped = 126;
+  Console& con = run.console;
+  text.Clear();
+  con.ShowCursor(true);
+  // One step back over the last typed character, across a row's start.
+  auto stepBack = [&] {
+    if (con.WhereX() > 1) {
+      con.GotoXY(con.WhereX() - 1, con.WhereY());
+    } else if (con.WhereY() > 1) {
+      con.GotoXY(kScreenColumns, con.WhereY() - 1);
+    }
+    int col = con.WhereX(), row = con.WhereY();
+    con.PutCell(' ');
+    con.GotoXY(col, row);
+  };
+  for (;;) {
+    int k = con.ReadKey();
+    if (k == 0) {
+      con.ReadKey();  // the scan code of a key without character
+      continue;
+    }
+    if (k == kKeyEnter) break;
+    if (k == kKeyBackspace) {
+      if (!text.empty()) {
+        text.Truncate(text.size() - 1);
+        stepBack();
+      }
+      continue;
+    }
+    if (k == kKeyEsc) {
+      while (!text.empty()) {
+        text.Truncate(text.size() - 1);
+        stepBack();
+      }
+      continue;
+    }
+    if (k < 0x20 || k == 0x7F) continue;
+    if (text.size() >= kMaxTyped) continue;
+    char c = static_cast<char>(k);
+    text.Append(c);
+    con.Write(std::string_view(&c, 1));
+  }
+  con.Write("\r\n");
+  con.ShowCursor(false);
+  lineCount = static_cast<std::uint8_t>(lineCount + 1);
+  if (text.size() > width) lineCount = static_cast<std::uint8_t>(lineCount + 1);
+}
+
+void EraseLinesUp(Run& run, std::uint16_t count, std::uint8_t column) {
+  Console& con = run.console;
+  if (column == 255) column = 0;
+  int first = column + 1;
+  while (count > 0 && con.WhereY() > 1) {
+    if (first < 80) {
+      con.GotoXY(first, con.WhereY() - 1);
+      con.ClearEol();
+    } else {
+      con.GotoXY(1, con.WhereY() - 1);
+    }
+    --count;
+  }
+}
+
+}  // namespace bausatz

@@ -1,0 +1,33 @@
+// Error reports, the memory guard and the end of the run.
+#include <string>
+
+#include "frame/run.h"
+
+namespace bausatz {
+
+void ReportError(Run& run, int code, std::string_view text) {
+  if (code < 0) {
+    std::string head = "Fehler in Zeile " + std::to_string(run.frame.LineNo) + " der ";
+    head += code == -1 ? "Definitionsdatei:" : "Makrodatei:";
+    WriteLine(run, head);
+  } else {
+    WriteText(run, "DOS-Fehler #" + std::to_string(code) + ": ");
+  }
+  if (!text.empty()) WriteLine(run, Str255(text).view());
+  run.frame.StopFlag = true;
+}
+
+void EnsureMemory(Run& run, std::uint64_t size) {
+  if (run.store.arena.Free() > size) return;
+  WriteLine(run, "Zu wenig Speicher!");
+  HaltProgram(run, 1);
+}
+
+void HaltProgram(Run& run, int exitCode) {
+  run.console.ShowCursor(run.frame.SavedCursorShape != HiddenCursorShape);
+  RestoreTextAttr(run);
+  run.console.Flush();
+  throw ProgramHalt{exitCode};
+}
+
+}  // namespace bausatz

@@ -1,0 +1,122 @@
+// The one input file and the one output file of the run, the mail file's
+// replacement, and the completion of file names.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "frame/run.h"
+
+namespace bausatz {
+
+std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+bool OpenInputFile(Run& run, std::string_view name, std::string_view description) {
+  Str79 shortName(name), shortDescription(description);
+  FrameState& f = run.frame;
+  f.LastIoResult = static_cast<std::uint16_t>(f.InFile.Open(shortName));
+  if (f.LastIoResult == 0) {
+    f.inFileName = shortName.str();
+    return true;
+  }
+  if (!shortDescription.empty()) {
+    ReportError(run, f.LastIoResult,
+                shortDescription.str() + " " + Quoted(shortName) + " nicht gefunden!");
+    WaitForKey(run);
+  }
+  return false;
+}
+
+void CloseInputFile(Run& run) {
+  FrameState& f = run.frame;
+  int error = f.InFile.Error();
+  f.InFile.Close();
+  if (error != 0) ReportError(run, error, "Datei " + Quoted(f.inFileName) + " kann nicht gelesen werden!");
+}
+
+namespace {
+
+void ReportOpenFailure(Run& run, std::string_view name) {
+  // "geöffnet" in code page 437
+  ReportError(run, run.frame.LastIoResult, "Datei " + Quoted(name) + " kann nicht ge\x94" "ffnet werden!");
+  WaitForKey(run);
+}
+
+}  // namespace
+
+void OpenOutputFile(Run& run, std::string_view name, bool append, std::string_view diskName) {
+  FrameState& f = run.frame;
+  Str255 shown(name);
+  f.LastIoResult = static_cast<std::uint16_t>(f.OutFile.Open(diskName.empty() ? shown.view() : diskName, append));
+  f.outFileName = shown.str();
+  if (f.LastIoResult != 0) ReportOpenFailure(run, shown);
+}
+
+void OpenTemporaryFile(Run& run) {
+  FrameState& f = run.frame;
+  std::string mail = FollowLinks(DiskPath(f.MailFileName));
+  std::string dir = mail.find('/') == std::string::npos ? "" : mail.substr(0, mail.rfind('/') + 1);
+  f.LastIoResult = static_cast<std::uint16_t>(f.OutFile.CreateExclusive(dir + Cp437ToUtf8(f.ProgName) + ".TMP"));
+  f.outFileName = f.TmpFileName.str();
+  if (f.LastIoResult != 0) ReportOpenFailure(run, f.TmpFileName);
+}
+
+void CloseOutputFile(Run& run) {
+  FrameState& f = run.frame;
+  bool temporary = f.OutFile.IsTemporary();
+  std::string path = f.OutFile.Path();
+  int error = f.OutFile.Close();
+  if (error != 0) {
+    if (temporary) unlink(path.c_str());
+    ReportError(run, error, "Datei " + Quoted(f.outFileName) + " kann nicht geschrieben werden!");
+    return;
+  }
+  if (temporary) f.pendingTemp = path;
+}
+
+void ReplaceMailFile(Run& run) {
+  FrameState& f = run.frame;
+  if (f.pendingTemp.empty()) return;  // the temporary file failed: the mail file stays as it was
+  int error = ReplaceByRename(f.pendingTemp, DiskPath(f.MailFileName));
+  if (error != 0) {
+    unlink(f.pendingTemp.c_str());
+    ReportError(run, error, "Datei " + Quoted(f.MailFileName) + " kann nicht ersetzt werden!");
+  }
+  f.pendingTemp.clear();
+}
+
+namespace {
+
+bool HasDirectoryPart(std::string_view name) { return name.find('/') != std::string_view::npos; }
+
+}  // namespace
+
+void ResolveFileName(Run& run, Str79& name, std::string_view defaultExtension) {
+  FrameState& f = run.frame;
+  std::string result;
+  if (!f.SearchPath) {
+    if (name.empty())
+      result = f.ProgDir.str() + f.ProgName.str() + std::string(defaultExtension);
+    else if (HasDirectoryPart(name))
+      result = name.str();
+    else
+      result = f.ProgDir.str() + name.str();
+  } else {
+    std::string candidate = name.empty() ? f.ProgName.str() + std::string(defaultExtension) : name.str();
+    result = candidate;
+    const char* env = std::getenv("PATH");
+    std::string_view dirs = env != nullptr ? env : "";
+    for (std::size_t start = 0; env != nullptr && !IsExistingFile(result) && start <= dirs.size();) {
+      std::size_t colon = std::min(dirs.find(':', start), dirs.size());
+      std::string dir = Utf8ToCp437(dirs.substr(start, colon - start));
+      start = colon + 1;
+      if (dir.empty()) continue;
+      std::string joined = dir.back() == '/' ? dir + candidate : dir + "/" + candidate;
+      if (IsExistingFile(joined)) result = joined;
+    }
+    if (!IsExistingFile(result)) result = candidate;
+  }
+  name = UpcaseGerman(result);
+}
+
+}  // namespace bausatz

@@ -1,0 +1,145 @@
+// The program frame: option flags, file names, screen and clock values of
+// the run; console routines, error reports, file access, stored texts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
+#include "platform/fixed_string.h"
+#include "platform/random.h"
+
+namespace bausatz {
+
+struct Run;
+
+constexpr std::uint16_t HiddenCursorShape = 0x0100;
+constexpr std::uint16_t VisibleCursorShape = 0x0607;
+constexpr int PlaceholderCount = 11;
+
+// Where UnscrambleText delivers a decoded text.
+enum UnscrambleMode : int {
+  ToConsoleLine = 0,
+  ToConsoleText = 1,
+  ToOutFile = 2,
+  ToBadOptionsText = 3,
+  ToParamBuf = 4,
+  ToPlaceholderNames = 5,
+  ToMonthNames = 6,
+  ToWeekdayNames = 7,
+};
+
+struct FrameState {
+  // Option flags.
+  bool AutoStarred = false;
+  bool ScreenOnly = false;
+  bool HelpRequested = false;
+  bool ShowMenu = true;
+  bool ExpandPlaceholders = true;
+  bool SearchPath = false;
+  bool SelectFiles = false;
+  bool PrependToMail = false;
+  bool AskAll = false;
+
+  // File names and mail mode.
+  char MailMode = ' ';
+  Str79 MailFileName;
+  Str79 DefFileName;
+  Str79 ProgDir;  // ends with "/"
+  FixedString<8> ProgName;
+  Str79 TmpFileName;
+
+  // Screen state.
+  std::uint8_t ScreenRows = 25;
+  std::uint8_t ScreenLinesUsed = 5;
+  std::uint16_t SavedCursorShape = VisibleCursorShape;
+  std::uint8_t HighlightAttr = 0x70;
+
+  // Clock values, read once at start-up.
+  std::uint16_t Hour = 0, Minute = 0, Second = 0, Hundredths = 0;
+  std::uint16_t Year = 0, Month = 0, Day = 0, DayOfWeek = 0;
+
+  bool StopFlag = false;
+  Str126 BadOptionsText;
+  Str128 ParamBuf;
+
+  // Files.
+  Str255 CurrentLine;
+  std::uint16_t LineNo = 0;
+  std::uint16_t LastIoResult = 0;
+  LineReader InFile;
+  LineWriter OutFile;
+  std::string inFileName;    // names as the messages show them
+  std::string outFileName;
+  std::string pendingTemp;   // a closed temporary file not yet put in place
+
+  // The look-up tables, decoded at start-up.
+  std::array<unsigned char, 55> PlaceholderNames{};
+  std::array<unsigned char, 120> MonthNames{};
+  std::array<unsigned char, 77> WeekdayNames{};
+
+  RandomGenerator Random;
+
+  // How the run is set up (not options of the user).
+  std::string programPath;      // the program's own file
+  bool verifyProgram = false;   // check the program file's trailer
+  bool fixedClock = false;      // tests: keep the clock values given
+  ClockReading clockReading;    // the clock when fixedClock is set
+};
+
+// Console output and prompts.
+void WriteText(Run& run, std::string_view text);
+void WriteLine(Run& run, std::string_view text);
+void WriteCell(Run& run, unsigned char c);
+// Shows the prompt, reads one key (a to z upper-cased, 0 for an extended
+// key whose scan code the next read gives) and clears the prompt's row.
+// With key 0 the prompt is plain text, else a stored text with its key.
+unsigned char PromptKey(Run& run, std::string_view prompt);
+unsigned char PromptKey(Run& run, const unsigned char* scrambled, std::uint16_t key);
+// One key from the keyboard, as PromptKey reads it, without a prompt.
+unsigned char ReadKey(Run& run);
+void WaitForKey(Run& run);
+void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint8_t& lineCount);
+void EraseLinesUp(Run& run, std::uint16_t count, std::uint8_t column);
+void ClearToEol(Run& run);
+void GotoColumn(Run& run, int column);
+void SetTextAttr(Run& run, std::uint8_t attr);
+void RestoreTextAttr(Run& run);
+
+// Error reports and the end of the run.
+void ReportError(Run& run, int code, std::string_view text);
+void EnsureMemory(Run& run, std::uint64_t size);
+[[noreturn]] void HaltProgram(Run& run, int exitCode);
+struct ProgramHalt {
+  int exitCode;
+};
+
+// Files.
+bool OpenInputFile(Run& run, std::string_view name, std::string_view description);
+void CloseInputFile(Run& run);
+void OpenOutputFile(Run& run, std::string_view name, bool append, std::string_view diskName = {});
+void OpenTemporaryFile(Run& run);
+void CloseOutputFile(Run& run);
+void ReplaceMailFile(Run& run);
+void ResolveFileName(Run& run, Str79& name, std::string_view defaultExtension);
+std::string Quoted(std::string_view name);
+
+// Stored texts.
+void UnscrambleText(Run& run, const unsigned char* text, std::uint16_t key, int destination);
+void ShowHelp(Run& run);
+// Record index (1-based) of a decoded table.
+std::string_view PlaceholderName(const Run& run, int index);
+std::string_view MonthName(const Run& run, int month);
+std::string_view WeekdayName(const Run& run, int day);
+
+// Start-up and the run order.
+void CollectBadOption(Run& run);
+void ReadCommandLine(Run& run, const std::vector<std::string>& args);
+int RunProgram(Run& run, const std::vector<std::string>& args);
+
+}  // namespace bausatz

@@ -1,0 +1,28 @@
+// bausatz: assembles text files from prepared text blocks.
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/run.h"
+#include "platform/program_file.h"
+#include "platform/terminal.h"
+
+int main(int argc, char** argv) {
+  using namespace bausatz;
+  std::unique_ptr<Console> console = TerminalConsole::Open();
+  if (!console) console = std::make_unique<StreamConsole>();
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(Utf8ToCp437(argv[i]));
+  int exitCode = 1;
+  {
+    Run run(*console);
+    run.frame.programPath = OwnProgramPath();
+    run.frame.verifyProgram = true;
+    exitCode = RunProgram(run, args);
+  }
+  console->Restore();
+  console.reset();
+  return exitCode;
+}

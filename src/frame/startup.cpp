@@ -1,0 +1,167 @@
+// Start-up, the command line and the order of the phases.
+#include <unistd.h>
+
+#include "frame/run.h"
+#include "platform/program_file.h"
+#include "texts/stored_texts.h"
+
+namespace bausatz {
+
+namespace {
+
+bool IsOptionLead(char c) { return c == '/' || c == '-' || c == '\\'; }
+
+bool IsMailForm(std::string_view arg) {
+  if (arg.size() <= 3) return false;
+  unsigned char letter = UpcaseGermanChar(static_cast<unsigned char>(arg[1]));
+  return (letter == 'X' || letter == 'Y' || letter == 'Z') && arg[2] == ':';
+}
+
+void SetOption(Run& run, unsigned char letter) {
+  FrameState& f = run.frame;
+  switch (letter) {
+    case 'A': f.AutoStarred = true; break;
+    case 'B': f.ScreenOnly = true; break;
+    case '?':
+    case 'H': f.HelpRequested = true; break;
+    case 'K': f.ShowMenu = false; break;
+    case 'M': f.ExpandPlaceholders = false; break;
+    case 'P': f.SearchPath = true; break;
+    case 'S': f.SelectFiles = true; break;
+    case 'V': f.PrependToMail = true; break;
+    case 'W': f.AskAll = true; break;
+    default: CollectBadOption(run);
+  }
+}
+
+// ProgDir and ProgName from the program's own path.
+void SplitProgramPath(Run& run) {
+  FrameState& f = run.frame;
+  std::string path = Utf8ToCp437(f.programPath);
+  std::size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::size_t dot = file.rfind('.');
+  if (dot != std::string::npos && dot > 0) file.resize(dot);
+  f.ProgDir = dir;
+  f.ProgName = file;
+}
+
+void ReadClockOnce(Run& run) {
+  FrameState& f = run.frame;
+  ClockReading c = f.fixedClock ? f.clockReading : ReadClock();
+  f.Hour = c.hour;
+  f.Minute = c.minute;
+  f.Second = c.second;
+  f.Hundredths = c.hundredths;
+  f.Year = c.year;
+  f.Month = c.month;
+  f.Day = c.day;
+  f.DayOfWeek = c.dayOfWeek;
+}
+
+void StartUp(Run& run, const std::vector<std::string>& args) {
+  FrameState& f = run.frame;
+  Console& con = run.console;
+  con.SetAttr(con.StartAttr());
+  f.SavedCursorShape = con.CursorVisible() ? VisibleCursorShape : HiddenCursorShape;
+  con.ShowCursor(false);
+  f.ScreenRows = static_cast<std::uint8_t>(std::min(con.Rows(), 255));
+
+  WriteLine(run, "");
+  UnscrambleText(run, texts::kTitle, texts::kTitleKey, ToConsoleLine);
+  SplitProgramPath(run);
+  f.DefFileName.Clear();
+  f.HighlightAttr = ((con.StartAttr() >> 4) & 7) == 7 ? 0x07 : 0x70;
+  f.BadOptionsText.Clear();
+
+  ReadCommandLine(run, args);
+
+  f.StopFlag = false;
+  if (f.verifyProgram && !VerifyProgramFile(f.programPath)) {
+    WriteLine(run, "Die Programmdatei ist ver\x84ndert!");  // "verändert" in code page 437
+    HaltProgram(run, 1);
+  }
+  if (f.HelpRequested) {
+    ShowHelp(run);
+    HaltProgram(run, 0);
+  }
+  ResolveFileName(run, f.DefFileName, ".DAT");
+  ReadClockOnce(run);
+  if (!f.BadOptionsText.empty()) {
+    WriteLine(run, f.BadOptionsText);
+    f.ScreenLinesUsed = static_cast<std::uint8_t>(f.ScreenLinesUsed + (f.BadOptionsText.size() > 79 ? 2 : 1));
+  }
+  std::string_view mail = f.MailFileName;
+  std::size_t slash = mail.rfind('/');
+  f.TmpFileName = std::string(slash == std::string_view::npos ? "" : mail.substr(0, slash + 1)) + f.ProgName.str() + ".TMP";
+  UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
+  UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
+  UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
+  if (f.MailMode == ' ') {
+    f.PrependToMail = false;
+    UnscrambleText(run, texts::kNoMailNotice, texts::kNoMailNoticeKey, ToConsoleLine);
+    ++f.ScreenLinesUsed;
+  }
+}
+
+void RunPhases(Run& run) {
+  FrameState& f = run.frame;
+  if (f.MailMode != ' ') RunMailPhase(run);
+  if (f.StopFlag) HaltProgram(run, 1);
+  if (f.MailMode == 'X') HaltProgram(run, 0);
+  ReadDefinitionFile(run);
+  if (f.StopFlag) HaltProgram(run, 1);
+  RunSelection(run);
+  HaltProgram(run, f.StopFlag ? 1 : 0);
+}
+
+}  // namespace
+
+void CollectBadOption(Run& run) {
+  FrameState& f = run.frame;
+  if (f.BadOptionsText.empty()) UnscrambleText(run, texts::kBadOptionsPrefix, texts::kBadOptionsPrefixKey, ToBadOptionsText);
+  f.BadOptionsText.Append(' ');
+  f.BadOptionsText.Append(f.ParamBuf);
+}
+
+void ReadCommandLine(Run& run, const std::vector<std::string>& args) {
+  FrameState& f = run.frame;
+  for (const std::string& arg : args) {
+    f.ParamBuf = arg;
+    std::string_view p = f.ParamBuf;
+    if (p.empty()) continue;
+    bool absolutePath = p[0] == '/' && !IsMailForm(p) && p.find('/', 1) != std::string_view::npos;
+    if (IsOptionLead(p[0]) && !absolutePath) {
+      if (p.size() == 2) {
+        SetOption(run, UpcaseGermanChar(static_cast<unsigned char>(p[1])));
+      } else if (IsMailForm(p)) {
+        f.MailMode = static_cast<char>(UpcaseGermanChar(static_cast<unsigned char>(p[1])));
+        f.MailFileName = UpcaseGerman(p.substr(3));
+      } else {
+        CollectBadOption(run);
+      }
+    } else if (f.DefFileName.empty()) {
+      f.DefFileName = p;
+    }
+  }
+}
+
+int RunProgram(Run& run, const std::vector<std::string>& args) {
+  int exitCode = 0;
+  try {
+    StartUp(run, args);
+    RunPhases(run);
+  } catch (const ProgramHalt& halt) {
+    exitCode = halt.exitCode;
+  }
+  FrameState& f = run.frame;
+  f.InFile.Close();
+  f.OutFile.Abandon();
+  if (!f.pendingTemp.empty()) unlink(f.pendingTemp.c_str());
+  f.pendingTemp.clear();
+  run.console.Flush();
+  return exitCode;
+}
+
+}  // namespace bausatz

@@ -1,0 +1,105 @@
+// The mail-file phase: the status lines, the header of the mail file moved
+// into the macro file, and the mail file rewritten without it.
+#include "frame/run.h"
+#include "texts/stored_texts.h"
+
+namespace bausatz {
+
+std::string MacroFileName(const Run& run) { return run.frame.ProgDir.str() + run.frame.ProgName.str() + ".MAK"; }
+
+bool ReadHeaderLine(Run& run, bool wordOption) {
+  FrameState& f = run.frame;
+  MacroState& m = run.macros;
+  std::string ending;
+  f.InFile.ReadRawLine(m.rawLine, ending);
+  Str255& line = f.CurrentLine;
+  line = m.rawLine;
+  std::size_t lead = 0;
+  while (lead < line.size() && line[lead] == ' ') ++lead;
+  line.Erase(0, lead);
+  std::size_t trail = 0;
+  while (trail < line.size() && line[line.size() - 1 - trail] == ' ') ++trail;
+  line.Truncate(line.size() - trail);
+  m.LeadingBlanks = static_cast<std::uint8_t>(lead);
+  m.TrailingBlanks = static_cast<std::uint8_t>(trail);
+  if (m.HeaderState != AwaitKeyword) return true;
+  UnscrambleText(run, texts::kHeaderKeyword, texts::kHeaderKeywordKey, ToBadOptionsText);
+  if (UpcaseGerman(line.view().substr(0, 7)) == f.BadOptionsText.view()) {
+    m.HeaderState = InHeader;
+    if (wordOption) {
+      run.definitions.TokenPos = 8;
+      if (NextToken(run)) {
+        NewHeapString(run, m.MailHeaderWord, run.definitions.Token);
+        m.FileChoicePending = false;
+      }
+    }
+  } else {
+    m.HeaderState = NoHeader;
+  }
+  return false;
+}
+
+void GenerateMacroFile(Run& run) {
+  FrameState& f = run.frame;
+  MacroState& m = run.macros;
+  m.HeaderState = AwaitKeyword;
+  m.mailLineEnd = FirstLineEnd(f.MailFileName);
+  OpenOutputFile(run, MacroFileName(run), false);
+  if (!f.StopFlag) {
+    while (!f.InFile.AtEnd() && m.HeaderState >= AwaitKeyword) {
+      bool notExamined = ReadHeaderLine(run, false);
+      if (notExamined && m.HeaderState == InHeader && (f.CurrentLine.empty() || f.CurrentLine[0] != '%')) {
+        CloseOutputFile(run);  // the macro file is complete
+        if (!f.StopFlag) OpenTemporaryFile(run);
+        if (f.StopFlag) {
+          m.HeaderState = Failed;
+        } else {
+          m.HeaderState = AfterHeader;
+          f.OutFile.SetLineEnd(m.mailLineEnd);
+        }
+      }
+      if (m.HeaderState == InHeader) f.OutFile.WriteLine(f.CurrentLine);
+      if (m.HeaderState == AfterHeader) f.OutFile.WriteLine(m.rawLine);  // whole, with its blanks
+    }
+  }
+  CloseInputFile(run);
+  if (f.StopFlag) return;
+  CloseOutputFile(run);
+  if (f.StopFlag) return;
+  if (m.HeaderState == InHeader) {
+    // The whole mail file was header: it becomes empty, by way of an
+    // empty temporary file put in its place.
+    OpenTemporaryFile(run);
+    if (!f.StopFlag) CloseOutputFile(run);
+    if (!f.StopFlag) ReplaceMailFile(run);
+  } else if (m.HeaderState == AfterHeader) {
+    ReplaceMailFile(run);
+  }
+}
+
+void RunMailPhase(Run& run) {
+  FrameState& f = run.frame;
+  std::string_view name = f.MailFileName;
+  if (name.size() >= 4 && UpcaseGerman(name.substr(name.size() - 4)) == ".XPS") {
+    UnscrambleText(run, texts::kXpsNotice, texts::kXpsNoticeKey, ToConsoleLine);
+    f.MailMode = 'X';
+    return;
+  }
+  run.macros.FileChoicePending = true;
+  if (!OpenInputFile(run, f.MailFileName, "Mail-Datei")) return;
+  UnscrambleText(run, texts::kMailModeCaption, texts::kMailModeCaptionKey, ToConsoleText);
+  WriteText(run, std::string(1, f.MailMode) + ": ");
+  if (f.MailMode == 'X' || f.MailMode == 'Y') UnscrambleText(run, texts::kMailGenerate, texts::kMailGenerateKey, ToConsoleText);
+  if (f.MailMode == 'Y' || f.MailMode == 'Z') UnscrambleText(run, texts::kMailMerge, texts::kMailMergeKey, ToConsoleText);
+  WriteLine(run, "");
+  WriteLine(run, "Mail-Datei: " + f.MailFileName.str());
+  f.ScreenLinesUsed = static_cast<std::uint8_t>(f.ScreenLinesUsed + (f.MailFileName.size() > 67 ? 3 : 2));
+  if (f.MailMode == 'Z')
+    CloseInputFile(run);
+  else
+    GenerateMacroFile(run);
+  if (f.MailMode == 'X') return;
+  ReadMacroFile(run);
+}
+
+}  // namespace bausatz

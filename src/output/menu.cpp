@@ -1,0 +1,146 @@
+// The selection sequence: pre-selection, seeding, the free-memory line and
+// the file selection menu.
+#include <algorithm>
+
+#include "frame/run.h"
+#include "texts/stored_texts.h"
+
+namespace bausatz {
+
+void ShowYesNo(Run& run, bool flag) { WriteLine(run, flag ? "ja  " : "nein"); }
+
+namespace {
+
+void ShowMenuItem(Run& run, std::string_view text) {
+  OutputState& o = run.output;
+  if (o.MenuItemIndex == o.MenuCursor) {
+    SetTextAttr(run, run.frame.HighlightAttr);
+    o.menuEntry->selected = 1;
+  }
+  // Room for the text with a blank on either side, and nothing beyond.
+  WriteText(run, " " + std::string(text.substr(0, 77)) + " ");
+  RestoreTextAttr(run);
+  ClearToEol(run);
+  WriteLine(run, "");
+}
+
+// The menu's rows without its key line; at least the two header lines and
+// the highlighted item.
+int MenuRows(const Run& run) {
+  int rows = run.frame.ScreenRows - run.frame.ScreenLinesUsed;
+  return std::max(rows, 4);
+}
+
+void DrawMenu(Run& run) {
+  FrameState& f = run.frame;
+  OutputState& o = run.output;
+  Console& con = run.console;
+  con.GotoXY(3, con.WhereY() - o.MenuLinesShown);
+  WriteCell(run, 0x11);
+  UnscrambleText(run, texts::kMenuStart, texts::kMenuStartKey, ToConsoleText);
+  WriteCell(run, 0x11);
+  UnscrambleText(run, texts::kMenuAuto, texts::kMenuAutoKey, ToConsoleText);
+  ShowYesNo(run, f.AutoStarred);
+  UnscrambleText(run, texts::kMenuClear, texts::kMenuClearKey, ToConsoleText);
+  ShowYesNo(run, o.ClearFiles);
+  o.MenuLinesShown = 2;
+  o.MenuItemIndex = 2;
+  if (f.SelectFiles) {
+    o.ListStarted = false;
+    const int R = MenuRows(run);
+    const int H = R - 1;
+    for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
+      ++o.MenuItemIndex;
+      e->selected = 0;
+      if (o.MenuItemIndex + R / 2 > o.MenuCursor || H + o.MenuItemIndex - 2 > o.MenuLastIndex) o.ListStarted = true;
+      if (o.MenuLinesShown < H && o.ListStarted) {
+        ++o.MenuLinesShown;
+        o.menuEntry = e;
+        std::string_view text = View(e->description);
+        if (text.empty()) text = View(e->abbreviation);
+        if (text.empty()) text = View(e->name);
+        ShowMenuItem(run, text);
+      }
+    }
+  }
+  if (run.macros.FileChoicePending)
+    WriteText(run, "  ");
+  else
+    WriteCell(run, 0x1B);
+  WriteCell(run, 0x18);
+  WriteCell(run, 0x19);
+  if (!run.macros.FileChoicePending) WriteCell(run, 0x1A);
+}
+
+}  // namespace
+
+int RunFileMenu(Run& run) {
+  FrameState& f = run.frame;
+  OutputState& o = run.output;
+  WriteLine(run, "");
+  o.MenuCursor = static_cast<std::uint16_t>(run.definitions.FoundPosition + 2);
+  o.MenuLinesShown = 0;
+  o.MenuLastIndex = static_cast<std::uint16_t>(run.definitions.OutputFileCount + 2);
+  unsigned char key = 0;
+  for (;;) {
+    DrawMenu(run);
+    key = PromptKey(run, texts::kMenuKeys, texts::kMenuKeysKey);
+    if (key == 0) {
+      unsigned char scan = ReadKey(run);
+      if (scan == 0x48 || scan == 0x50) {
+        if (!f.SelectFiles) {
+          f.SelectFiles = true;
+        } else if (scan == 0x48) {
+          o.MenuCursor = o.MenuCursor <= 3 ? o.MenuItemIndex : static_cast<std::uint16_t>(o.MenuCursor - 1);
+        } else {
+          o.MenuCursor = o.MenuCursor >= o.MenuItemIndex ? 3 : static_cast<std::uint16_t>(o.MenuCursor + 1);
+        }
+      } else if ((scan == 0x4B || scan == 0x4D) && !run.macros.FileChoicePending) {
+        f.SelectFiles = !f.SelectFiles;
+        if (!f.SelectFiles) {
+          EraseLinesUp(run, static_cast<std::uint16_t>(o.MenuLinesShown - 2), 0);
+          o.MenuLinesShown = 2;
+        }
+      }
+      continue;
+    }
+    if (key == 'A') f.AutoStarred = !f.AutoStarred;
+    if (key == 'L') o.ClearFiles = !o.ClearFiles;
+    if (key == ' ') f.AutoStarred = !f.AutoStarred;
+    if (key == kKeyEnter || key == kKeyEsc || key == ' ') break;
+  }
+  EraseLinesUp(run, static_cast<std::uint16_t>(o.MenuLinesShown + 1), 0);
+  return key;
+}
+
+void RunSelection(Run& run) {
+  FrameState& f = run.frame;
+  DefinitionState& d = run.definitions;
+  MacroState& m = run.macros;
+  d.FoundEntry = run.store.OutputFileList;
+  d.FoundPosition = 1;
+  if (f.MailMode == ' ') {
+    if (d.DuplicateNameSeen) m.FileChoicePending = true;
+  } else if (!m.FileChoicePending) {
+    d.Token = View(m.MailHeaderWord);
+    if (FindOutputFile(run) == 0) {
+      m.FileChoicePending = true;
+      d.FoundEntry = run.store.OutputFileList;
+      d.FoundPosition = 1;
+    }
+  }
+  if (d.OutputFileCount == 1) m.FileChoicePending = false;
+  if (m.FileChoicePending) f.SelectFiles = true;
+  if (f.SelectFiles) f.ShowMenu = true;
+  SeedGenerator(run);
+  WriteLine(run, "(" + std::to_string(run.store.arena.Free()) + " Bytes frei)");
+  if (f.ShowMenu && RunFileMenu(run) == kKeyEsc) return;
+  if (f.MailMode != ' ' && !f.SelectFiles) {
+    SetAllSelected(run, 0, false);
+    if (d.FoundEntry != nullptr) d.FoundEntry->selected = 1;
+    f.SelectFiles = true;
+  }
+  ProduceOutputFiles(run);
+}
+
+}  // namespace bausatz

@@ -1,0 +1,71 @@
+#include "platform/arena.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <string>
+
+namespace bausatz {
+namespace {
+
+std::uint64_t ReadCgroupMax() {
+  std::ifstream in("/sys/fs/cgroup/memory.max");
+  std::string word;
+  if (in >> word && word != "max") {
+    try {
+      return std::stoull(word);
+    } catch (...) {
+    }
+  }
+  return std::numeric_limits<std::uint64_t>::max();
+}
+
+std::uint64_t ReadMemAvailable() {
+  std::ifstream in("/proc/meminfo");
+  std::string key;
+  std::uint64_t kb = 0;
+  std::string unit;
+  while (in >> key >> kb >> unit)
+    if (key == "MemAvailable:") return kb * 1024;
+  return std::numeric_limits<std::uint64_t>::max();
+}
+
+std::uint64_t Limit(int resource) {
+  rlimit rl{};
+  if (getrlimit(resource, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY)
+    return std::numeric_limits<std::uint64_t>::max();
+  return rl.rlim_cur;
+}
+
+}  // namespace
+
+std::uint64_t MachineMemoryBudget() {
+  std::uint64_t budget = std::min({Limit(RLIMIT_DATA), Limit(RLIMIT_AS), ReadCgroupMax(), ReadMemAvailable()});
+  // Limits on the whole process also cover what is not the store.
+  constexpr std::uint64_t kReserve = 16u << 20;
+  return budget > 2 * kReserve ? budget - kReserve : budget / 2;
+}
+
+Arena::Arena(std::uint64_t budget) : budget_(budget != 0 ? budget : MachineMemoryBudget()) {}
+
+void* Arena::Allocate(std::size_t size, std::size_t align) {
+  std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(next_) % align) % align;
+  if (next_ == nullptr || pad + size > left_) {
+    std::size_t blockSize = std::max(kBlockSize, size + align);
+    blocks_.emplace_back(new unsigned char[blockSize]);
+    next_ = blocks_.back().get();
+    left_ = blockSize;
+    pad = (align - reinterpret_cast<std::uintptr_t>(next_) % align) % align;
+  }
+  unsigned char* p = next_ + pad;
+  next_ = p + size;
+  left_ -= pad + size;
+  used_ += pad + size;
+  return p;
+}
+
+}  // namespace bausatz

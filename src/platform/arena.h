@@ -1,0 +1,47 @@
+// The arena of the text store: grows in large blocks, never frees, and
+// measures what it hands out against a memory budget.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace bausatz {
+
+class Arena {
+ public:
+  static constexpr std::size_t kBlockSize = 1 << 20;
+
+  // A budget of 0 takes the budget of the machine (MachineMemoryBudget).
+  explicit Arena(std::uint64_t budget = 0);
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+
+  // Bytes of the budget not yet handed out.
+  std::uint64_t Free() const { return budget_ > used_ ? budget_ - used_ : 0; }
+  std::uint64_t Used() const { return used_; }
+  void SetBudget(std::uint64_t budget) { budget_ = budget; }
+
+  // Hands out size bytes at the given alignment; the caller has checked
+  // the budget (EnsureMemory).
+  void* Allocate(std::size_t size, std::size_t align);
+
+  template <typename T>
+  T* New() {
+    return new (Allocate(sizeof(T), alignof(T))) T();
+  }
+
+ private:
+  std::uint64_t budget_;
+  std::uint64_t used_ = 0;
+  std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+  unsigned char* next_ = nullptr;
+  std::size_t left_ = 0;
+};
+
+// The least of RLIMIT_DATA, RLIMIT_AS, the cgroup's memory.max and the
+// memory available now.
+std::uint64_t MachineMemoryBudget();
+
+}  // namespace bausatz

@@ -1,0 +1,137 @@
+// The screen and keyboard as a PC text console: 80 columns, a cursor kept
+// by the layer itself, attributes, and keys as PC codes. Every routine
+// above works against this interface; the terminal, the plain stream
+// without a terminal and the in-memory screen of the tests implement it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bausatz {
+
+constexpr int kScreenColumns = 80;
+constexpr std::uint8_t kDefaultAttr = 0x07;
+
+// Keys as the console delivers them before splitting: a character code
+// 0..255, or kExtendedKey | scan code for keys without a character.
+constexpr int kExtendedKey = 0x100;
+enum ScanCode : int {
+  kScanF1 = 0x3B, kScanF10 = 0x44, kScanHome = 0x47, kScanUp = 0x48, kScanPgUp = 0x49,
+  kScanLeft = 0x4B, kScanRight = 0x4D, kScanEnd = 0x4F, kScanDown = 0x50, kScanPgDn = 0x51,
+  kScanIns = 0x52, kScanDel = 0x53,
+};
+constexpr int kKeyEsc = 0x1B;
+constexpr int kKeyEnter = 0x0D;
+constexpr int kKeyBackspace = 0x08;
+
+struct Cell {
+  unsigned char ch = ' ';
+  std::uint8_t attr = kDefaultAttr;
+};
+
+// The cell model with the console's semantics. Subclasses project every
+// change onto their device through the hooks.
+class Console {
+ public:
+  explicit Console(int rows);
+  virtual ~Console() = default;
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Writes at the cursor: CR goes to column 1, LF to the next row
+  // (scrolling at the bottom), BS one column back, BEL rings; every other
+  // byte is its glyph. Wraps at column 80.
+  void Write(std::string_view text);
+  // One glyph at the cursor, no wrap, no control codes; the cursor may end
+  // past the last column.
+  void PutCell(unsigned char c);
+  void GotoXY(int col, int row);
+  int WhereX() const { return col_; }
+  int WhereY() const { return row_; }
+  void ClearEol();
+  void SetAttr(std::uint8_t attr) { attr_ = attr; }
+  std::uint8_t Attr() const { return attr_; }
+  std::uint8_t StartAttr() const { return startAttr_; }
+  int Rows() const { return rows_; }
+  void ShowCursor(bool visible);
+  bool CursorVisible() const { return cursorVisible_; }
+
+  // One key code as a PC keyboard read gives it: an extended key reads as
+  // 0, and its scan code comes with the next call.
+  int ReadKey();
+
+  // Makes everything written so far visible.
+  virtual void Flush() {}
+  // Puts the device back into the state it had before the run.
+  virtual void Restore() {}
+  // Whether a person can answer: false without a terminal.
+  virtual bool Interactive() const { return true; }
+
+  const Cell& At(int col, int row) const { return cells_[Index(col, row)]; }
+  // The row as code page 437 bytes, trailing blanks removed.
+  std::string RowText(int row) const;
+
+ protected:
+  virtual int NextKey() = 0;  // character code or kExtendedKey | scan
+  virtual void OnPut(int /*col*/, int /*row*/, Cell /*cell*/) {}
+  virtual void OnClear(int /*col*/, int /*row*/, std::uint8_t /*attr*/) {}
+  virtual void OnScroll() {}
+  virtual void OnLineFeed() {}
+  virtual void OnBell() {}
+  virtual void OnCursor(bool /*visible*/) {}
+  void SetStart(int col, int row, int rows);
+
+ private:
+  std::size_t Index(int col, int row) const {
+    return static_cast<std::size_t>((row - 1) * kScreenColumns + (col - 1));
+  }
+  void NewLine();
+  void Put(unsigned char c);
+
+  int rows_;
+  int col_ = 1;
+  int row_ = 1;
+  std::uint8_t attr_ = kDefaultAttr;
+  std::uint8_t startAttr_ = kDefaultAttr;
+  bool cursorVisible_ = true;
+  int pendingScan_ = -1;
+  std::vector<Cell> cells_;
+};
+
+// The in-memory screen of the tests: 80 x rows cells and a queue of
+// scripted keys. When the script runs out every read gives Esc.
+class MemoryConsole : public Console {
+ public:
+  explicit MemoryConsole(int rows = 25) : Console(rows) {}
+
+  void PushKeys(std::string_view cp437);  // each byte one key
+  void PushKey(int code) { keys_.push_back(code); }
+  void PushExtended(int scan) { keys_.push_back(kExtendedKey | scan); }
+  bool KeysExhausted() const { return exhausted_; }
+  std::size_t KeysLeft() const { return keys_.size(); }
+  int Bells() const { return bells_; }
+
+  // Every row, UTF-8, trailing blanks removed, joined by "\n"; trailing
+  // empty rows left off.
+  std::string ScreenUtf8() const;
+  std::string RowUtf8(int row) const;
+  // The full log of every byte written in order, as UTF-8 glyphs (CR/LF kept).
+  const std::string& Transcript() const { return transcript_; }
+
+ protected:
+  int NextKey() override;
+  void OnPut(int col, int row, Cell cell) override;
+  void OnLineFeed() override { transcript_ += '\n'; }
+  void OnBell() override { ++bells_; }
+
+ private:
+  std::deque<int> keys_;
+  bool exhausted_ = false;
+  int bells_ = 0;
+  std::string transcript_;
+};
+
+}  // namespace bausatz

@@ -1,0 +1,130 @@
+#include "platform/cp437.h"
+
+#include <array>
+
+namespace bausatz {
+namespace {
+
+// Glyphs of the control range and of the upper half; 20..7E are ASCII.
+constexpr std::array<const char*, 32> kLow = {
+    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
+
+constexpr std::array<const char*, 128> kHigh = {
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
+    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
+    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
+    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
+    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
+    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
+    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00a0"};
+
+constexpr std::array<char, 96> MakeAscii() {
+  std::array<char, 96> a{};
+  for (int i = 0; i < 95; ++i) a[i] = static_cast<char>(0x20 + i);
+  return a;
+}
+constexpr std::array<char, 96> kAscii = MakeAscii();
+
+char32_t DecodeOne(std::string_view s) {
+  auto u = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  if (s.size() == 1) return u(0);
+  char32_t cp = u(0) & (0xFF >> (s.size() + 1));
+  for (std::size_t i = 1; i < s.size(); ++i) cp = (cp << 6) | (u(i) & 0x3F);
+  return cp;
+}
+
+// Length of the UTF-8 sequence starting at s[i], 0 when it is invalid.
+std::size_t SequenceLength(std::string_view s, std::size_t i) {
+  unsigned char b = static_cast<unsigned char>(s[i]);
+  std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+}  // namespace
+
+std::string_view Cp437Glyph(unsigned char c) {
+  if (c < 0x20) return kLow[c];
+  if (c == 0x7F) return "⌂";
+  if (c < 0x80) return {&kAscii[c - 0x20], 1};
+  return kHigh[c - 0x80];
+}
+
+std::string Cp437ToUtf8Glyphs(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (char c : cp437) out.append(Cp437Glyph(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string Cp437ToUtf8(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (char c : cp437) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x80)
+      out.push_back(c);
+    else
+      out.append(Cp437Glyph(b));
+  }
+  return out;
+}
+
+int UnicodeToCp437(char32_t cp) {
+  if (cp < 0x80) return static_cast<int>(cp);
+  for (int i = 1; i < 32; ++i)
+    if (DecodeOne(kLow[i]) == cp) return i;
+  if (cp == 0x2302) return 0x7F;  // ⌂
+  for (int i = 0; i < 128; ++i)
+    if (DecodeOne(kHigh[i]) == cp) return 0x80 + i;
+  return -1;
+}
+
+std::string Utf8ToCp437(std::string_view utf8, char missing) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    std::size_t n = SequenceLength(utf8, i);
+    if (n == 0) {
+      out.push_back(utf8[i++]);
+      continue;
+    }
+    int code = UnicodeToCp437(DecodeOne(utf8.substr(i, n)));
+    if (code >= 0)
+      out.push_back(static_cast<char>(code));
+    else if (missing != 0)
+      out.push_back(missing);
+    i += n;
+  }
+  return out;
+}
+
+}  // namespace bausatz
+
+namespace bausatz {
+
+unsigned char UpcaseGermanChar(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  switch (c) {
+    case 0x84:
+      return 0x8E;
+    case 0x94:
+      return 0x99;
+    case 0x81:
+      return 0x9A;
+    default:
+      return c;
+  }
+}
+
+std::string UpcaseGerman(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(UpcaseGermanChar(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace bausatz

@@ -1,0 +1,36 @@
+// Code page 437: glyphs in UTF-8, and the way back from UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace bausatz {
+
+// The UTF-8 glyph of a code page 437 byte (NUL shows as a blank).
+std::string_view Cp437Glyph(unsigned char c);
+
+// Every byte as its glyph, the control range included.
+std::string Cp437ToUtf8Glyphs(std::string_view cp437);
+
+// Bytes below 80 hex unchanged, the upper half as glyphs: used for file names.
+std::string Cp437ToUtf8(std::string_view cp437);
+
+// The code page 437 byte of a Unicode code point; -1 when it has none.
+// Code points below 80 hex map to themselves.
+int UnicodeToCp437(char32_t cp);
+
+// UTF-8 to code page 437. Characters without a code are replaced by
+// `missing`, or dropped when it is 0. Invalid bytes are kept as they are.
+std::string Utf8ToCp437(std::string_view utf8, char missing = '?');
+
+}  // namespace bausatz
+
+namespace bausatz {
+
+// Upper-cases a to z and the umlauts ä ö ü (84, 94, 81 hex) to Ä Ö Ü
+// (8E, 99, 9A hex); every other byte, ß included, stays.
+unsigned char UpcaseGermanChar(unsigned char c);
+std::string UpcaseGerman(std::string_view text);
+
+}  // namespace bausatz

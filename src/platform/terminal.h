@@ -1,0 +1,66 @@
+// The console on a real terminal (/dev/tty in raw mode), and the plain
+// fallback for a run without one.
+#pragma once
+
+#include <termios.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/keys.h"
+
+namespace bausatz {
+
+class TerminalConsole : public Console {
+ public:
+  // Opens /dev/tty; null when there is no terminal.
+  static std::unique_ptr<TerminalConsole> Open();
+  ~TerminalConsole() override;
+
+  void Flush() override;
+  void Restore() override;
+
+ protected:
+  int NextKey() override;
+  void OnPut(int col, int row, Cell cell) override;
+  void OnClear(int col, int row, std::uint8_t attr) override;
+  void OnScroll() override;
+  void OnBell() override { out_ += '\a'; }
+  void OnCursor(bool visible) override { out_ += visible ? "\x1b[?25h" : "\x1b[?25l"; }
+
+ private:
+  TerminalConsole(int fd, const termios& saved);
+  void MoveTo(int col, int row);
+  void Sgr(std::uint8_t attr);
+  bool ReadByte(int timeoutMs, unsigned char& byte);
+  void QueryStart();
+
+  int fd_;
+  termios saved_;
+  bool restored_ = false;
+  std::string out_;
+  int termCol_ = 0, termRow_ = 0;  // where the terminal's cursor is, 0 when unknown
+  int sgrAttr_ = -1;
+  KeyDecoder decoder_;
+};
+
+// Without a terminal: screen output goes to standard error as plain lines,
+// every key read gives Esc.
+class StreamConsole : public Console {
+ public:
+  StreamConsole();
+  ~StreamConsole() override;
+  void Flush() override;
+  bool Interactive() const override { return false; }
+
+ protected:
+  int NextKey() override { return kKeyEsc; }
+  void OnPut(int col, int row, Cell cell) override;
+  void OnLineFeed() override;
+
+ private:
+  std::string line_;
+};
+
+}  // namespace bausatz

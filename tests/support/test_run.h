@@ -1,0 +1,58 @@
+// Whole runs on the in-memory screen, in a temporary directory of their
+// own that holds the program's default files.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/run.h"
+
+namespace bausatz::testing {
+
+// A fresh directory, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// Tuesday, 7 March 1995, 09:05:03.04.
+ClockReading FixedClock();
+
+class TestRun {
+ public:
+  explicit TestRun(int rows = 25, std::uint64_t memoryBudget = 64u << 20);
+
+  // Arguments in UTF-8, converted as the program converts its own.
+  int Start(const std::vector<std::string>& args);
+  // Text in UTF-8 as code page 437 keys.
+  void Type(const std::string& utf8) { console.PushKeys(Utf8ToCp437(utf8)); }
+  void Key(int code) { console.PushKey(code); }
+  void Extended(int scan) { console.PushExtended(scan); }
+
+  std::string Screen() const { return console.ScreenUtf8(); }
+  // Everything written to the screen in order, glyphs in UTF-8.
+  const std::string& Transcript() const { return console.Transcript(); }
+
+  TempDir dir;
+  MemoryConsole console;
+  Run run;
+  int exitCode = -1;
+};
+
+// UTF-8 to code page 437 and back, for building lines in tests.
+inline std::string Cp(const std::string& utf8) { return Utf8ToCp437(utf8); }
+inline std::string Utf(const std::string& cp437) { return Cp437ToUtf8(cp437); }
+
+}  // namespace bausatz::testing
