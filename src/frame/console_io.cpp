@@ -69,6 +69,7 @@ void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint8_t& lin
   };
   for (;;) {
     int k = con.ReadKey();
+    if (con.InputEnded()) break;  // nobody can type: the line ends as it stands
     if (k == 0) {
       con.ReadKey();  // the scan code of a key without character
       continue;

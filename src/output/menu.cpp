@@ -24,11 +24,12 @@ void ShowMenuItem(Run& run, std::string_view text) {
   WriteLine(run, "");
 }
 
-// The menu's rows without its key line; at least the two header lines and
-// the highlighted item.
+// The rows the menu may take, its key line included. On a screen too small
+// for the window formulas it still gets five: the two header lines, two
+// items (so that the highlighted one is among them) and the key line.
 int MenuRows(const Run& run) {
   int rows = run.frame.ScreenRows - run.frame.ScreenLinesUsed;
-  return std::max(rows, 4);
+  return std::max(rows, 5);
 }
 
 void DrawMenu(Run& run) {

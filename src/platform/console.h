@@ -69,6 +69,9 @@ class Console {
   virtual void Restore() {}
   // Whether a person can answer: false without a terminal.
   virtual bool Interactive() const { return true; }
+  // No key will ever come again (no terminal, or a test script used up):
+  // every read gives Esc from now on.
+  virtual bool InputEnded() const { return false; }
 
   const Cell& At(int col, int row) const { return cells_[Index(col, row)]; }
   // The row as code page 437 bytes, trailing blanks removed.
@@ -111,6 +114,7 @@ class MemoryConsole : public Console {
   void PushKey(int code) { keys_.push_back(code); }
   void PushExtended(int scan) { keys_.push_back(kExtendedKey | scan); }
   bool KeysExhausted() const { return exhausted_; }
+  bool InputEnded() const override { return exhausted_; }
   std::size_t KeysLeft() const { return keys_.size(); }
   int Bells() const { return bells_; }
 

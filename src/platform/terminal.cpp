@@ -193,7 +193,10 @@ int TerminalConsole::NextKey() {
         decoder_.TimeOut();
       continue;
     }
-    if (!ReadByte(-1, b)) return kKeyEsc;  // the terminal went away
+    if (!ReadByte(-1, b)) {
+      inputEnded_ = true;  // the terminal went away
+      return kKeyEsc;
+    }
     decoder_.Feed(b);
   }
 }

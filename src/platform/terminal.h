@@ -20,6 +20,7 @@ class TerminalConsole : public Console {
 
   void Flush() override;
   void Restore() override;
+  bool InputEnded() const override { return inputEnded_; }
 
  protected:
   int NextKey() override;
@@ -39,6 +40,7 @@ class TerminalConsole : public Console {
   int fd_;
   termios saved_;
   bool restored_ = false;
+  bool inputEnded_ = false;
   std::string out_;
   int termCol_ = 0, termRow_ = 0;  // where the terminal's cursor is, 0 when unknown
   int sgrAttr_ = -1;
@@ -53,6 +55,7 @@ class StreamConsole : public Console {
   ~StreamConsole() override;
   void Flush() override;
   bool Interactive() const override { return false; }
+  bool InputEnded() const override { return true; }
 
  protected:
   int NextKey() override { return kKeyEsc; }
