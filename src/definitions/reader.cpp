@@ -15,12 +15,12 @@ bool NextToken(Run& run) {
     d.TokenPos = static_cast<std::uint16_t>(line.size() + 1);
     return false;
   }
-  while (d.TokenPos <= line.size() && line[d.TokenPos - 1] != ' ') {
-    unsigned char c = line.At(d.TokenPos - 1);
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
-    d.Token.Append(static_cast<char>(c));
-    ++d.TokenPos;
-  }
+  std::string_view rest = line.view().substr(d.TokenPos - 1);
+  std::size_t length = std::min(rest.find(' '), rest.size());
+  d.Token = rest.substr(0, length);  // cut to 79
+  for (std::size_t i = 0; i < d.Token.size(); ++i)
+    if (d.Token[i] >= 'a' && d.Token[i] <= 'z') d.Token[i] = static_cast<char>(d.Token[i] - 32);
+  d.TokenPos = static_cast<std::uint16_t>(d.TokenPos + length);
   return true;
 }
 

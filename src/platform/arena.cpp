@@ -52,20 +52,12 @@ std::uint64_t MachineMemoryBudget() {
 
 Arena::Arena(std::uint64_t budget) : budget_(budget != 0 ? budget : MachineMemoryBudget()) {}
 
-void* Arena::Allocate(std::size_t size, std::size_t align) {
-  std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(next_) % align) % align;
-  if (next_ == nullptr || pad + size > left_) {
-    std::size_t blockSize = std::max(kBlockSize, size + align);
-    blocks_.emplace_back(new unsigned char[blockSize]);
-    next_ = blocks_.back().get();
-    left_ = blockSize;
-    pad = (align - reinterpret_cast<std::uintptr_t>(next_) % align) % align;
-  }
-  unsigned char* p = next_ + pad;
-  next_ = p + size;
-  left_ -= pad + size;
-  used_ += pad + size;
-  return p;
+void* Arena::AllocateInNewBlock(std::size_t size, std::size_t align) {
+  std::size_t blockSize = std::max(kBlockSize, size + align);
+  blocks_.emplace_back(new unsigned char[blockSize]);
+  next_ = blocks_.back().get();
+  left_ = blockSize;
+  return Allocate(size, align);
 }
 
 }  // namespace bausatz

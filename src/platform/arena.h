@@ -25,7 +25,15 @@ class Arena {
 
   // Hands out size bytes at the given alignment; the caller has checked
   // the budget (EnsureMemory).
-  void* Allocate(std::size_t size, std::size_t align);
+  void* Allocate(std::size_t size, std::size_t align) {
+    std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(next_) % align) % align;
+    if (next_ == nullptr || pad + size > left_) return AllocateInNewBlock(size, align);
+    unsigned char* p = next_ + pad;
+    next_ = p + size;
+    left_ -= pad + size;
+    used_ += pad + size;
+    return p;
+  }
 
   template <typename T>
   T* New() {
@@ -33,6 +41,8 @@ class Arena {
   }
 
  private:
+  void* AllocateInNewBlock(std::size_t size, std::size_t align);
+
   std::uint64_t budget_;
   std::uint64_t used_ = 0;
   std::vector<std::unique_ptr<unsigned char[]>> blocks_;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -19,6 +20,26 @@ namespace {
 constexpr std::size_t kReadChunk = 1 << 16;
 constexpr std::size_t kWriteChunk = 1 << 16;
 constexpr char kEndOfFile = 0x1A;
+
+// Whether any byte of the word is CR, LF or Ctrl-Z (the classic test for a
+// zero byte, applied to the word xor each of them).
+bool HasLineByte(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  auto zero = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+  return zero(w ^ (kOnes * '\r')) || zero(w ^ (kOnes * '\n')) || zero(w ^ (kOnes * 0x1A));
+}
+
+// The first CR, LF or Ctrl-Z in [p, end), or end.
+const char* SkipPlainBytes(const char* p, const char* end) {
+  while (end - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (HasLineByte(w)) break;
+    p += 8;
+  }
+  while (p < end && *p != '\r' && *p != '\n' && *p != kEndOfFile) ++p;
+  return p;
+}
 
 bool Exists(const std::string& path) {
   struct stat st {};
@@ -156,8 +177,7 @@ bool LineReader::ReadLine(Str255& line) {
     if (pos_ < buffer_.size()) {
       const char* begin = buffer_.data() + pos_;
       const char* end = buffer_.data() + buffer_.size();
-      const char* p = begin;
-      while (p < end && *p != '\r' && *p != '\n' && *p != kEndOfFile) ++p;
+      const char* p = SkipPlainBytes(begin, end);
       line.Append(std::string_view(begin, static_cast<std::size_t>(p - begin)));
       pos_ += static_cast<std::size_t>(p - begin);
     }
