@@ -1,4 +1,6 @@
 // Decoding of the stored texts, the look-up tables and the help text.
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "frame/run.h"
@@ -63,11 +65,13 @@ void UnscrambleText(Run& run, const unsigned char* text, std::uint16_t key, int 
 
 void ShowHelp(Run& run) {
   FrameState& f = run.frame;
+  run.console.Flush();  // what the console wrote stands before the help
   f.OutFile.OpenStandardOutput();
   f.outFileName.assign(1, '-');
   UnscrambleText(run, texts::kHelpFirst, texts::kHelpFirstKey, ToOutFile);
   UnscrambleText(run, texts::kHelpSecond, texts::kHelpSecondKey, ToOutFile);
   CloseOutputFile(run);
+  if (isatty(STDOUT_FILENO)) run.console.Reposition();  // the help moved the terminal's cursor
 }
 
 std::string_view PlaceholderName(const Run& run, int index) {

@@ -67,6 +67,9 @@ class Console {
   virtual void Flush() {}
   // Puts the device back into the state it had before the run.
   virtual void Restore() {}
+  // Output that reached the device past the console (the help on standard
+  // output) moved its cursor: learn where the cursor stands now.
+  virtual void Reposition() {}
   // Whether a person can answer: false without a terminal.
   virtual bool Interactive() const { return true; }
   // No key will ever come again (no terminal, or a test script used up):

@@ -182,6 +182,11 @@ void TerminalConsole::Restore() {
   tcsetattr(fd_, TCSAFLUSH, &saved_);
 }
 
+void TerminalConsole::Reposition() {
+  Flush();
+  QueryStart();
+}
+
 int TerminalConsole::NextKey() {
   for (;;) {
     if (decoder_.HasKey()) return decoder_.TakeKey();

@@ -20,6 +20,7 @@ class TerminalConsole : public Console {
 
   void Flush() override;
   void Restore() override;
+  void Reposition() override;
   bool InputEnded() const override { return inputEnded_; }
 
  protected:

@@ -1,0 +1,697 @@
+#!/usr/bin/env python3
+"""End-to-end runs of the real bausatz program in a real terminal.
+
+Each case starts the program in a tmux pane of 80 x 25 (one of 80 x 50) in a
+temporary directory of its own, into which the program is copied, so that
+the program's directory (and with it bausatz.DAT and bausatz.MAK) is that
+directory. The pane is polled until the expected screen appears; keys are
+sent with send-keys. Every case checks what the screen showed, which files
+were produced, the exit code, and that the terminal was put back.
+
+Usage: e2e.py PROGRAM CASE [--trailer-tool PROGRAM_TRAILER]
+       e2e.py --list
+"""
+import argparse
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+TIMEOUT = 5.0  # seconds to wait for any one screen
+SOURCE_DIR = os.path.dirname(os.path.abspath(__file__))
+STORED_TEXTS = os.path.join(SOURCE_DIR, "..", "..", "src", "texts", "stored_texts.txt")
+
+
+class CaseFailed(Exception):
+    pass
+
+
+def check(condition, message, screen=None):
+    if not condition:
+        if screen is not None:
+            message += "\n--- screen ---\n" + screen + "\n--------------"
+        raise CaseFailed(message)
+
+
+def stored_text(name):
+    """A stored text in its plain wording, lines joined by CR LF."""
+    lines, inside = [], False
+    with open(STORED_TEXTS, encoding="utf-8") as f:
+        for raw in f:
+            line = raw.rstrip("\n")
+            if line.startswith("text ") or line.startswith("table "):
+                inside = line.split()[1] == name
+            elif inside and line.strip().startswith("|"):
+                lines.append(line.strip()[1:-1])
+    check(lines, "no stored text " + name)
+    return "\r\n".join(lines)
+
+
+def cp(text):
+    """Text as the program keeps it: code page 437 bytes."""
+    return text.encode("cp437")
+
+
+def highlighted(escaped_screen):
+    """The runs of text shown in reverse video, from capture-pane -e."""
+    runs, current, reverse = [], "", False
+    for line in escaped_screen.split("\n"):
+        for part in re.split(r"(\x1b\[[0-9;]*m)", line):
+            if part.startswith("\x1b["):
+                codes = part[2:-1].split(";")
+                for code in codes:
+                    if code in ("", "0", "27"):
+                        reverse = False
+                    elif code == "7":
+                        reverse = True
+            elif reverse:
+                current += part
+        if current.strip():
+            runs.append(current.strip())
+        current = ""
+    return runs
+
+
+class Pane:
+    """One program run in a tmux pane on a server of its own."""
+
+    def __init__(self, case, workdir, rows=25):
+        self.socket = "bausatz-e2e-%s-%d" % (case, os.getpid())
+        self.workdir = workdir
+        self.rows = rows
+        self.started = False
+
+    def tmux(self, *args):
+        env = dict(os.environ, SHELL="/bin/sh")
+        result = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null"] + list(args),
+                                env=env, capture_output=True, text=True)
+        check(result.returncode == 0, "tmux %s failed: %s" % (args[0], result.stderr))
+        return result.stdout
+
+    def start(self, args, redirect=""):
+        """Runs ./bausatz ARGS in the work directory; the shell then reports
+        the exit code and keeps the pane open."""
+        command = "cd %s && ./bausatz %s %s; echo EXIT=$?; sleep 60" % (
+            shlex.quote(self.workdir), " ".join(shlex.quote(a) for a in args), redirect)
+        self.tmux("new-session", "-d", "-x", "80", "-y", str(self.rows), command)
+        self.started = True
+        self.socket_path = self.tmux("display-message", "-p", "#{socket_path}").strip()
+
+    def close(self):
+        if self.started:
+            subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+            if os.path.exists(self.socket_path):
+                os.unlink(self.socket_path)  # the server leaves it behind
+            self.started = False
+
+    def screen(self, escapes=False):
+        lines = self.tmux("capture-pane", "-p", *(["-e"] if escapes else [])).split("\n")
+        return "\n".join(line.rstrip() for line in lines).rstrip("\n")
+
+    def lines(self):
+        return self.screen().split("\n")
+
+    def wait_for(self, what, timeout=TIMEOUT):
+        """Polls until the text (or the test, given the screen) holds;
+        returns the screen."""
+        test = what if callable(what) else (lambda screen: what in screen)
+        deadline = time.monotonic() + timeout
+        while True:
+            screen = self.screen()
+            if test(screen):
+                return screen
+            if time.monotonic() > deadline:
+                raise CaseFailed("timed out waiting for %r\n--- screen ---\n%s\n--------------"
+                                 % (what if isinstance(what, str) else "a screen", screen))
+            time.sleep(0.02)
+
+    def wait_highlight(self, expected):
+        """Polls until exactly the given runs are shown in reverse video."""
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            runs = highlighted(self.screen(escapes=True))
+            if runs == expected:
+                return
+            if time.monotonic() > deadline:
+                raise CaseFailed("highlight %r, expected %r\n--- screen ---\n%s" % (runs, expected, self.screen()))
+            time.sleep(0.02)
+
+    def keys(self, *keys):
+        self.tmux("send-keys", *keys)
+
+    def type(self, text):
+        self.tmux("send-keys", "-l", text)
+
+    def cursor_visible(self):
+        return self.tmux("display-message", "-p", "#{cursor_flag}").strip() == "1"
+
+    def wait_exit(self):
+        """Waits for the end of the run; checks that the terminal is back in
+        its normal state and returns the exit code."""
+        screen = self.wait_for(lambda s: re.search(r"^EXIT=\d+$", s, re.M))
+        code = int(re.search(r"^EXIT=(\d+)$", screen, re.M).group(1))
+        flags = self.tmux("display-message", "-p", "#{cursor_flag} #{wrap_flag} #{pane_tty}").split()
+        check(flags[0] == "1", "cursor left hidden", screen)
+        check(flags[1] == "1", "autowrap left off", screen)
+        fd = os.open(flags[2], os.O_RDWR | os.O_NOCTTY)
+        try:
+            lflag = termios.tcgetattr(fd)[3]
+        finally:
+            os.close(fd)
+        for flag in ("ICANON", "ECHO", "ISIG"):
+            check(lflag & getattr(termios, flag), "terminal left without " + flag, screen)
+        check(highlighted(self.screen(escapes=True)) == [], "attributes left on", screen)
+        return code
+
+
+# --- fixtures -----------------------------------------------------------------
+
+class Case:
+    """A temporary directory holding a copy of the program."""
+
+    def __init__(self, name, program, trailer_tool):
+        self.name = name
+        self.dir = tempfile.mkdtemp(prefix="bz", dir="/tmp")  # short: keeps lines within 80 columns
+        self.program = os.path.join(self.dir, "bausatz")
+        self.trailer_tool = trailer_tool
+        shutil.copy2(program, self.program)
+        self.panes = []
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        if isinstance(data, str):
+            data = cp(data)
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def definitions(self, *lines, name="bausatz.DAT"):
+        self.write(name, "".join(line + "\r\n" for line in lines))
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def exists(self, name):
+        return os.path.exists(self.path(name))
+
+    def files(self):
+        return sorted(os.listdir(self.dir))
+
+    def run(self, args=(), rows=25, redirect=""):
+        """Starts the program in a new pane and returns the pane."""
+        pane = Pane("%s-%d" % (self.name, len(self.panes)), self.dir, rows)
+        self.panes.append(pane)
+        pane.start(list(args), redirect)
+        return pane
+
+    def close(self, keep):
+        for pane in self.panes:
+            pane.close()
+        if keep:
+            print("files kept in", self.dir, file=sys.stderr)
+        else:
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def crlf(*lines):
+    return b"".join(cp(line) + b"\r\n" for line in lines)
+
+
+def below_free_memory(screen):
+    """The screen rows after the free-memory line."""
+    lines = screen.split("\n")
+    for i, line in enumerate(lines):
+        if re.fullmatch(r"\(\d+ Bytes frei\)", line):
+            return lines[i + 1:]
+    raise CaseFailed("no free-memory line\n" + screen)
+
+
+TITLE = stored_text("Title").rstrip()
+KEY_WAIT = stored_text("KeyWaitPrompt")
+HELP_LINES = (stored_text("HelpFirst") + "\r\n" + stored_text("HelpSecond")).split("\r\n")
+MENU_FIRST = "◄" + stored_text("MenuStart") + "◄" + stored_text("MenuAuto")
+MENU_SECOND = stored_text("MenuClear")
+MENU_KEYS = stored_text("MenuKeys")
+BROWSE_LAST = stored_text("BrowseRight").split("\r\n")[-1]
+SINGLE_PROMPT = stored_text("SingleLeft") + "◄" + stored_text("SingleRight")
+
+TWO_FILES = ("a.txt a Erste Datei", "b.txt b Zweite Datei",
+             "_! a", "Text für A", "_! b", "Text für B")
+THREE_FILES = ("a.txt a Eins", "b.txt b Zwei", "c.txt c Drei",
+               "_! a", "Text A", "_! b", "Text B", "_! c", "Text C")
+
+# --- cases --------------------------------------------------------------------
+
+CASES = {}
+
+
+def case(function):
+    CASES[function.__name__] = function
+    return function
+
+
+@case
+def help_on_screen(c):
+    pane = c.run(["/?"])
+    code = pane.wait_exit()
+    lines = pane.lines()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(lines[:2 + len(HELP_LINES) + 1] == ["", TITLE] + HELP_LINES + ["EXIT=0"],
+          "title, then the help, then the end of the run", pane.screen())
+    check(c.files() == ["bausatz"], "files made: %s" % c.files())
+
+
+@case
+def help_redirected(c):
+    pane = c.run(["-h", "/Q"], redirect="> help.txt")
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(pane.lines()[:3] == ["", TITLE, "EXIT=0"], "only the title on the screen", pane.screen())
+    expected = "".join(line + "\r\n" for line in HELP_LINES).encode("utf-8")
+    check(c.read("help.txt") == expected, "help file holds %r" % c.read("help.txt"))
+
+
+@case
+def missing_definition_file(c):
+    pane = c.run(["nosuch.dat"])
+    message = 'DOS-Fehler #2: Definitionsdatei "%s/NOSUCH.DAT" nicht gefunden!' % c.dir.upper()
+    screen = pane.wait_for(KEY_WAIT)
+    check(pane.lines()[:5] == ["", TITLE, stored_text("NoMailNotice"), message, KEY_WAIT],
+          "title, notice, message, key prompt", screen)
+    check(HELP_LINES[0] not in screen, "help before the key", screen)
+    check(not pane.cursor_visible(), "cursor hidden at the key prompt", screen)
+    pane.keys("x")
+    code = pane.wait_exit()
+    check(code == 1, "exit code %d" % code, pane.screen())
+    check(pane.lines()[3:5 + len(HELP_LINES)] == [message] + HELP_LINES + ["EXIT=1"],
+          "the key prompt gives way to the help", pane.screen())
+
+
+@case
+def bad_options(c):
+    c.definitions(*TWO_FILES)
+    pane = c.run(["/AB", "/X:", "/Q"])
+    screen = pane.wait_for(MENU_KEYS)
+    prefix = stored_text("BadOptionsPrefix")
+    check(pane.lines()[2] == prefix + " /AB /X: /Q", "one line for the three options", screen)
+    pane.keys("Escape")
+    check(pane.wait_exit() == 0, "exit code", pane.screen())
+    check(not c.exists("a.txt") and not c.exists("b.txt"), "nothing produced")
+
+
+def tamper(c, offset_of):
+    with open(c.program, "rb") as f:
+        data = bytearray(f.read())
+    offset = offset_of(data)
+    data[offset] ^= 0x20
+    with open(c.program, "wb") as f:
+        f.write(data)
+
+
+def scrambled(name):
+    """A stored text as the program holds it: length byte and scrambled
+    bytes, seeded and checked by the text's check value."""
+    plain = cp(stored_text(name))
+    key = 0
+    for position, b in enumerate(plain, 1):
+        key ^= (b << (position % 8)) & 0xFFFF
+    seed, out = key, bytearray([len(plain)])
+    for b in plain:
+        seed = (seed * 134775813 + 1) & 0xFFFFFFFF
+        out.append(b ^ ((seed * 256) >> 32))
+    return bytes(out)
+
+
+@case
+def tampered_program(c):
+    c.definitions(*TWO_FILES)
+    # A byte of a text that is only used later: the check trailer catches it.
+    tamper(c, lambda data: data.index(scrambled("NoMailNotice")) + 5)
+    pane = c.run(["/K"])
+    code = pane.wait_exit()
+    check(code == 1, "exit code %d" % code, pane.screen())
+    check(pane.lines()[1] == TITLE and "Definitionsdatei" not in pane.screen(),
+          "the run stops after the title", pane.screen())
+    check(not c.exists("a.txt"), "nothing produced")
+
+
+@case
+def tampered_text(c):
+    """One byte of the key-wait prompt changed and the trailer made anew: the
+    program starts, and stops at the first use of that text."""
+    check(c.trailer_tool, "needs --trailer-tool")
+    tamper(c, lambda data: data.index(scrambled("KeyWaitPrompt")) + 5)
+    subprocess.run([c.trailer_tool, c.program], check=True)
+    pane = c.run(["nosuch.dat"])
+    code = pane.wait_exit()
+    lines = pane.lines()
+    check(code == 1, "exit code %d" % code, pane.screen())
+    check(lines[1] == TITLE and lines[3].startswith("DOS-Fehler #2: ") and lines[4] == "EXIT=1",
+          "stops before the key prompt, without the help", pane.screen())
+
+
+@case
+def control_bytes(c):
+    c.write("bausatz.DAT", b"t.txt t Test\r\n_! #\r\nA\x1b[2J\x0eB\x7fC\r\nKlingel\x07Ende\r\n")
+    pane = c.run(["/K"])
+    screen = pane.wait_for(SINGLE_PROMPT)
+    lines = pane.lines()
+    check(lines[1] == TITLE, "the screen was not cleared", screen)
+    i = lines.index('Datei "T.TXT" (TEST):')
+    check(lines[i + 1:i + 4] == ["A←[2J♫B⌂C", "KlingelEnde", SINGLE_PROMPT], "the block as glyphs", screen)
+    pane.wait_highlight(["A←[2J♫B⌂C", "KlingelEnde"])
+    pane.keys("j")
+    check(pane.wait_exit() == 0, "exit code", pane.screen())
+    check(c.read("t.txt") == b"A\x1b[2J\x0eB\x7fC\r\nKlingel\x07Ende\r\n", "file holds the bytes as read")
+    check(pane.lines()[1] == TITLE, "title still there", pane.screen())
+
+
+@case
+def header_errors(c):
+    table = [  # header lines, line number, message
+        (("a.txt", "a.txt b"), 2, 'Mehrfach vorkommender Dateiname "A.TXT" muß Abkürzung haben!'),
+        (("a.txt x", "b.txt a.txt"), 2, '"A.TXT" kommt im Dateikopf doppelt vor!'),
+        ((": Kommentar", "", "a.txt x", "a.txt y", "b.txt x"), 5, '"X" kommt im Dateikopf doppelt vor!'),
+    ]
+    for header, line_no, message in table:
+        c.definitions(*header, "_!", "Text")
+        pane = c.run(["/K"])
+        code = pane.wait_exit()
+        lines = pane.lines()
+        i = lines.index("Definitionsdatei: %s/BAUSATZ.DAT" % c.dir.upper())
+        check(lines[i + 1:i + 4] == ["Fehler in Zeile %d der Definitionsdatei:" % line_no, message, "EXIT=1"],
+              "the two report lines for %r" % (header,), pane.screen())
+        check(code == 1, "exit code %d" % code)
+        check(c.files() == ["bausatz", "bausatz.DAT"], "nothing produced: %s" % c.files())
+    # A good header: comments, blank lines, indented lines.
+    c.definitions(": Kopf", "", "a.txt x Erste :Kommentar", "  b.txt   y", "_! x", "X", "_! y", "Y")
+    pane = c.run(["/K"])
+    code = pane.wait_exit()
+    check(code == 0 and "Fehler" not in pane.screen(), "read without error", pane.screen())
+    check(c.read("a.txt") == crlf("X") and c.read("b.txt") == crlf("Y"), "both files produced")
+
+
+BROWSE_FILE = ("brief.txt b Brief",
+               "_?", "Sehr geehrte Frau Meier,", "vielen Dank für Ihr Schreiben.",
+               "_? *", "Liebe Anna,", "herzlichen Dank für Deinen Brief.",
+               "_? *", "Hallo Otto,", "danke für die Karte.")
+MEIER, ANNA, OTTO = BROWSE_FILE[2:4], BROWSE_FILE[5:7], BROWSE_FILE[8:10]
+
+
+@case
+def browse(c):
+    c.definitions(*BROWSE_FILE)
+    pane = c.run(["/K"])
+    pane.wait_for(BROWSE_LAST)
+    pane.wait_highlight(list(ANNA))  # the first interactive alternative
+    for key, block in (("Down", OTTO), ("Down", MEIER), ("Up", OTTO), ("Up", ANNA)):
+        pane.keys(key)
+        pane.wait_highlight(list(block))
+    check(not pane.cursor_visible(), "cursor hidden at the prompt", pane.screen())
+    pane.keys("s")
+    pane.wait_for(lambda s: s.split("\n")[-1] == "Suchtext:")
+    check(pane.cursor_visible(), "cursor shown for the line input", pane.screen())
+    pane.type("meier")
+    pane.keys("Enter")
+    screen = pane.wait_for('Suchtext: "meier"')
+    pane.wait_highlight(list(MEIER))
+    check(BROWSE_LAST in screen, "asks again after the search", screen)
+    pane.keys("Enter")
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(c.read("brief.txt") == crlf(*MEIER), "brief.txt holds %r" % c.read("brief.txt"))
+    screen = pane.screen()
+    check(below_free_memory(screen)[:1] == ["EXIT=0"] and 'Datei "BRIEF.TXT"' not in screen
+          and not any(line in screen for line in MEIER + ANNA + OTTO),
+          "the browse is gone from the screen", screen)
+
+
+@case
+def browse_auto(c):
+    c.definitions(*BROWSE_FILE)
+    pane = c.run(["/A"])
+    screen = pane.wait_for(MENU_KEYS)
+    check(MENU_FIRST + "ja" in screen, "the menu shows the /A setting", screen)
+    pane.keys("Enter")
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(c.read("brief.txt") in (crlf(*MEIER), crlf(*ANNA), crlf(*OTTO)), "one block: %r" % c.read("brief.txt"))
+    check(below_free_memory(pane.screen())[:1] == ["EXIT=0"], "clean screen", pane.screen())
+
+
+def menu_rows(screen):
+    """The menu's rows below the free-memory line, up to its key line."""
+    rows = below_free_memory(screen)
+    keys = [i for i, row in enumerate(rows) if row.endswith(MENU_KEYS)]
+    check(keys, "no key line", screen)
+    return rows[:keys[0] + 1]
+
+
+@case
+def menu_one_file(c):
+    c.definitions("nur.txt n Einzige", "_!", "Zeile")
+    pane = c.run()
+    screen = pane.wait_for(MENU_KEYS)
+    check(menu_rows(screen) == ["", "  " + MENU_FIRST + "nein", MENU_SECOND + "nein", "←↑↓→" + MENU_KEYS],
+          "header lines and key line only", screen)
+    pane.keys("Enter")
+    check(pane.wait_exit() == 0, "exit code", pane.screen())
+    check(c.read("nur.txt") == crlf("Zeile"), "nur.txt produced")
+    check(below_free_memory(pane.screen())[:1] == ["EXIT=0"], "menu erased", pane.screen())
+
+
+@case
+def menu_second_file(c):
+    c.definitions(*TWO_FILES)
+    pane = c.run()
+    pane.wait_for(MENU_KEYS)
+    pane.keys("Down")
+    pane.wait_highlight(["ERSTE DATEI"])  # the list is shown, the cursor stays
+    pane.keys("Down")
+    pane.wait_highlight(["ZWEITE DATEI"])
+    pane.keys("Enter")
+    check(pane.wait_exit() == 0, "exit code", pane.screen())
+    check(c.read("b.txt") == crlf("Text für B") and not c.exists("a.txt"), "only b.txt: %s" % c.files())
+
+
+@case
+def menu_wrap(c):
+    c.definitions(*THREE_FILES)
+    pane = c.run()
+    pane.wait_for(MENU_KEYS)
+    pane.keys("Down")
+    pane.wait_highlight(["EINS"])
+    pane.keys("Up")
+    pane.wait_highlight(["DREI"])
+    pane.keys("Down")
+    pane.wait_highlight(["EINS"])
+    pane.keys("Up", "Enter")
+    check(pane.wait_exit() == 0, "exit code", pane.screen())
+    check(c.read("c.txt") == crlf("Text C") and not c.exists("a.txt") and not c.exists("b.txt"),
+          "only c.txt: %s" % c.files())
+
+
+@case
+def menu_repeated_name(c):
+    c.definitions("a.txt x Erste Fassung", "a.txt y Zweite Fassung", "_! x", "Fassung X", "_! y", "Fassung Y")
+    pane = c.run()
+    screen = pane.wait_for(MENU_KEYS)
+    pane.wait_highlight(["ERSTE FASSUNG"])  # the list is shown at once
+    check(menu_rows(screen)[-1] == "  ↑↓" + MENU_KEYS, "two blanks for ←, no →", screen)
+    pane.keys("Left", "Down")  # ← leaves the list shown: ↓ moves on
+    pane.wait_highlight(["ZWEITE FASSUNG"])
+    pane.keys("Right", "Down")  # → too: ↓ wraps round to the first
+    pane.wait_highlight(["ERSTE FASSUNG"])
+    pane.keys("Down")
+    pane.wait_highlight(["ZWEITE FASSUNG"])
+    pane.keys("Enter")
+    check(pane.wait_exit() == 0, "exit code", pane.screen())
+    check(c.read("a.txt") == crlf("Fassung Y"), "a.txt holds %r" % c.read("a.txt"))
+
+
+def mail_menu(c, word):
+    c.definitions(*THREE_FILES)
+    c.write("post.txt", "BAUSATZ %s\nAlter Text\n" % word)
+    pane = c.run(["/Y:post.txt"])
+    return pane, pane.wait_for(MENU_KEYS)
+
+
+@case
+def menu_mail_word(c):
+    pane, screen = mail_menu(c, "c")
+    check(menu_rows(screen)[-1] == "←↑↓→" + MENU_KEYS, "the list can be switched", screen)
+    pane.keys("Down")  # shows the list: the cursor stands on the third file
+    pane.wait_highlight(["DREI"])
+    pane.keys("Left", "Enter")  # the list hidden again
+    check(pane.wait_exit() == 0, "exit code", pane.screen())
+    check(c.read("post.txt") == b"Alter Text\nText C\n", "post.txt holds %r" % c.read("post.txt"))
+    check(not any(c.exists(n) for n in ("a.txt", "b.txt", "c.txt")), "no output file: %s" % c.files())
+
+
+@case
+def menu_mail_unmatched(c):
+    pane, screen = mail_menu(c, "q")
+    pane.wait_highlight(["EINS"])
+    check(menu_rows(screen)[-1] == "  ↑↓" + MENU_KEYS, "the list cannot be hidden", screen)
+    pane.keys("Right", "Down")
+    pane.wait_highlight(["ZWEI"])
+    pane.keys("Enter")
+    check(pane.wait_exit() == 0, "exit code", pane.screen())
+    check(c.read("post.txt") == b"Alter Text\nText B\n", "post.txt holds %r" % c.read("post.txt"))
+
+
+def thirty_files(c):
+    header = ["f%02d.txt" % n for n in range(1, 31)]
+    c.definitions(*header, "_!", "Text")
+
+
+def shown_files(screen):
+    return [int(m.group(1)) for m in re.finditer(r"^ F(\d\d)\.TXT$", screen, re.M)]
+
+
+@case
+def menu_window(c):
+    """Five lines stand above the menu and the menu's own empty line: the 19
+    rows left take the two header lines, 16 files and the key line."""
+    thirty_files(c)
+    pane = c.run(["/S"])
+    screen = pane.wait_for(MENU_KEYS)
+    lines = pane.lines()
+    check(lines[1] == TITLE and lines[4].endswith("Bytes frei)") and lines[5] == "", "5 lines above", screen)
+    check(shown_files(screen) == list(range(1, 17)), "files 1 to 16", screen)
+    check(len(lines) == 25 and lines[24] == "←↑↓→" + MENU_KEYS, "key line in the bottom row", screen)
+    pane.keys(*["Down"] * 19)
+    pane.wait_highlight(["F20.TXT"])
+    screen = pane.screen()
+    check(shown_files(screen) == list(range(12, 28)), "files 12 to 27 around the 20th", screen)
+    pane.keys(*["Down"] * 10)
+    pane.wait_highlight(["F30.TXT"])
+    screen = pane.screen()
+    check(shown_files(screen) == list(range(15, 31)), "files 15 to 30 at the end", screen)
+    check(pane.lines()[1] == TITLE and pane.lines()[24] == "←↑↓→" + MENU_KEYS, "no scrolling", screen)
+    pane.keys("Enter")
+    check(pane.wait_exit() == 0, "exit code", pane.screen())
+    check(c.read("f30.txt") == crlf("Text") and not c.exists("f20.txt"), "only f30.txt")
+
+
+@case
+def menu_window_50(c):
+    thirty_files(c)
+    pane = c.run(["/S"], rows=50)
+    screen = pane.wait_for(MENU_KEYS)
+    pane.keys("Up")
+    pane.wait_highlight(["F30.TXT"])
+    screen = pane.screen()
+    check(shown_files(screen) == list(range(1, 31)), "all 30 files on 50 rows", screen)
+    pane.keys("Enter")
+    check(pane.wait_exit() == 0, "exit code", pane.screen())
+    check(c.read("f30.txt") == crlf("Text") and not c.exists("f01.txt"), "only f30.txt")
+
+
+@case
+def menu_off(c):
+    c.definitions(*TWO_FILES)
+    pane = c.run(["/K"])
+    check(pane.wait_exit() == 0, "exit code", pane.screen())
+    check(MENU_KEYS not in pane.screen(), "no menu", pane.screen())
+    check(c.read("a.txt") == crlf("Text für A") and c.read("b.txt") == crlf("Text für B"), "both files")
+
+
+@case
+def menu_off_with_list(c):
+    c.definitions(*TWO_FILES)
+    pane = c.run(["/K", "/S"])
+    pane.wait_for(MENU_KEYS)
+    pane.wait_highlight(["ERSTE DATEI"])
+    pane.keys("Enter")
+    check(pane.wait_exit() == 0, "exit code", pane.screen())
+    check(c.read("a.txt") == crlf("Text für A") and not c.exists("b.txt"), "only a.txt: %s" % c.files())
+
+
+@case
+def menu_space(c):
+    c.definitions("w.txt", "_? *", "Kopf", "_? *", "Zahl")
+    pane = c.run()
+    screen = pane.wait_for(MENU_KEYS)
+    check(MENU_FIRST + "nein" in screen, "automatic off", screen)
+    pane.keys("Space")  # sets it and starts: no browse
+    check(pane.wait_exit() == 0, "exit code", pane.screen())
+    check(c.read("w.txt") in (crlf("Kopf"), crlf("Zahl")), "w.txt holds %r" % c.read("w.txt"))
+
+
+@case
+def menu_esc(c):
+    c.definitions(*TWO_FILES)
+    c.write("b.txt", b"alt\r\n")
+    pane = c.run()
+    pane.wait_for(MENU_KEYS)
+    pane.keys("Escape")
+    check(pane.wait_exit() == 0, "exit code", pane.screen())
+    check(c.files() == ["b.txt", "bausatz", "bausatz.DAT"] and c.read("b.txt") == b"alt\r\n", "nothing produced")
+    check(below_free_memory(pane.screen())[:1] == ["EXIT=0"], "menu erased", pane.screen())
+
+
+@case
+def mail_round_trip(c):
+    c.definitions("a.txt a Angebot", "b.txt b Brief",
+                  "_! a", "Angebot", "_! b", "Liebe %name aus %ORT,", "viele Grüße")
+    c.write("post.txt", b"BAUSATZ B\n%NAME=Anna\n  %ORT=Bonn  \n\nHallo,\n")
+    pane = c.run(["/Y:post.txt"])
+    screen = pane.wait_for(MENU_KEYS)
+    check("Mail-Datei: POST.TXT" in screen, "mail status line", screen)
+    pane.keys("Enter")
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(c.read("bausatz.MAK") == b"BAUSATZ B\r\n%NAME=Anna\r\n%ORT=Bonn\r\n",
+          "bausatz.MAK holds %r" % c.read("bausatz.MAK"))
+    check(c.read("post.txt") == b"\nHallo,\nLiebe Anna aus Bonn,\nviele Gr\x81\xe1e\n",
+          "post.txt holds %r" % c.read("post.txt"))
+    check(c.files() == ["bausatz", "bausatz.DAT", "bausatz.MAK", "post.txt"], "files: %s" % c.files())
+
+
+@case
+def no_terminal(c):
+    c.definitions(*TWO_FILES)
+    with open(c.path("out.txt"), "wb") as out:
+        result = subprocess.run([c.program, "/K"], cwd=c.dir, stdin=subprocess.DEVNULL, stdout=out,
+                                stderr=subprocess.PIPE, start_new_session=True, timeout=10)
+    err = result.stderr.decode("utf-8")
+    check(result.returncode == 0, "exit code %d, stderr %s" % (result.returncode, err))
+    check(c.read("a.txt") == crlf("Text für A") and c.read("b.txt") == crlf("Text für B"), "both files")
+    check(c.read("out.txt") == b"", "nothing on standard output")
+    check(err.split("\n")[:2] == ["", TITLE] and "\x1b" not in err, "plain lines on stderr: %r" % err)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program", nargs="?")
+    parser.add_argument("case", nargs="?")
+    parser.add_argument("--trailer-tool")
+    parser.add_argument("--list", action="store_true")
+    args = parser.parse_args()
+    if args.list:
+        print(" ".join(CASES))
+        return 0
+    if args.case not in CASES:
+        parser.error("unknown case %r" % args.case)
+    c = Case(args.case, args.program, args.trailer_tool)
+    failed = True
+    try:
+        CASES[args.case](c)
+        failed = False
+    except CaseFailed as e:
+        print("FAILED %s: %s" % (args.case, e), file=sys.stderr)
+    finally:
+        c.close(keep=failed)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
