@@ -84,7 +84,7 @@ void StartUp(Run& run, const std::vector<std::string>& args) {
   }
   if (f.HelpRequested) {
     ShowHelp(run);
-    HaltProgram(run, 0);
+    HaltProgram(run, f.StopFlag ? 1 : 0);  // the help could not be written
   }
   ResolveFileName(run, f.DefFileName, ".DAT");
   ReadClockOnce(run);

@@ -73,6 +73,10 @@ void KeyDecoder::Feed(unsigned char byte) {
     case 0x1B:
       buffer_.push_back('\x1b');
       return;
+    case 0x00:
+      // Ctrl-@: a bare 0 would announce a scan code and swallow the next key.
+      keys_.push_back(kExtendedKey | 0x03);
+      return;
     case 0x7F:
       keys_.push_back(kKeyBackspace);
       return;

@@ -1,0 +1,258 @@
+// The command line and the start-up: option flags, file names, the
+// collected unrecognised options, and the values start-up derives.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/run.h"
+#include "support/test_run.h"
+#include "texts/stored_texts.h"
+
+namespace bausatz::testing {
+namespace {
+
+std::string BadOptionsPrefix() {
+  MemoryConsole console;
+  bausatz::Run run(console, 1u << 20);
+  UnscrambleText(run, texts::kBadOptionsPrefix, texts::kBadOptionsPrefixKey, ToBadOptionsText);
+  return run.frame.BadOptionsText.str();
+}
+
+std::string NoMailNotice() {
+  MemoryConsole console;
+  bausatz::Run run(console, 1u << 20);
+  UnscrambleText(run, texts::kNoMailNotice, texts::kNoMailNoticeKey, ToConsoleLine);
+  return console.RowUtf8(1);
+}
+
+// The flags that differ from their defaults, the mail file, the definition
+// file and the collected options, in UTF-8; the options' prefix shows as
+// "<prefix>".
+std::string Summary(const FrameState& f) {
+  std::string s;
+  auto add = [&s](const std::string& part) { s += (s.empty() ? "" : " ") + part; };
+  if (f.AutoStarred) add("A");
+  if (f.ScreenOnly) add("B");
+  if (f.HelpRequested) add("H");
+  if (!f.ShowMenu) add("K");
+  if (!f.ExpandPlaceholders) add("M");
+  if (f.SearchPath) add("P");
+  if (f.SelectFiles) add("S");
+  if (f.PrependToMail) add("V");
+  if (f.AskAll) add("W");
+  if (f.MailMode != ' ') add(std::string("mail=") + f.MailMode + ":" + Utf(f.MailFileName.str()));
+  if (!f.DefFileName.empty()) add("def=" + Utf(f.DefFileName.str()));
+  if (!f.BadOptionsText.empty()) {
+    std::string bad = f.BadOptionsText.str();
+    std::string prefix = BadOptionsPrefix();
+    if (bad.compare(0, prefix.size(), prefix) == 0) bad = "<prefix>" + bad.substr(prefix.size());
+    add("bad=" + Utf(bad));
+  }
+  return s;
+}
+
+struct CommandLineCase {
+  std::vector<std::string> args;  // UTF-8
+  std::string expected;           // Summary after reading them
+};
+
+class CommandLineTable : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineTable, SetsFlagsAndNames) {
+  MemoryConsole console;
+  bausatz::Run run(console, 1u << 20);
+  std::vector<std::string> args;
+  for (const std::string& a : GetParam().args) args.push_back(Cp(a));
+  ReadCommandLine(run, args);
+  EXPECT_EQ(Summary(run.frame), GetParam().expected);
+  EXPECT_EQ(console.ScreenUtf8(), "") << "the collected options are printed later, once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frame, CommandLineTable,
+    ::testing::Values(
+        CommandLineCase{{}, ""},
+        CommandLineCase{{"/a"}, "A"},
+        CommandLineCase{{"-b"}, "B"},
+        CommandLineCase{{"\\?"}, "H"},
+        CommandLineCase{{"/h"}, "H"},
+        CommandLineCase{{"-K"}, "K"},
+        CommandLineCase{{"/m"}, "M"},
+        CommandLineCase{{"\\p"}, "P"},
+        CommandLineCase{{"/S"}, "S"},
+        CommandLineCase{{"-v"}, "V"},
+        CommandLineCase{{"/w"}, "W"},
+        CommandLineCase{{"/a", "-w", "\\k", "/A"}, "A K W"},
+        CommandLineCase{{"/x:brief.txt"}, "mail=X:BRIEF.TXT"},
+        CommandLineCase{{"-y:straße.txt"}, "mail=Y:STRAßE.TXT"},
+        CommandLineCase{{"\\Z:bücher.txt"}, "mail=Z:BÜCHER.TXT"},
+        CommandLineCase{{"/z:a.txt", "/y:b.txt"}, "mail=Y:B.TXT"},
+        CommandLineCase{{"/y:/tmp/mail.txt"}, "mail=Y:/TMP/MAIL.TXT"},
+        CommandLineCase{{"/home/anna/brief.dat"}, "def=/home/anna/brief.dat"},
+        CommandLineCase{{"brief.dat"}, "def=brief.dat"},
+        CommandLineCase{{"eins.dat", "zwei.dat"}, "def=eins.dat"},
+        CommandLineCase{{"", "brief.dat"}, "def=brief.dat"},
+        CommandLineCase{{"\\TEXTE\\BRIEF.DAT"}, "bad=<prefix> \\TEXTE\\BRIEF.DAT"},
+        CommandLineCase{{"/AB", "/X:", "/Q"}, "bad=<prefix> /AB /X: /Q"},
+        CommandLineCase{{"/xy", "/", "-", "/home", "/ä", "-ab"}, "bad=<prefix> /xy / - /home /ä -ab"},
+        CommandLineCase{{"/a", "eins.dat", "/Q", "/x:m.txt", "zwei.dat", "-ss"},
+                        "A mail=X:M.TXT def=eins.dat bad=<prefix> /Q -ss"}));
+
+TEST(FrameCommandLine, CutsNamesAndCollectedOptionsToTheirCapacity) {
+  MemoryConsole console;
+  bausatz::Run run(console, 1u << 20);
+  std::string longName(200, 'n');
+  std::vector<std::string> args = {"/x:" + longName, longName};
+  for (int i = 0; i < 30; ++i) args.push_back("/Q" + std::to_string(i));
+  ReadCommandLine(run, args);
+  EXPECT_EQ(run.frame.MailFileName.str(), std::string(79, 'N'));
+  EXPECT_EQ(run.frame.DefFileName.str(), std::string(79, 'n'));
+  std::string expected = BadOptionsPrefix();
+  for (int i = 0; i < 30; ++i) expected += " /Q" + std::to_string(i);
+  EXPECT_EQ(run.frame.BadOptionsText.str(), expected.substr(0, 126));
+}
+
+// Whole runs. The help goes to standard output; it is captured so that it
+// does not mix with the test log.
+int StartCapturingHelp(TestRun& t, const std::vector<std::string>& args, std::string& help) {
+  ::testing::internal::CaptureStdout();
+  int code = t.Start(args);
+  help = ::testing::internal::GetCapturedStdout();
+  return code;
+}
+
+// Everything written, with the row breaks taken out.
+std::string Flat(const TestRun& t) {
+  std::string s = t.Transcript();
+  std::erase(s, '\n');
+  return s;
+}
+
+const char kSimpleDefinition[] = "brief.txt b Brief\r\n_!\r\nHallo\r\n";
+
+TEST(FrameStartUp, HelpOptionEndsTheRunWithCodeZeroWhateverElseIsGiven) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"-h"}, {"/H", "/Q", "brief.dat"}, {"/AB", "\\?", "/x:mail.txt"}, {"fehlt.dat", "-H"}};
+  for (const auto& args : cases) {
+    TestRun t;
+    std::string help;
+    EXPECT_EQ(StartCapturingHelp(t, args, help), 0) << args[0];
+    EXPECT_FALSE(help.empty()) << args[0];
+    EXPECT_EQ(t.Screen().find(Utf(BadOptionsPrefix())), std::string::npos) << t.Screen();
+    EXPECT_EQ(t.Screen().find("Fehler"), std::string::npos) << t.Screen();
+    EXPECT_FALSE(t.dir.Exists("bausatz.MAK"));
+  }
+}
+
+TEST(FrameStartUp, WithoutArgumentsUsesTheProgramsDefinitionFileAndShowsTheMenu) {
+  TestRun t;
+  t.dir.Write("bausatz.DAT", kSimpleDefinition);
+  EXPECT_EQ(t.Start({}), 0) << t.Screen();  // the script ends: Esc leaves the menu
+  const FrameState& f = t.run.frame;
+  EXPECT_EQ(f.DefFileName.str(), UpcaseGerman(Cp(t.dir.path()) + "/bausatz.DAT"));
+  EXPECT_EQ(f.MailMode, ' ');
+  EXPECT_NE(t.Screen().find(NoMailNotice()), std::string::npos) << t.Screen();
+  EXPECT_TRUE(t.console.KeysExhausted()) << "the menu waited for a key";
+  EXPECT_FALSE(t.dir.Exists("brief.txt"));
+}
+
+TEST(FrameStartUp, MissingDefinitionFileIsReportedThenHelpAndCodeOne) {
+  TestRun t;
+  std::string help;
+  EXPECT_EQ(StartCapturingHelp(t, {}, help), 1);
+  EXPECT_NE(Flat(t).find("DOS-Fehler #2: Definitionsdatei \"" + Utf(t.run.frame.DefFileName.str()) +
+                         "\" nicht gefunden!"),
+            std::string::npos)
+      << t.Screen();
+  EXPECT_TRUE(t.console.KeysExhausted()) << "a key wait follows the report";
+  EXPECT_FALSE(help.empty());
+}
+
+TEST(FrameStartUp, BackslashPathIsAnUnrecognisedOptionAndTheDefaultFileIsUsed) {
+  TestRun t;
+  t.dir.Write("bausatz.DAT", kSimpleDefinition);
+  EXPECT_EQ(t.Start({"\\TEXTE\\BRIEF.DAT", "/K"}), 0) << t.Screen();
+  EXPECT_NE(t.Screen().find(Utf(BadOptionsPrefix()) + " \\TEXTE\\BRIEF.DAT"), std::string::npos) << t.Screen();
+  EXPECT_EQ(t.dir.Read("brief.txt"), "Hallo\r\n");
+}
+
+TEST(FrameStartUp, SecondFileNameIsIgnoredWithoutMessage) {
+  TestRun t;
+  t.dir.Write("eins.dat", kSimpleDefinition);
+  t.dir.Write("zwei.dat", "zwei.txt z Zwei\r\n_!\r\nZwei\r\n");
+  EXPECT_EQ(t.Start({t.dir.File("eins.dat"), t.dir.File("zwei.dat"), "/K"}), 0) << t.Screen();
+  EXPECT_EQ(t.dir.Read("brief.txt"), "Hallo\r\n");
+  EXPECT_FALSE(t.dir.Exists("zwei.txt"));
+  EXPECT_EQ(t.Screen().find("ZWEI"), std::string::npos) << t.Screen();
+  EXPECT_EQ(t.Screen().find(Utf(BadOptionsPrefix())), std::string::npos) << t.Screen();
+}
+
+TEST(FrameStartUp, HighlightIsReverseOfTheDefaultColours) {
+  TestRun t;
+  std::string help;
+  StartCapturingHelp(t, {}, help);
+  EXPECT_EQ(t.run.frame.HighlightAttr, 0x70);
+}
+
+struct ScreenLinesCase {
+  const char* what;
+  int badOptionsLength;  // 0: no unrecognised option
+  int expected;
+};
+
+// Runs without a definition file end before anything but start-up counts.
+TEST(FrameStartUp, CountsTheLinesPrintedBeforeTheMenu) {
+  const std::size_t prefix = BadOptionsPrefix().size();
+  const ScreenLinesCase cases[] = {
+      {"notice only", 0, 6},
+      {"short options line", 30, 7},
+      {"options line of 79", 79, 7},
+      {"options line of 80", 80, 8},
+  };
+  for (const ScreenLinesCase& c : cases) {
+    TestRun t;
+    std::vector<std::string> args;
+    if (c.badOptionsLength > 0) args.push_back("/" + std::string(c.badOptionsLength - prefix - 2, 'Q'));
+    std::string help;
+    StartCapturingHelp(t, args, help);
+    if (c.badOptionsLength > 0) {
+      EXPECT_EQ(t.run.frame.BadOptionsText.size(), std::size_t(c.badOptionsLength));
+    }
+    EXPECT_EQ(t.run.frame.ScreenLinesUsed, c.expected) << c.what;
+  }
+}
+
+struct TmpNameCase {
+  std::string mailArg;  // empty: no mail file
+  std::string expected;
+};
+
+TEST(FrameStartUp, TemporaryFileLiesInTheMailFilesDirectoryWithTheProgramsName) {
+  const std::string longDir = "/" + std::string(70, 'd') + "/";
+  const TmpNameCase cases[] = {
+      {"/x:/tmp/post/mail.txt", "/TMP/POST/bausatz.TMP"},
+      {"/x:mail.txt", "bausatz.TMP"},
+      {"", "bausatz.TMP"},
+      {"/x:" + longDir + "m", (UpcaseGerman(longDir) + "bausatz.TMP").substr(0, 79)},
+  };
+  for (const TmpNameCase& c : cases) {
+    TestRun t;
+    std::vector<std::string> args;
+    if (!c.mailArg.empty()) args.push_back(c.mailArg);
+    std::string help;
+    StartCapturingHelp(t, args, help);  // the mail file or the definition file is missing
+    EXPECT_EQ(t.exitCode, 1);
+    EXPECT_EQ(t.run.frame.TmpFileName.str(), c.expected) << c.mailArg;
+  }
+}
+
+TEST(FrameStartUp, WithoutMailFilePrependIsCleared) {
+  TestRun t;
+  std::string help;
+  StartCapturingHelp(t, {"/v"}, help);
+  EXPECT_FALSE(t.run.frame.PrependToMail);
+}
+
+}  // namespace
+}  // namespace bausatz::testing

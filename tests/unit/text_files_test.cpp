@@ -1,0 +1,356 @@
+// Text files as the tool sees them: line ends, the end-of-file mark, long
+// lines, appending, names matched without regard to case, the exclusive
+// temporary file and the replacement by rename.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "support/test_run.h"
+
+namespace bausatz::testing {
+namespace {
+
+std::vector<std::string> ReadAll(const std::string& path) {
+  LineReader r;
+  EXPECT_EQ(r.Open(path), 0);
+  std::vector<std::string> lines;
+  Str255 line;
+  while (r.ReadLine(line)) lines.push_back(line.str());
+  EXPECT_TRUE(r.AtEnd());
+  return lines;
+}
+
+struct ReadCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST(FrameLineReader, EndsLinesAtCrCrLfOrLfAndTheFileAtTheFirstCtrlZ) {
+  using V = std::vector<std::string>;
+  const ReadCase cases[] = {
+      {"CR LF", "a\r\nb\r\n", V{"a", "b"}},
+      {"LF", "a\nb\n", V{"a", "b"}},
+      {"CR", "a\rb\r", V{"a", "b"}},
+      {"mixed", "a\r\nb\nc\rd", V{"a", "b", "c", "d"}},
+      {"LF CR is two ends", "a\n\rb", V{"a", "", "b"}},
+      {"empty lines", "\r\n\r\n", V{"", ""}},
+      {"no last end", "a\r\nb", V{"a", "b"}},
+      {"empty file", "", V{}},
+      {"Ctrl-Z ends", "a\r\nb\x1a" "c\r\nd\r\n", V{"a", "b"}},
+      {"Ctrl-Z first", "\x1a" "a\r\n", V{}},
+      {"Ctrl-Z after the end", "a\r\n\x1a", V{"a"}},
+      {"only the first Ctrl-Z counts", "a\x1a\x1a" "b", V{"a"}},
+      {"code page 437 bytes", std::string("\x84\x94\x81\xe1\0z\r\n", 8), V{std::string("\x84\x94\x81\xe1\0z", 6)}},
+  };
+  for (const ReadCase& c : cases) {
+    TempDir dir;
+    dir.Write("f", c.bytes);
+    EXPECT_EQ(ReadAll(dir.File("f")), c.lines) << c.what;
+  }
+}
+
+TEST(FrameLineReader, LongLineKeepsItsFirst255AndTheNextLineIsReadWhole) {
+  TempDir dir;
+  std::string longLine;
+  for (int i = 0; i < 300; ++i) longLine += static_cast<char>('a' + i % 26);
+  for (const char* end : {"\r\n", "\n", "\r"}) {
+    dir.Write("f", longLine + end + "next" + end);
+    EXPECT_EQ(ReadAll(dir.File("f")), (std::vector<std::string>{longLine.substr(0, 255), "next"})) << end[0];
+  }
+  dir.Write("f", std::string(255, 'x') + "\r\n" + std::string(256, 'y'));
+  EXPECT_EQ(ReadAll(dir.File("f")), (std::vector<std::string>{std::string(255, 'x'), std::string(255, 'y')}));
+}
+
+TEST(FrameLineReader, ReadsLinesAcrossItsBufferBoundary) {
+  TempDir dir;
+  std::string bytes;
+  std::vector<std::string> expected;
+  for (int i = 0; bytes.size() < 200000; ++i) {
+    std::string line = "Zeile " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), '.');
+    expected.push_back(line);
+    bytes += line + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+  }
+  dir.Write("f", bytes);
+  EXPECT_EQ(ReadAll(dir.File("f")), expected);
+}
+
+TEST(FrameLineReader, CrLfSplitByTheBufferIsOneLineEnd) {
+  // 655 lines of 100 bytes, then a line whose CR is byte 65535 and whose LF is byte 65536.
+  std::string bytes;
+  std::vector<std::string> expected(655, std::string(98, 'a'));
+  for (const std::string& l : expected) bytes += l + "\r\n";
+  bytes += std::string(35, 'b') + "\r\n" + "c\r\n";
+  ASSERT_EQ(bytes[65535], '\r');
+  expected.push_back(std::string(35, 'b'));
+  expected.push_back("c");
+  TempDir dir;
+  dir.Write("f", bytes);
+  EXPECT_EQ(ReadAll(dir.File("f")), expected);
+}
+
+TEST(FrameLineReader, RawLinesStayWholeAndTellTheirEnd) {
+  TempDir dir;
+  std::string longLine(300, 'l');
+  dir.Write("f", longLine + "\r\n" + "b\n" + "c\r" + "d");
+  LineReader r;
+  ASSERT_EQ(r.Open(dir.File("f")), 0);
+  std::string line, ending;
+  std::vector<std::pair<std::string, std::string>> got;
+  while (r.ReadRawLine(line, ending)) got.emplace_back(line, ending);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
+                     {longLine, "\r\n"}, {"b", "\n"}, {"c", "\r"}, {"d", ""}}));
+}
+
+TEST(FrameLineReader, FirstLineEndIsTheFilesConvention) {
+  TempDir dir;
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\nb\r\n", "\n"}, {"a\r\nb\n", "\r\n"}, {"a\rb", "\r"}, {"ohne", "\r\n"}, {"", "\r\n"}};
+  for (const auto& [bytes, end] : cases) {
+    dir.Write("f", bytes);
+    EXPECT_EQ(FirstLineEnd(dir.File("f")), end) << bytes;
+  }
+  EXPECT_EQ(FirstLineEnd(dir.File("fehlt")), "\r\n");
+}
+
+TEST(FrameLineReader, OpenGivesTheSystemErrorNumber) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("ordner"));
+  LineReader r;
+  EXPECT_EQ(r.Open(dir.File("fehlt")), ENOENT);
+  EXPECT_EQ(r.Open(dir.File("fehlt/x")), ENOENT);
+  EXPECT_EQ(r.Open(dir.File("ordner")), EISDIR);
+  EXPECT_FALSE(r.IsOpen());
+}
+
+TEST(FrameLineWriter, EndsEveryLineWithCrLfOrTheGivenEnd) {
+  TempDir dir;
+  LineWriter w;
+  ASSERT_EQ(w.Open(dir.File("f"), false), 0);
+  w.WriteLine("eins");
+  w.WriteLine("");
+  w.WriteLine("\x84\xe1");
+  EXPECT_EQ(w.Close(), 0);
+  EXPECT_EQ(dir.Read("f"), "eins\r\n\r\n\x84\xe1\r\n");
+
+  ASSERT_EQ(w.Open(dir.File("f"), false), 0);
+  w.SetLineEnd("\n");
+  w.WriteLine("neu");
+  EXPECT_EQ(w.Close(), 0);
+  EXPECT_EQ(dir.Read("f"), "neu\n") << "the file was emptied";
+}
+
+struct AppendCase {
+  const char* what;
+  std::string before;
+  std::string after;  // after appending the line "neu"
+};
+
+TEST(FrameLineWriter, AppendCutsAtACtrlZAmongTheLast128Bytes) {
+  const std::string early = "a" + std::string("\x1a") + std::string(200, 'b');
+  const std::string tail = std::string(200, 'a') + "\x1a" + std::string(127, 'b');
+  const AppendCase cases[] = {
+      {"last byte Ctrl-Z", "alt\r\n\x1a", "alt\r\nneu\r\n"},
+      {"no mark", "alt\r\n", "alt\r\nneu\r\n"},
+      {"empty file", "", "neu\r\n"},
+      {"first of two marks", "x\x1ay\x1az", "xneu\r\n"},
+      {"mark 128 bytes before the end", tail, std::string(200, 'a') + "neu\r\n"},
+      {"mark before the last 128 bytes stays", early, early + "neu\r\n"},
+  };
+  for (const AppendCase& c : cases) {
+    TempDir dir;
+    dir.Write("f", c.before);
+    LineWriter w;
+    ASSERT_EQ(w.Open(dir.File("f"), true), 0) << c.what;
+    w.WriteLine("neu");
+    EXPECT_EQ(w.Close(), 0);
+    EXPECT_EQ(dir.Read("f"), c.after) << c.what;
+  }
+}
+
+TEST(FrameLineWriter, AppendCreatesAMissingFile) {
+  TempDir dir;
+  LineWriter w;
+  ASSERT_EQ(w.Open(dir.File("neu.txt"), true), 0);
+  w.WriteLine("a");
+  EXPECT_EQ(w.Close(), 0);
+  EXPECT_EQ(dir.Read("neu.txt"), "a\r\n");
+}
+
+TEST(FrameLineWriter, OpenGivesTheSystemErrorNumber) {
+  TempDir dir;
+  LineWriter w;
+  EXPECT_EQ(w.Open(dir.File("fehlt/x"), false), ENOENT);
+  EXPECT_FALSE(w.IsOpen());
+}
+
+struct NameCase {
+  const char* what;
+  std::vector<std::string> existing;  // files (a trailing "/" makes a directory)
+  std::string asked;
+  std::string found;
+};
+
+TEST(FrameDiskPath, MatchesNamesWithoutRegardToCaseExactNamesFirst) {
+  const NameCase cases[] = {
+      {"other case", {"Brief.TXT"}, "BRIEF.TXT", "Brief.TXT"},
+      {"exact wins", {"brief.txt", "BRIEF.TXT", "Brief.txt"}, "BRIEF.TXT", "BRIEF.TXT"},
+      {"first in name order", {"brief.txt", "bRIEF.TXT"}, "BRIEF.txt", "bRIEF.TXT"},
+      {"umlaut", {"bücher.txt"}, "BÜCHER.TXT", "bücher.txt"},
+      {"directories too", {"Post/", "Post/Mail.txt"}, "POST/MAIL.TXT", "Post/Mail.txt"},
+      {"new file as spelled", {"Post/"}, "POST/NEU.TXT", "Post/NEU.TXT"},
+      {"missing directory as spelled", {}, "POST/NEU.TXT", "POST/NEU.TXT"},
+      {"ß is not upper-cased", {"straße"}, "STRAßE", "straße"},
+  };
+  for (const NameCase& c : cases) {
+    TempDir dir;
+    for (const std::string& e : c.existing) {
+      if (e.back() == '/')
+        std::filesystem::create_directory(dir.File(e));
+      else
+        dir.Write(e, "");
+    }
+    EXPECT_EQ(DiskPath(Cp(dir.path() + "/" + c.asked)), dir.path() + "/" + c.found) << c.what;
+  }
+}
+
+TEST(FrameDiskPath, ReadersAndWritersUseTheMatchedFile) {
+  TempDir dir;
+  dir.Write("Brief.TXT", "alt\r\n");
+  EXPECT_EQ(ReadAll(dir.File("BRIEF.TXT")), std::vector<std::string>{"alt"});
+  EXPECT_TRUE(IsExistingFile(dir.File("brief.txt")));
+  LineWriter w;
+  ASSERT_EQ(w.Open(dir.File("BRIEF.TXT"), true), 0);
+  w.WriteLine("neu");
+  EXPECT_EQ(w.Close(), 0);
+  EXPECT_EQ(dir.Read("Brief.TXT"), "alt\r\nneu\r\n");
+  EXPECT_FALSE(dir.Exists("BRIEF.TXT"));
+}
+
+TEST(FrameDiskPath, DirectoryIsNoExistingFile) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("Ordner"));
+  EXPECT_FALSE(IsExistingFile(dir.File("ORDNER")));
+  EXPECT_FALSE(IsExistingFile(dir.File("fehlt")));
+}
+
+mode_t Mode(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode;
+}
+
+TEST(FrameCreateExclusive, MakesANewFileOnlyTheOwnerCanRead) {
+  TempDir dir;
+  LineWriter w;
+  ASSERT_EQ(w.CreateExclusive(dir.File("bausatz.TMP")), 0);
+  EXPECT_EQ(w.Path(), dir.File("bausatz.TMP"));
+  EXPECT_TRUE(w.IsTemporary());
+  w.WriteLine("a");
+  EXPECT_EQ(w.Close(), 0);
+  EXPECT_EQ(dir.Read("bausatz.TMP"), "a\r\n");
+  EXPECT_EQ(Mode(dir.File("bausatz.TMP")) & 0777, 0600u);
+}
+
+TEST(FrameCreateExclusive, NeverFollowsAPlantedLinkAndPicksAnotherName) {
+  TempDir dir;
+  dir.Write("opfer", "geheim");
+  ASSERT_EQ(symlink(dir.File("opfer").c_str(), dir.File("bausatz.TMP").c_str()), 0);
+  ASSERT_EQ(symlink(dir.File("nirgends").c_str(), dir.File("zweites.TMP").c_str()), 0);
+  for (const char* name : {"bausatz.TMP", "zweites.TMP"}) {
+    LineWriter w;
+    ASSERT_EQ(w.CreateExclusive(dir.File(name)), 0) << name;
+    EXPECT_NE(w.Path(), dir.File(name));
+    EXPECT_EQ(std::filesystem::path(w.Path()).parent_path(), std::filesystem::path(dir.path()));
+    w.WriteLine("neu");
+    EXPECT_EQ(w.Close(), 0);
+    EXPECT_TRUE(S_ISREG(Mode(w.Path()))) << w.Path();
+    EXPECT_EQ(Mode(w.Path()) & 0777, 0600u);
+    EXPECT_EQ(dir.Read(std::filesystem::path(w.Path()).filename()), "neu\r\n");
+  }
+  EXPECT_EQ(dir.Read("opfer"), "geheim");
+  EXPECT_FALSE(dir.Exists("nirgends"));
+  EXPECT_TRUE(S_ISLNK(Mode(dir.File("bausatz.TMP"))));
+}
+
+TEST(FrameCreateExclusive, TakenNameLeavesTheOldFileAlone) {
+  TempDir dir;
+  dir.Write("bausatz.TMP", "alt");
+  LineWriter w;
+  ASSERT_EQ(w.CreateExclusive(dir.File("bausatz.TMP")), 0);
+  EXPECT_NE(w.Path(), dir.File("bausatz.TMP"));
+  EXPECT_EQ(w.Close(), 0);
+  EXPECT_EQ(dir.Read("bausatz.TMP"), "alt");
+}
+
+TEST(FrameCreateExclusive, AbandonedFileIsRemoved) {
+  TempDir dir;
+  std::string path;
+  {
+    LineWriter w;
+    ASSERT_EQ(w.CreateExclusive(dir.File("bausatz.TMP")), 0);
+    w.WriteLine("halb");
+    path = w.Path();
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+std::string WriteTemp(const TempDir& dir, const std::string& text) {
+  LineWriter w;
+  EXPECT_EQ(w.CreateExclusive(dir.File("bausatz.TMP")), 0);
+  w.WriteBytes(text);
+  EXPECT_EQ(w.Close(), 0);
+  return w.Path();
+}
+
+TEST(FrameReplaceByRename, KeepsTheTargetsPermissionBits) {
+  for (mode_t mode : {0644, 0640, 0604}) {
+    TempDir dir;
+    dir.Write("mail.txt", "alt");
+    ASSERT_EQ(chmod(dir.File("mail.txt").c_str(), mode), 0);
+    std::string temp = WriteTemp(dir, "neu");
+    EXPECT_EQ(ReplaceByRename(temp, dir.File("mail.txt")), 0);
+    EXPECT_EQ(dir.Read("mail.txt"), "neu");
+    EXPECT_EQ(Mode(dir.File("mail.txt")) & 07777, mode);
+    EXPECT_FALSE(std::filesystem::exists(temp));
+  }
+}
+
+TEST(FrameReplaceByRename, ReplacesTheFileALinkPointsToAndKeepsTheLink) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("echt"));
+  dir.Write("echt/mail.txt", "alt");
+  ASSERT_EQ(chmod(dir.File("echt/mail.txt").c_str(), 0640), 0);
+  ASSERT_EQ(symlink("echt/mail.txt", dir.File("link.txt").c_str()), 0);
+  std::string temp = WriteTemp(dir, "neu");
+  EXPECT_EQ(ReplaceByRename(temp, dir.File("link.txt")), 0);
+  EXPECT_TRUE(S_ISLNK(Mode(dir.File("link.txt"))));
+  EXPECT_EQ(dir.Read("echt/mail.txt"), "neu");
+  EXPECT_EQ(Mode(dir.File("echt/mail.txt")) & 07777, 0640u);
+  EXPECT_EQ(dir.Read("link.txt"), "neu");
+}
+
+TEST(FrameReplaceByRename, MissingTargetIsCreated) {
+  TempDir dir;
+  std::string temp = WriteTemp(dir, "neu");
+  EXPECT_EQ(ReplaceByRename(temp, dir.File("mail.txt")), 0);
+  EXPECT_EQ(dir.Read("mail.txt"), "neu");
+}
+
+TEST(FrameFollowLinks, GivesTheFileALinkFinallyNames) {
+  TempDir dir;
+  dir.Write("ziel", "");
+  ASSERT_EQ(symlink("ziel", dir.File("eins").c_str()), 0);
+  ASSERT_EQ(symlink(dir.File("eins").c_str(), dir.File("zwei").c_str()), 0);
+  std::string real = std::filesystem::canonical(dir.File("ziel")).string();
+  EXPECT_EQ(FollowLinks(dir.File("zwei")), real);
+  EXPECT_EQ(FollowLinks(dir.File("fehlt")), dir.File("fehlt"));
+}
+
+}  // namespace
+}  // namespace bausatz::testing
