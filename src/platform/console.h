@@ -89,6 +89,7 @@ class Console {
   virtual void OnBell() {}
   virtual void OnCursor(bool /*visible*/) {}
   void SetStart(int col, int row, int rows);
+  void SetStartAttr(std::uint8_t attr) { startAttr_ = attr_ = attr; }
 
  private:
   std::size_t Index(int col, int row) const {
@@ -111,7 +112,10 @@ class Console {
 // scripted keys. When the script runs out every read gives Esc.
 class MemoryConsole : public Console {
  public:
-  explicit MemoryConsole(int rows = 25) : Console(rows) {}
+  // startAttr: the attribute of the screen under the cursor at the start.
+  explicit MemoryConsole(int rows = 25, std::uint8_t startAttr = kDefaultAttr) : Console(rows) {
+    SetStartAttr(startAttr);
+  }
 
   void PushKeys(std::string_view cp437);  // each byte one key
   void PushKey(int code) { keys_.push_back(code); }

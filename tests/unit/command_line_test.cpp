@@ -256,3 +256,26 @@ TEST(FrameStartUp, WithoutMailFilePrependIsCleared) {
 
 }  // namespace
 }  // namespace bausatz::testing
+
+namespace bausatz::testing {
+namespace {
+
+// The highlight is the start attribute's opposite: black on light grey,
+// unless the screen already is light grey behind the text.
+TEST(FrameHighlight, FollowsTheStartAttribute) {
+  struct Case {
+    std::uint8_t start;
+    std::uint8_t highlight;
+  };
+  for (Case c : {Case{0x07, 0x70}, Case{0x70, 0x07}, Case{0x7F, 0x07}, Case{0x1F, 0x70}, Case{0xF0, 0x07}}) {
+    TempDir dir;
+    MemoryConsole console(25, c.start);
+    bausatz::Run run(console);
+    run.frame.programPath = dir.File("bausatz");
+    RunProgram(run, {"/?"});
+    EXPECT_EQ(run.frame.HighlightAttr, c.highlight) << std::hex << int(c.start);
+  }
+}
+
+}  // namespace
+}  // namespace bausatz::testing

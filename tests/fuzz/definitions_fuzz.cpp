@@ -1,0 +1,93 @@
+// Arbitrary bytes as a definition file, read on a fresh run each time.
+// The fatal stops (empty file, a number out of range, memory) are legal
+// ends of a run; anything the sanitizers see is a finding.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "frame/run.h"
+#include "texts/stored_texts.h"
+
+namespace {
+
+using namespace bausatz;
+
+// Small, so that long inputs reach "Zu wenig Speicher!".
+constexpr std::uint64_t kArenaBudget = 32u << 10;
+
+// One file per process, rewritten for every input. It is unlinked at
+// once and read through /proc/self/fd, so no run leaves it behind.
+int DefinitionFd() {
+  static const int fd = [] {
+    char name[] = "/tmp/bausatz-definitions-fuzz-XXXXXX";
+    int f = mkstemp(name);
+    if (f < 0) abort();
+    unlink(name);
+    return f;
+  }();
+  return fd;
+}
+
+std::string DefinitionPath() { return "/proc/self/fd/" + std::to_string(DefinitionFd()); }
+
+void WriteDefinitionFile(const std::uint8_t* data, std::size_t size) {
+  int fd = DefinitionFd();
+  if (ftruncate(fd, 0) != 0) abort();
+  off_t at = 0;
+  while (size > 0) {
+    ssize_t n = pwrite(fd, data, size, at);
+    if (n <= 0) abort();
+    data += n;
+    at += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+// Two user macros, one of which brings back its own name.
+void AddMacro(Run& run, std::string_view name, std::string_view value) {
+  std::string line(1, static_cast<char>(name.size()));
+  line.append(name).append("=").append(value);
+  AppendLine(run, run.macros.MacroList, run.macros.MacroCursor, line);
+}
+
+// Touches every record and string, so that a bad link shows.
+std::size_t WalkStore(const Run& run) {
+  std::size_t sum = 0;
+  for (const OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
+    sum += View(e->name).size() + View(e->abbreviation).size() + View(e->description).size();
+    for (const TextBlock* g = e->firstGroup; g != nullptr; g = g->nextGroup)
+      for (const TextBlock* b = g; b != nullptr; b = b->nextAlternative) {
+        sum += b->weight + b->column + static_cast<unsigned char>(b->mode);
+        for (const TextLine* l = b->lines; l != nullptr; l = l->next) sum += View(l->text).size();
+      }
+  }
+  return sum;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  WriteDefinitionFile(data, size);
+  MemoryConsole console(25);
+  Run run(console, kArenaBudget);
+  FrameState& f = run.frame;
+  f.fixedClock = true;
+  f.Year = 1995, f.Month = 3, f.Day = 7, f.DayOfWeek = 2;
+  f.Hour = 9, f.Minute = 5, f.Second = 3, f.Hundredths = 4;
+  f.DefFileName = DefinitionPath();
+  try {
+    UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
+    UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
+    UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
+    AddMacro(run, "%NAME", "Anna %DAT1");
+    AddMacro(run, "%X", "%X%X");
+    ReadDefinitionFile(run);
+  } catch (const ProgramHalt&) {
+  }
+  volatile std::size_t sink = WalkStore(run);
+  (void)sink;
+  return 0;
+}

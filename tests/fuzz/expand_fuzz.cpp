@@ -1,0 +1,69 @@
+// Any line with any list of macros: the input's lines before the last are
+// macro definitions, kept when they have the shape the macro file lets
+// through; the last line is expanded. The first byte picks the clock.
+// Expansion must end, and a line without "%" must come back unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "frame/run.h"
+#include "texts/stored_texts.h"
+
+namespace {
+
+using namespace bausatz;
+
+// The shape of a definition that passed the checks of the macro file.
+bool IsDefinition(std::string_view line) {
+  std::size_t p = line.find('=');
+  if (line.empty() || line[0] != '%' || p == std::string_view::npos || p < 2) return false;
+  if (line.substr(0, p).find(' ') != std::string_view::npos) return false;
+  return p + 1 >= line.size() || line[p + 1] != ' ';
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  unsigned char pick = input.empty() ? 0 : static_cast<unsigned char>(input[0]);
+  if (!input.empty()) input.remove_prefix(1);
+
+  MemoryConsole console(25);
+  Run run(console, 1u << 20);
+  FrameState& f = run.frame;
+  f.Year = static_cast<std::uint16_t>(1990 + pick % 40);
+  f.Month = static_cast<std::uint16_t>(1 + pick % 12);
+  f.Day = static_cast<std::uint16_t>(1 + pick % 31);
+  f.DayOfWeek = static_cast<std::uint16_t>(pick % 7);
+  f.Hour = static_cast<std::uint16_t>(pick % 24);
+  f.Minute = static_cast<std::uint16_t>(pick % 60);
+  f.Second = static_cast<std::uint16_t>((pick * 7) % 60);
+  f.Hundredths = static_cast<std::uint16_t>(pick % 100);
+  try {
+    UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
+    UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
+    UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
+    std::size_t last = input.rfind('\n');
+    std::string_view definitions = last == std::string_view::npos ? std::string_view() : input.substr(0, last);
+    std::string_view line = last == std::string_view::npos ? input : input.substr(last + 1);
+    TextLine* tail = nullptr;
+    while (!definitions.empty()) {
+      std::size_t end = definitions.find('\n');
+      std::string_view d = definitions.substr(0, end);
+      definitions = end == std::string_view::npos ? std::string_view() : definitions.substr(end + 1);
+      d = d.substr(0, 254);
+      if (!IsDefinition(d)) continue;
+      std::string text(1, static_cast<char>(d.find('=')));
+      text.append(d);
+      AppendLine(run, run.macros.MacroList, tail, text);
+    }
+    f.CurrentLine = line;
+    const std::string before = f.CurrentLine.str();
+    ExpandLine(run);
+    if (before.find('%') == std::string::npos && f.CurrentLine.view() != before) abort();
+  } catch (const ProgramHalt&) {
+  }
+  return 0;
+}

@@ -1,0 +1,101 @@
+// Arbitrary bytes as the macro file, read on a fresh run each time. Every
+// macro that gets into the list must have the shape the checks promise,
+// no built-in name among them, and the list is then used on a line that
+// names some of them.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "frame/run.h"
+#include "texts/stored_texts.h"
+
+namespace {
+
+using namespace bausatz;
+
+// Small, so that long inputs reach "Zu wenig Speicher!".
+constexpr std::uint64_t kArenaBudget = 64u << 10;
+
+// A directory per process that holds bausatz.MAK. Plain arrays, so that
+// the clean-up at exit finds them still alive.
+char gDir[] = "/tmp/bausatz-fuzz-XXXXXX";
+char gFile[sizeof gDir + 16];
+
+void RemoveFiles() {
+  unlink(gFile);
+  rmdir(gDir);
+}
+
+const char* MacroFilePath() {
+  if (gFile[0] == 0) {
+    if (mkdtemp(gDir) == nullptr) abort();
+    std::snprintf(gFile, sizeof gFile, "%s/bausatz.MAK", gDir);
+    atexit(RemoveFiles);
+  }
+  return gFile;
+}
+
+void WriteMacroFile(const std::uint8_t* data, std::size_t size) {
+  int fd = open(MacroFilePath(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) abort();
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n <= 0) abort();
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  close(fd);
+}
+
+// The length character, "%", a name without blanks, "=", and a value
+// that does not begin with a blank. A definition line of the full 255
+// characters loses its end to the length character in front (the "="
+// itself when it stood last).
+void CheckMacro(std::string_view text) {
+  std::size_t n = static_cast<unsigned char>(text[0]);
+  if (n < 2 || text.size() < n + 1 || text[1] != '%') abort();
+  if (text.size() == n + 1 && text.size() != 255) abort();
+  if (text.size() > n + 1 && text[n + 1] != '=') abort();
+  if (text.substr(1, n).find(' ') != std::string_view::npos) abort();
+  if (text.size() > n + 2 && text[n + 2] == ' ') abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  WriteMacroFile(data, size);
+  MemoryConsole console(25);
+  Run run(console, kArenaBudget);
+  FrameState& f = run.frame;
+  f.ProgDir = std::string(gDir) + "/";
+  f.ProgName = "bausatz";
+  f.MailMode = 'Z';
+  f.Year = 1995, f.Month = 3, f.Day = 7, f.DayOfWeek = 2;
+  f.Hour = 9, f.Minute = 5, f.Second = 3, f.Hundredths = 4;
+  run.macros.FileChoicePending = true;
+  try {
+    UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
+    UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
+    UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
+    ReadMacroFile(run);
+    if (View(run.macros.MailHeaderWord).size() > 79) abort();
+    if (f.MailMode == 'X' && run.macros.MacroList != nullptr) abort();
+    std::string line;
+    for (const TextLine* l = run.macros.MacroList; l != nullptr; l = l->next) {
+      std::string_view text = View(l->text);
+      CheckMacro(text);
+      for (int i = 1; i <= PlaceholderCount; ++i)
+        if (text.substr(1, static_cast<unsigned char>(text[0])) == PlaceholderName(run, i)) abort();
+      if (line.size() < 200) line.append(text.substr(1, static_cast<unsigned char>(text[0]))).append("02 ");
+    }
+    f.CurrentLine = line + "%DAT %ZEI1";
+    ExpandLine(run);
+  } catch (const ProgramHalt&) {
+  }
+  return 0;
+}

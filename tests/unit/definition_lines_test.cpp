@@ -1,0 +1,129 @@
+// The lines of a definition file as the reader sees them: every form of
+// line end, the end-of-file mark, over-long lines and NUL bytes, checked
+// in the stored lines and in the line numbers of the reports.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/run.h"
+#include "support/test_run.h"
+
+namespace bausatz::testing {
+namespace {
+
+// The definition-file phase alone, on a file of the given bytes.
+struct DefinitionRead {
+  explicit DefinitionRead(const std::string& bytes) : run(console, 1u << 20) {
+    dir.Write("def.dat", bytes);
+    run.frame.DefFileName = dir.File("def.dat");
+    run.frame.ExpandPlaceholders = false;
+    try {
+      ReadDefinitionFile(run);
+    } catch (const ProgramHalt&) {
+      halted = true;
+    }
+  }
+  // The lines of the first block of the first file, as stored.
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    const OutputFileEntry* e = run.store.OutputFileList;
+    if (e == nullptr || e->firstGroup == nullptr) return lines;
+    for (const TextLine* l = e->firstGroup->lines; l != nullptr; l = l->next) lines.emplace_back(View(l->text));
+    return lines;
+  }
+  TempDir dir;
+  MemoryConsole console;
+  bausatz::Run run;
+  bool halted = false;
+};
+
+struct LineCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> lines;
+  int lineCount;  // LineNo after the reading
+};
+
+TEST(DefinitionLines, LinesEndAtCrCrLfOrLfAndTheFileAtTheFirstCtrlZ) {
+  using V = std::vector<std::string>;
+  const std::string x255(255, 'x');
+  const LineCase cases[] = {
+      {"CR LF", "a.txt\r\n_!\r\neins\r\nzwei\r\n", V{"eins", "zwei"}, 4},
+      {"LF alone", "a.txt\n_!\neins\nzwei\n", V{"eins", "zwei"}, 4},
+      {"CR alone", "a.txt\r_!\reins\rzwei\r", V{"eins", "zwei"}, 4},
+      {"mixed, last line without an end", "a.txt\n_!\reins\r\nzwei", V{"eins", "zwei"}, 4},
+      {"LF CR is two line ends", "a.txt\r\n_!\r\neins\n\rzwei\r\n", V{"eins", "", "zwei"}, 5},
+      {"CR CR LF is two line ends", "a.txt\r\n_!\r\neins\r\r\nzwei\r\n", V{"eins", "", "zwei"}, 5},
+      {"blank lines at the end", "a.txt\r\n_!\r\neins\r\n\r\n\n", V{"eins", "", ""}, 5},
+      {"Ctrl-Z inside a line",
+       "a.txt\r\n_!\r\nab\x1A"
+       "cd\r\nmehr\r\n",
+       V{"ab"}, 3},
+      {"Ctrl-Z at the start of a line", "a.txt\r\n_!\r\neins\r\n\x1Azwei\r\n", V{"eins"}, 3},
+      {"Ctrl-Z right after a CR", "a.txt\r\n_!\r\neins\r\x1A\nzwei\r\n", V{"eins"}, 3},
+      {"NUL bytes are characters", std::string("a.txt\r\n_!\r\na\0b\r\n\0\r\n", 17),
+       V{std::string("a\0b", 3), std::string(1, '\0')}, 4},
+      {"blanks at the end are kept", "a.txt\r\n_!\r\neins  \r\n", V{"eins  "}, 3},
+      {"255 characters", "a.txt\r\n_!\r\n" + x255 + "\r\nnext\r\n", V{x255, "next"}, 4},
+      {"300 characters, CR LF", "a.txt\r\n_!\r\n" + x255 + std::string(45, 'y') + "\r\nnext\r\n", V{x255, "next"}, 4},
+      {"300 characters, LF", "a.txt\n_!\n" + x255 + std::string(45, 'y') + "\nnext\n", V{x255, "next"}, 4},
+      {"256 characters, then CR alone", "a.txt\r_!\r" + x255 + "y\rnext\r", V{x255, "next"}, 4},
+      {"Ctrl-Z in the cut-off part", "a.txt\r\n_!\r\n" + x255 + "yy\x1Ayy\r\nnext\r\n", V{x255}, 3},
+  };
+  for (const LineCase& c : cases) {
+    DefinitionRead r(c.bytes);
+    EXPECT_FALSE(r.run.frame.StopFlag) << c.what;
+    EXPECT_EQ(r.Lines(), c.lines) << c.what;
+    EXPECT_EQ(r.run.frame.LineNo, c.lineCount) << c.what;
+  }
+}
+
+TEST(DefinitionLines, AHeaderLineOf300CharactersKeepsItsFirst255) {
+  // Name, abbreviation and a description whose last token starts before
+  // character 255 and is cut there.
+  std::string line = "a.txt a " + std::string(200, 'd') + " " + std::string(91, 'e');
+  DefinitionRead r(line + "\nb.txt b\n");
+  ASSERT_EQ(r.run.definitions.OutputFileCount, 2);
+  EXPECT_EQ(View(r.run.store.OutputFileList->description), std::string(79, 'D') + " " + std::string(46, 'E'));
+}
+
+TEST(DefinitionLines, ANulByteInAHeaderLineIsPartOfTheName) {
+  DefinitionRead r(std::string("a\0b.txt\r\n", 9));
+  ASSERT_NE(r.run.store.OutputFileList, nullptr);
+  EXPECT_EQ(View(r.run.store.OutputFileList->name), std::string("A\0B.TXT", 7));
+}
+
+struct LineNumberCase {
+  const char* what;
+  std::string bytes;  // the repeated name on the line given
+  int lineNo;
+};
+
+TEST(DefinitionLines, ReportsCountLinesAsTheReaderEndsThem) {
+  const LineNumberCase cases[] = {
+      {"CR LF", "a.txt\r\n\r\na.txt\r\n", 3},
+      {"LF", "a.txt\n\na.txt\n", 3},
+      {"CR", "a.txt\r\ra.txt\r", 3},
+      {"LF CR", "a.txt\n\ra.txt", 3},
+      {"long line", "a.txt\r\n" + std::string(400, ' ') + "\r\na.txt\r\n", 3},
+  };
+  for (const LineNumberCase& c : cases) {
+    DefinitionRead r(c.bytes);
+    EXPECT_EQ(r.console.ScreenUtf8().substr(r.console.ScreenUtf8().find('\n') + 1),
+              "Fehler in Zeile " + std::to_string(c.lineNo) +
+                  " der Definitionsdatei:\nMehrfach vorkommender Dateiname \"A.TXT\" muß Abkürzung haben!")
+        << c.what;
+  }
+}
+
+TEST(DefinitionLines, AWholeRunOnAFileWithLfLineEndsWritesCrLfLines) {
+  TestRun t;
+  t.dir.Write("brief.dat", "brief.txt\n_!\nHallo\n\nWelt\n");
+  t.Start({t.dir.File("brief.dat"), "/K"});
+  EXPECT_EQ(t.exitCode, 0) << t.Screen();
+  EXPECT_EQ(t.dir.Read("brief.txt"), "Hallo\r\n\r\nWelt\r\n");
+}
+
+}  // namespace
+}  // namespace bausatz::testing

@@ -1,0 +1,247 @@
+// The line scanner and the header of the definition file: tokens, the
+// fields of a header line, the checks of names and abbreviations, the
+// look-up of output files, and the reports with their line numbers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/run.h"
+#include "support/store_dump.h"
+#include "support/test_run.h"
+
+namespace bausatz::testing {
+namespace {
+
+// The definition-file phase alone, on a file of the given bytes.
+struct DefinitionRead {
+  explicit DefinitionRead(const std::string& bytes, const std::string& name = "def.dat") : run(console, 1u << 20) {
+    dir.Write(name, bytes);
+    run.frame.DefFileName = dir.File(name);
+    try {
+      ReadDefinitionFile(run);
+    } catch (const ProgramHalt& halt) {
+      halted = true;
+      exitCode = halt.exitCode;
+    }
+  }
+  // What the phase wrote below its "Definitionsdatei: " line.
+  std::string Messages() const {
+    std::string screen = console.ScreenUtf8();
+    std::size_t end = screen.find('\n');
+    return end == std::string::npos ? "" : screen.substr(end + 1);
+  }
+  TempDir dir;
+  MemoryConsole console;
+  bausatz::Run run;
+  bool halted = false;
+  int exitCode = -1;
+};
+
+std::string Entry(const std::string& name, const std::string& abbr, const std::string& desc) {
+  return "FILE " + name + " abbr=" + abbr + " desc=\"" + desc + "\" mark= \n";
+}
+
+std::vector<std::string> Tokens(const std::string& line) {
+  MemoryConsole console;
+  bausatz::Run run(console, 1u << 20);
+  run.frame.CurrentLine = line;
+  run.definitions.TokenPos = 1;
+  std::vector<std::string> tokens;
+  while (NextToken(run)) tokens.emplace_back(run.definitions.Token.view());
+  EXPECT_EQ(run.definitions.Token.size(), 0u) << "no token after the last";
+  EXPECT_GT(run.definitions.TokenPos, run.frame.CurrentLine.size()) << "at the end of the line";
+  return tokens;
+}
+
+TEST(DefinitionNextToken, SplitsAtSpacesUpperCasesAndStopsAtAComment) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Tokens(""), V{});
+  EXPECT_EQ(Tokens("    "), V{});
+  EXPECT_EQ(Tokens("  ab   cD e"), (V{"AB", "CD", "E"}));
+  EXPECT_EQ(Tokens("a:b :c d"), V{"A:B"});
+  EXPECT_EQ(Tokens(":alles"), V{});
+  EXPECT_EQ(Tokens(Cp("bücher äh")), (V{Cp("BüCHER"), Cp("äH")}));
+  EXPECT_EQ(Tokens("x\ty z"), (V{"X\tY", "Z"}));
+  EXPECT_EQ(Tokens(std::string(100, 'k') + " n"), (V{std::string(79, 'K'), "N"}));
+}
+
+TEST(DefinitionNextToken, LeavesTheLineAsItIsAndStandsBehindTheToken) {
+  MemoryConsole console;
+  bausatz::Run run(console, 1u << 20);
+  run.frame.CurrentLine = "  ab  cd";
+  run.definitions.TokenPos = 1;
+  ASSERT_TRUE(NextToken(run));
+  EXPECT_EQ(run.definitions.TokenPos, 5);
+  EXPECT_EQ(run.frame.CurrentLine.view(), "  ab  cd");
+}
+
+struct HeaderLineCase {
+  std::string line;  // UTF-8, as typed
+  std::string name, abbreviation, description;
+};
+
+TEST(DefinitionHeader, HeaderLinesGiveNameAbbreviationAndDescription) {
+  const HeaderLineCase cases[] = {
+      {"brief.txt b Brief an Kunden", "BRIEF.TXT", "B", "BRIEF AN KUNDEN"},
+      {"brief.txt   b   zwei     Worte   ", "BRIEF.TXT", "B", "ZWEI WORTE"},
+      {"brief.txt :Rest der Zeile", "BRIEF.TXT", "", ""},
+      {"brief.txt b Text :x y", "BRIEF.TXT", "B", "TEXT"},
+      {"brief.txt b:c", "BRIEF.TXT", "B:C", ""},
+      {"c:\\texte\\brief.txt", "C:\\TEXTE\\BRIEF.TXT", "", ""},
+      {"bücher.txt", "BüCHER.TXT", "", ""},
+      {"a.txt a.txt", "A.TXT", "A.TXT", ""},
+      {"   eingerückt.txt   e", "EINGERüCKT.TXT", "E", ""},
+      {std::string(100, 'n'), std::string(79, 'N'), "", ""},
+      {"_!x _?", "_!X", "_?", ""},
+  };
+  for (const HeaderLineCase& c : cases) {
+    DefinitionRead r(Cp(c.line) + "\r\n");
+    EXPECT_EQ(r.Messages(), "") << c.line;
+    EXPECT_EQ(DumpStore(r.run), Entry(c.name, c.abbreviation, c.description)) << c.line;
+    EXPECT_EQ(r.run.definitions.OutputFileCount, 1) << c.line;
+  }
+}
+
+TEST(DefinitionHeader, ATabDoesNotSeparateWords) {
+  DefinitionRead r("brief\ttxt b\tc\r\n");
+  ASSERT_NE(r.run.store.OutputFileList, nullptr);
+  EXPECT_EQ(View(r.run.store.OutputFileList->name), "BRIEF\tTXT");
+  EXPECT_EQ(View(r.run.store.OutputFileList->abbreviation), "B\tC");
+}
+
+TEST(DefinitionHeader, BlankAndCommentLinesAreSkippedAndTheOrderKept) {
+  DefinitionRead r("\r\n   \r\n  : Kommentar\r\n:x.txt\r\neins.txt 1\r\n\r\nzwei.txt 2 Zweite Datei\r\n");
+  EXPECT_FALSE(r.run.frame.StopFlag);
+  EXPECT_EQ(DumpStore(r.run), Entry("EINS.TXT", "1", "") + Entry("ZWEI.TXT", "2", "ZWEITE DATEI"));
+  EXPECT_EQ(r.run.definitions.OutputFileCount, 2);
+  EXPECT_FALSE(r.run.definitions.DuplicateNameSeen);
+}
+
+TEST(DefinitionHeader, AFileOfBlankAndCommentLinesIsNotEmpty) {
+  DefinitionRead r("\r\n  \r\n: nur Kommentar\r\n");
+  EXPECT_FALSE(r.halted);
+  EXPECT_FALSE(r.run.frame.StopFlag);
+  EXPECT_EQ(r.Messages(), "");
+  EXPECT_EQ(r.run.store.OutputFileList, nullptr);
+  EXPECT_EQ(r.run.frame.LineNo, 3);
+}
+
+TEST(DefinitionHeader, AnEmptyFileEndsTheRunAtOnceWithLineZero) {
+  for (const std::string& bytes : {std::string(), std::string("\x1A"),
+                                   std::string("\x1A"
+                                               "a.txt\r\n")}) {
+    DefinitionRead r(bytes);
+    EXPECT_TRUE(r.halted) << bytes.size();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.Messages(), "Fehler in Zeile 0 der Definitionsdatei:\nDie Definitionsdatei ist leer!");
+    EXPECT_FALSE(r.run.frame.InFile.IsOpen()) << "closed before the report";
+  }
+}
+
+TEST(DefinitionHeader, RepeatedNamesNeedAnAbbreviationOnBothLines) {
+  DefinitionRead r("a.txt x\r\na.txt y\r\n");
+  EXPECT_FALSE(r.run.frame.StopFlag);
+  EXPECT_TRUE(r.run.definitions.DuplicateNameSeen);
+  EXPECT_EQ(DumpStore(r.run), Entry("A.TXT", "X", "") + Entry("A.TXT", "Y", ""));
+}
+
+struct HeaderErrorCase {
+  std::string file;     // UTF-8
+  std::string message;  // UTF-8, after the line report
+  std::string kept;     // the entries made before the failing line
+};
+
+TEST(DefinitionHeader, RefusedLinesAreReportedWithTheirNumberAndEndTheReading) {
+  const std::string a = Entry("A.TXT", "", "");
+  const std::string ax = Entry("A.TXT", "X", "");
+  // Line 2 fails; line 3 would end the program at once if it were read.
+  const HeaderErrorCase cases[] = {
+      {"a.txt\r\na.txt b\r\n", "Mehrfach vorkommender Dateiname \"A.TXT\" muß Abkürzung haben!", a},
+      {"a.txt x\r\na.txt\r\n", "Mehrfach vorkommender Dateiname \"A.TXT\" muß Abkürzung haben!", ax},
+      {"a.txt x\r\nx\r\n", "\"X\" kommt im Dateikopf doppelt vor!", ax},
+      {"a.txt x\r\nx b.txt\r\n", "\"X\" kommt im Dateikopf doppelt vor!", ax},
+      {"a.txt x\r\nb.txt a.txt\r\n", "\"A.TXT\" kommt im Dateikopf doppelt vor!", ax},
+      {"a.txt x\r\nb.txt x\r\n", "\"X\" kommt im Dateikopf doppelt vor!", ax},
+      {"a.txt x\r\na.txt X\r\n", "\"X\" kommt im Dateikopf doppelt vor!", ax},
+      {"a.txt\r\nb.txt a.txt\r\n", "\"A.TXT\" kommt im Dateikopf doppelt vor!", a},
+  };
+  for (const HeaderErrorCase& c : cases) {
+    DefinitionRead r(Cp(c.file + "_! &0\r\n"));
+    EXPECT_FALSE(r.halted) << c.file;
+    EXPECT_TRUE(r.run.frame.StopFlag) << c.file;
+    EXPECT_EQ(r.Messages(), "Fehler in Zeile 2 der Definitionsdatei:\n" + c.message) << c.file;
+    EXPECT_EQ(DumpStore(r.run), c.kept) << c.file;
+    EXPECT_EQ(r.run.frame.LineNo, 2) << c.file;
+    EXPECT_FALSE(r.run.frame.InFile.IsOpen()) << c.file;
+  }
+}
+
+TEST(DefinitionHeader, UmlautsAreNotUpperCasedSoTheyDoNotMakeARepeat) {
+  DefinitionRead r(Cp("bücher.txt\r\nBÜCHER.TXT\r\n"));
+  EXPECT_FALSE(r.run.frame.StopFlag) << r.Messages();
+  EXPECT_EQ(r.run.definitions.OutputFileCount, 2);
+}
+
+TEST(DefinitionHeader, AnErrorOnLine256IsReportedAsLine256) {
+  std::string file;
+  for (int i = 0; i < 254; ++i) file += i % 2 ? "\r\n" : ": Kommentar\r\n";
+  file += "a.txt\r\na.txt\r\n";
+  DefinitionRead r(file);
+  EXPECT_EQ(r.Messages(),
+            "Fehler in Zeile 256 der Definitionsdatei:\n"
+            "Mehrfach vorkommender Dateiname \"A.TXT\" muß Abkürzung haben!");
+}
+
+TEST(DefinitionHeader, ShowsTheFileNameAndCountsASecondRowForALongName) {
+  for (std::size_t length : {61u, 62u}) {
+    TempDir probe;
+    std::string name(length - probe.path().size() - 1, 'd');
+    DefinitionRead r("a.txt\r\n", name);
+    ASSERT_EQ(r.run.frame.DefFileName.size(), length);
+    const int before = FrameState{}.ScreenLinesUsed;
+    EXPECT_EQ(r.run.frame.ScreenLinesUsed, length > 61 ? before + 1 : before) << length;
+    EXPECT_EQ(r.console.ScreenUtf8().substr(0, 18 + length), "Definitionsdatei: " + r.dir.File(name));
+  }
+}
+
+TEST(DefinitionHeader, AWholeRunWithARefusedHeaderEndsWithExitCodeOneAndWritesNothing) {
+  TestRun t;
+  t.dir.Write("brief.dat", "brief.txt b\r\nbrief.txt\r\n_!\r\nHallo\r\n");
+  t.Start({t.dir.File("brief.dat"), "/K"});
+  EXPECT_EQ(t.exitCode, 1);
+  EXPECT_NE(t.Screen().find("Fehler in Zeile 2 der Definitionsdatei:\n"
+                            "Mehrfach vorkommender Dateiname \"BRIEF.TXT\" muß Abkürzung haben!"),
+            std::string::npos)
+      << t.Screen();
+  EXPECT_FALSE(t.dir.Exists("brief.txt"));
+}
+
+struct FindCase {
+  std::string token;
+  int result;
+  int position;
+  const char* entryName;  // null when nothing is found
+};
+
+TEST(DefinitionFindOutputFile, TriesEntriesInOrderNameBeforeAbbreviation) {
+  DefinitionRead r("a.txt x\r\nb.txt\r\nc.txt c\r\nx.txt a.txt\r\n");
+  // The last line is refused: its abbreviation is the name of line 1.
+  ASSERT_EQ(r.run.definitions.OutputFileCount, 3);
+  const FindCase cases[] = {
+      {"A.TXT", 1, 1, "A.TXT"}, {"X", 2, 1, "A.TXT"},     {"C.TXT", 1, 3, "C.TXT"}, {"C", 2, 3, "C.TXT"},
+      {"", 2, 2, "B.TXT"},      {"a.txt", 0, 3, nullptr}, {"Q", 0, 3, nullptr},
+  };
+  for (const FindCase& c : cases) {
+    r.run.definitions.Token = c.token;
+    EXPECT_EQ(FindOutputFile(r.run), c.result) << c.token;
+    EXPECT_EQ(r.run.definitions.FoundPosition, c.position) << c.token;
+    if (c.entryName == nullptr)
+      EXPECT_EQ(r.run.definitions.FoundEntry, nullptr) << c.token;
+    else
+      EXPECT_EQ(View(r.run.definitions.FoundEntry->name), c.entryName) << c.token;
+  }
+}
+
+}  // namespace
+}  // namespace bausatz::testing

@@ -1,0 +1,254 @@
+// The sections of the definition file: marker lines with their defaults
+// and file references, the groups of blocks they build, the text lines
+// stored into every file served, and the reports and stops of the
+// parameters.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frame/run.h"
+#include "support/store_dump.h"
+#include "support/test_run.h"
+#include "texts/stored_texts.h"
+
+namespace bausatz::testing {
+namespace {
+
+// The definition-file phase alone, on a file of the given bytes, with the
+// look-up tables and the clock values that the expansion needs.
+struct DefinitionRead {
+  explicit DefinitionRead(const std::string& bytes, bool expand = true, std::uint64_t budget = 1u << 20)
+      : run(console, budget) {
+    dir.Write("def.dat", bytes);
+    FrameState& f = run.frame;
+    f.DefFileName = dir.File("def.dat");
+    f.ExpandPlaceholders = expand;
+    f.Year = 1995, f.Month = 3, f.Day = 7, f.DayOfWeek = 2;
+    f.Hour = 9, f.Minute = 5, f.Second = 3, f.Hundredths = 4;
+    UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
+    UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
+    UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
+    try {
+      ReadDefinitionFile(run);
+    } catch (const ProgramHalt& halt) {
+      halted = true;
+      exitCode = halt.exitCode;
+    }
+  }
+  // What the phase wrote below its "Definitionsdatei: " line.
+  std::string Messages() const {
+    std::string screen = console.ScreenUtf8();
+    std::size_t end = screen.find('\n');
+    return end == std::string::npos ? "" : screen.substr(end + 1);
+  }
+  TempDir dir;
+  MemoryConsole console;
+  bausatz::Run run;
+  bool halted = false;
+  int exitCode = -1;
+};
+
+const std::string kHeader = "a.txt a\r\nb.txt b\r\n";
+
+// Pieces of the store's picture (see DumpStore).
+std::string F(const std::string& name, const std::string& abbr, char mark = ' ') {
+  return "FILE " + name + " abbr=" + abbr + " desc=\"\" mark=" + mark + "\n";
+}
+std::string G(int n) { return "G" + std::to_string(n) + "\n"; }
+std::string B(char mode = ' ', int weight = 1, const std::string& col = "-") {
+  return " B mode=" + std::string(1, mode) + " w=" + std::to_string(weight) + " col=" + col + "\n";
+}
+std::string L(int id, const std::string& text) { return "  L#" + std::to_string(id) + " \"" + text + "\"\n"; }
+
+const std::string A = F("A.TXT", "A");
+const std::string Bf = F("B.TXT", "B");
+
+struct SectionCase {
+  std::string sections;  // after the header; lines ended by CR LF
+  std::string dump;
+  std::string header = kHeader;
+};
+
+TEST(DefinitionSections, MarkerLinesBuildGroupsAndBlocksWithTheirParameters) {
+  const SectionCase cases[] = {
+      {"_!\r\neins\r\nzwei\r\n",
+       A + G(1) + B() + L(1, "eins") + L(2, "zwei") + Bf + G(1) + B() + L(1, "eins") + L(2, "zwei")},
+      {"_? a\r\n1\r\n_? a\r\n2\r\n_! a\r\n3\r\n_? a\r\n4\r\n",
+       A + G(1) + B() + L(1, "1") + B() + L(2, "2") + G(2) + B() + L(3, "3") + G(3) + B() + L(4, "4") + Bf},
+      {"_? a\r\n1\r\n_? b\r\n2\r\n_? a\r\n3\r\n",
+       A + G(1) + B() + L(1, "1") + B() + L(2, "3") + Bf + G(1) + B() + L(3, "2")},
+      {"_? a\r\n1\r\n_% &0 b\r\nc.txt c\r\n&0\r\n_? a\r\n2\r\n", A + G(1) + B() + L(1, "1") + B() + L(2, "2") + Bf},
+      {"_? &3 b\r\n_? b &3\r\n", A + Bf + G(1) + B(' ', 3) + B(' ', 3)},
+      {"_? #a&2+10 b\r\n", F("A.TXT", "A", '#') + G(1) + B('#', 2, "10") + Bf + G(1) + B()},
+      {"_! * a\r\n", F("A.TXT", "A", '*') + G(1) + B('*') + Bf},
+      {"_! #a\r\n_! *a\r\n_! a\r\n", F("A.TXT", "A", '#') + G(1) + B('#') + G(2) + B('*') + G(3) + B() + Bf},
+      {"_! # *a b\r\n", F("A.TXT", "A", '*') + G(1) + B('*') + F("B.TXT", "B", '#') + G(1) + B('#')},
+      {"_! +\r\n", A + G(1) + B(' ', 1, "+") + Bf + G(1) + B(' ', 1, "+")},
+      {"_! +x a\r\n", A + G(1) + B(' ', 1, "+") + Bf},
+      {"_! a+\r\n", A + G(1) + B(' ', 1, "+") + Bf},
+      {"_! a+3&4 +7\r\n", A + G(1) + B(' ', 4, "3") + Bf},
+      {"_! &5x\r\n", A + G(1) + B(' ', 5) + Bf + G(1) + B(' ', 5)},
+      {"_! &65530 +250\r\n_! +0 &1\r\n", A + G(1) + B(' ', 65530, "250") + G(2) + B(' ', 1, "0") + Bf + G(1) +
+                                             B(' ', 65530, "250") + G(2) + B(' ', 1, "0")},
+      {"_! &2 &3 +4 +5 # *\r\n",
+       F("A.TXT", "A", '*') + G(1) + B('*', 3, "5") + F("B.TXT", "B", '*') + G(1) + B('*', 3, "5")},
+      {"_! a&7 &2 b\r\n", A + G(1) + B(' ', 7) + Bf + G(1) + B(' ', 2)},
+      {"_! b.txt\r\n", A + Bf + G(1) + B()},
+      {"_! a :b\r\nx\r\n", A + G(1) + B() + L(1, "x") + Bf},
+      {"_! a\r\n_!x\r\n  _!  \r\n_?:x\r\n",
+       A + G(1) + B() + L(1, "_!x") + G(2) + B() + L(2, "_?:x") + Bf + G(1) + B() + L(2, "_?:x")},
+      {"_!\r\n_!\r\n", A + G(1) + B() + G(2) + B() + Bf + G(1) + B() + G(2) + B()},
+      {"_! a\r\n  Groß  und   klein  \r\n\r\n\r\n:kein Kommentar\r\n",
+       A + G(1) + B() + L(1, "  Groß  und   klein  ") + L(2, "") + L(2, "") + L(3, ":kein Kommentar") + Bf},
+      {"_! *&5\r\n", F("A.TXT", "A") + F("B.TXT", "", '*') + G(1) + B('*', 5) + F("C.TXT", ""),
+       "a.txt a\r\nb.txt\r\nc.txt\r\n"},
+      {"_! a.txt\r\n1\r\n", F("A.TXT", "X") + G(1) + B() + L(1, "1") + F("A.TXT", "Y"), "a.txt x\r\na.txt y\r\n"},
+  };
+  for (const SectionCase& c : cases) {
+    DefinitionRead r(Cp(c.header + c.sections));
+    EXPECT_EQ(r.Messages(), "") << c.sections;
+    EXPECT_FALSE(r.run.frame.StopFlag) << c.sections;
+    EXPECT_EQ(DumpStore(r.run), c.dump) << c.sections;
+  }
+}
+
+TEST(DefinitionSections, ASkippedSectionLeavesSelectionAndOpenGroupsAsTheyWere) {
+  DefinitionRead r(kHeader + "_? a\r\n_% b\r\n");
+  const OutputFileEntry* a = r.run.store.OutputFileList;
+  const OutputFileEntry* b = a->next;
+  EXPECT_EQ(r.run.definitions.CurrentSection, SectionKind::Skipped);
+  EXPECT_EQ(a->selected, 1);
+  EXPECT_EQ(b->selected, 0);
+  EXPECT_EQ(a->alternativesOpen, 1);
+}
+
+struct ReferenceErrorCase {
+  std::string marker;
+  std::string reference;  // as the message shows it
+};
+
+TEST(DefinitionSections, AnUnknownReferenceIsReportedAndEndsTheReading) {
+  const ReferenceErrorCase cases[] = {
+      {"_! c", "C"}, {"_! b&5x", "BX"}, {"_! #c+3&4", "C"}, {"_! *&5", ""}, {"_? a c &0", "C"}, {"_! a.txt.", "A.TXT."},
+  };
+  for (const ReferenceErrorCase& c : cases) {
+    // Line 5 fails; line 6 would end the program at once if it were read.
+    DefinitionRead r(kHeader + "_! a\r\nText\r\n" + c.marker + "\r\nmehr\r\n_! &0\r\n");
+    EXPECT_FALSE(r.halted) << c.marker;
+    EXPECT_TRUE(r.run.frame.StopFlag) << c.marker;
+    EXPECT_EQ(r.Messages(), "Fehler in Zeile 5 der Definitionsdatei:\nDateiname/Abkürzung \"" + c.reference +
+                                "\" kommt im Dateikopf nicht vor!")
+        << c.marker;
+    EXPECT_EQ(DumpStore(r.run), A + G(1) + B() + L(1, "Text") + Bf) << c.marker;
+  }
+}
+
+struct RangeCase {
+  std::string marker;
+  char sign;
+};
+
+TEST(DefinitionSections, ANumberOutOfRangeEndsTheRunAtOnce) {
+  const RangeCase cases[] = {
+      {"_! &0", '&'},          {"_! &", '&'},     {"_! &x", '&'},     {"_! &65531", '&'},
+      {"_! &4294967297", '&'}, {"_! a&0", '&'},   {"_! a& b", '&'},   {"_! c&0", '&'},
+      {"_! +251", '+'},        {"_! a+251", '+'}, {"_! +99999", '+'}, {"_? +256 a", '+'},
+  };
+  for (const RangeCase& c : cases) {
+    DefinitionRead r(kHeader + c.marker + "\r\n");
+    EXPECT_TRUE(r.halted) << c.marker;
+    EXPECT_EQ(r.exitCode, 1) << c.marker;
+    std::string range = c.sign == '&' ? "&x liegt außerhalb 1..65530!" : "+x liegt außerhalb 0..250!";
+    EXPECT_EQ(r.Messages(), "Fehler in Zeile 3 der Definitionsdatei:\nDer Wert für " + range) << c.marker;
+    EXPECT_EQ(DumpStore(r.run), A + Bf) << c.marker;
+  }
+}
+
+std::string NoOutputFileMessage() {
+  MemoryConsole console;
+  bausatz::Run run(console, 1u << 20);
+  UnscrambleText(run, texts::kNoOutputFileNamed, texts::kNoOutputFileNamedKey, ToConsoleText);
+  return console.RowUtf8(1);
+}
+
+TEST(DefinitionSections, BlocksAndLinesBeyondTheMemoryBudgetEndTheRunAtOnce) {
+  std::string file = kHeader;
+  for (int i = 0; i < 1000; ++i) file += "_!\r\nZeile " + std::to_string(i) + "\r\n";
+  DefinitionRead r(file, true, 16u << 10);
+  EXPECT_TRUE(r.halted);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.Messages(), "Zu wenig Speicher!");
+  EXPECT_LE(r.run.store.arena.Used(), 16u << 10);
+}
+
+struct NoOutputFileCase {
+  std::string file;
+  int lineNo;
+};
+
+TEST(DefinitionSections, AMarkerBeforeAnyOutputFileIsReportedOnItsOwnLine) {
+  const std::string message = NoOutputFileMessage();
+  ASSERT_FALSE(message.empty());
+  const NoOutputFileCase cases[] = {
+      {"_!\r\nText\r\n_! &0\r\n", 1},
+      {"  _?  \r\n", 1},
+      {"\r\n: Kopf\r\n_% a\r\n_! &0\r\n", 3},
+  };
+  for (const NoOutputFileCase& c : cases) {
+    DefinitionRead r(c.file);
+    EXPECT_FALSE(r.halted) << c.file;
+    EXPECT_TRUE(r.run.frame.StopFlag) << c.file;
+    EXPECT_EQ(r.Messages(), "Fehler in Zeile " + std::to_string(c.lineNo) + " der Definitionsdatei:\n" + message)
+        << c.file;
+  }
+}
+
+TEST(DefinitionSections, TextLinesAreExpandedOnceAndSharedOrStoredAsTypedWithoutExpansion) {
+  const std::string file = kHeader + "_!\r\n%JAH %MON\r\n";
+  DefinitionRead expanded(file, true);
+  EXPECT_EQ(DumpStore(expanded.run), A + G(1) + B() + L(1, "1995 März") + Bf + G(1) + B() + L(1, "1995 März"));
+  DefinitionRead unexpanded(file, false);
+  EXPECT_EQ(DumpStore(unexpanded.run), A + G(1) + B() + L(1, "%JAH %MON") + Bf + G(1) + B() + L(1, "%JAH %MON"));
+}
+
+TEST(DefinitionSections, AWholeRunWithOptionMStoresTheLinesAsTyped) {
+  TestRun t;
+  t.dir.Write("brief.dat", "brief.txt\r\n_!\r\nAm %DAT1\r\n");
+  t.Start({t.dir.File("brief.dat"), "/K", "/M"});
+  EXPECT_EQ(t.exitCode, 0) << t.Screen();
+  EXPECT_EQ(t.dir.Read("brief.txt"), "Am %DAT1\r\n");
+}
+
+TEST(DefinitionSections, AWholeRunWithAnUnknownReferenceEndsWithExitCodeOne) {
+  TestRun t;
+  t.dir.Write("brief.dat", "brief.txt b\r\n_! c\r\nText\r\n");
+  t.Start({t.dir.File("brief.dat"), "/K"});
+  EXPECT_EQ(t.exitCode, 1);
+  EXPECT_NE(t.Screen().find("Fehler in Zeile 2 der Definitionsdatei:\n"
+                            "Dateiname/Abkürzung \"C\" kommt im Dateikopf nicht vor!"),
+            std::string::npos)
+      << t.Screen();
+  EXPECT_FALSE(t.dir.Exists("brief.txt"));
+}
+
+struct InteractiveCase {
+  char mode;
+  bool autoStarred;
+  bool interactive;
+};
+
+TEST(DefinitionIsInteractiveMode, HashAlwaysAsksStarAsksUnlessAutoStarred) {
+  const InteractiveCase cases[] = {
+      {'#', false, true}, {'#', true, true},   {'*', false, true},
+      {'*', true, false}, {' ', false, false}, {'x', false, false},
+  };
+  for (const InteractiveCase& c : cases) {
+    MemoryConsole console;
+    bausatz::Run run(console, 1u << 20);
+    run.frame.AutoStarred = c.autoStarred;
+    EXPECT_EQ(IsInteractiveMode(run, c.mode), c.interactive) << c.mode << c.autoStarred;
+  }
+}
+
+}  // namespace
+}  // namespace bausatz::testing
