@@ -36,7 +36,9 @@ void OpenTarget(Run& run, const OutputFileEntry& entry) {
     OpenOutputFile(run, View(entry.name), false, View(entry.typedName));
     return;
   }
-  std::string lineEnd = FirstLineEnd(f.MailFileName);
+  // A mail file that lost all its lines with its header keeps the line end
+  // it had before.
+  std::string lineEnd = run.macros.mailLineEnd.empty() ? FirstLineEnd(f.MailFileName) : run.macros.mailLineEnd;
   run.macros.mailLineEnd = lineEnd;
   OpenTemporaryFile(run);
   if (f.StopFlag) return;
