@@ -104,6 +104,12 @@ bool MarkerKind(std::string_view token, SectionKind& kind) {
   return true;
 }
 
+// Whether the line's first non-blank character could begin a marker.
+bool MayBeMarker(std::string_view line) {
+  std::size_t first = line.find_first_not_of(' ');
+  return first != std::string_view::npos && line[first] == '_';
+}
+
 }  // namespace
 
 void ReadDefinitionFile(Run& run) {
@@ -129,9 +135,10 @@ void ReadDefinitionFile(Run& run) {
   while (!f.StopFlag && f.InFile.ReadLine(f.CurrentLine)) {
     ++f.LineNo;
     d.TokenPos = 1;
-    NextToken(run);
     SectionKind kind;
-    if (MarkerKind(d.Token, kind))
+    if (d.CurrentSection != SectionKind::Header && !MayBeMarker(f.CurrentLine))
+      HandleTextLine(run);  // no marker: its first token need not be scanned
+    else if (NextToken(run) && MarkerKind(d.Token, kind))
       HandleMarkerLine(run, kind);
     else if (d.CurrentSection == SectionKind::Header)
       HandleHeaderLine(run);

@@ -1,5 +1,6 @@
 #include "platform/arena.h"
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <new>
 #include <string>
 
 namespace bausatz {
@@ -52,10 +54,18 @@ std::uint64_t MachineMemoryBudget() {
 
 Arena::Arena(std::uint64_t budget) : budget_(budget != 0 ? budget : MachineMemoryBudget()) {}
 
+Arena::~Arena() {
+  for (const Block& b : blocks_) munmap(b.start, b.size);
+}
+
 void* Arena::AllocateInNewBlock(std::size_t size, std::size_t align) {
   std::size_t blockSize = std::max(kBlockSize, size + align);
-  blocks_.emplace_back(new unsigned char[blockSize]);
-  next_ = blocks_.back().get();
+  // The store fills every block it takes: map its pages at once rather
+  // than one fault at a time.
+  void* start = mmap(nullptr, blockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (start == MAP_FAILED) throw std::bad_alloc();
+  blocks_.push_back({start, blockSize});
+  next_ = static_cast<unsigned char*>(start);
   left_ = blockSize;
   return Allocate(size, align);
 }

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace bausatz {
@@ -15,6 +14,7 @@ class Arena {
 
   // A budget of 0 takes the budget of the machine (MachineMemoryBudget).
   explicit Arena(std::uint64_t budget = 0);
+  ~Arena();
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
 
@@ -45,7 +45,11 @@ class Arena {
 
   std::uint64_t budget_;
   std::uint64_t used_ = 0;
-  std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+  struct Block {
+    void* start;
+    std::size_t size;
+  };
+  std::vector<Block> blocks_;
   unsigned char* next_ = nullptr;
   std::size_t left_ = 0;
 };

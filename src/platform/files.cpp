@@ -173,25 +173,30 @@ bool LineReader::ReadLine(Str255& line) {
   line.Clear();
   if (Peek() < 0) return false;
   for (;;) {
-    // Take plain bytes in runs: the fast path for long files.
-    if (pos_ < buffer_.size()) {
-      const char* begin = buffer_.data() + pos_;
-      const char* end = buffer_.data() + buffer_.size();
-      const char* p = SkipPlainBytes(begin, end);
-      line.Append(std::string_view(begin, static_cast<std::size_t>(p - begin)));
-      pos_ += static_cast<std::size_t>(p - begin);
+    // Plain bytes in runs, the line end without a call per byte: the fast
+    // path for long files.
+    const char* begin = buffer_.data() + pos_;
+    const char* end = buffer_.data() + buffer_.size();
+    const char* p = SkipPlainBytes(begin, end);
+    line.Append(std::string_view(begin, static_cast<std::size_t>(p - begin)));
+    pos_ += static_cast<std::size_t>(p - begin);
+    if (p == end) {
+      if (Peek() < 0) return true;  // the buffer is refilled, or the file ends
+      continue;
     }
-    int c = Peek();
-    if (c < 0) return true;
-    if (c == '\r') {
-      ++pos_;
-      if (Peek() == '\n') ++pos_;
+    if (*p == kEndOfFile) {
+      Peek();  // marks the end of the file
       return true;
     }
-    if (c == '\n') {
-      ++pos_;
-      return true;
+    ++pos_;
+    if (*p == '\r') {
+      if (pos_ < buffer_.size()) {
+        if (buffer_[pos_] == '\n') ++pos_;
+      } else if (Peek() == '\n') {
+        ++pos_;
+      }
     }
+    return true;
   }
 }
 

@@ -1,0 +1,119 @@
+// The choice at random by weight: which alternative each draw lands on,
+// from any start on the ring, and the shares over many seeds, also among
+// the matches of a search.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "frame/run.h"
+#include "support/test_run.h"
+
+namespace bausatz::testing {
+namespace {
+
+// The seed whose next draw below n gives want.
+std::uint32_t SeedForDraw(std::uint32_t n, std::uint32_t want) {
+  for (std::uint32_t seed = 0;; ++seed) {
+    RandomGenerator g{seed};
+    if (g.Draw(n) == want) return seed;
+  }
+}
+
+// Three alternatives with weights 1, 2 and 7, linked into a ring.
+struct Ring {
+  Ring() : run(console, 1u << 20) {
+    const std::uint16_t weights[] = {1, 2, 7};
+    for (int i = 0; i < 3; ++i) {
+      blocks[i].weight = weights[i];
+      blocks[i].nextAlternative = &blocks[(i + 1) % 3];
+    }
+    run.output.GroupWeightTotal = 10;
+  }
+  // The block PickWeighted takes from start when the draw gives r.
+  int Pick(int start, int r) {
+    entry.currentAlternative = &blocks[start];
+    run.frame.Random.seed = SeedForDraw(10, static_cast<std::uint32_t>(r - 1));
+    PickWeighted(run, entry);
+    return static_cast<int>(entry.currentAlternative - blocks);
+  }
+  MemoryConsole console;
+  Run run;
+  TextBlock blocks[3];
+  OutputFileEntry entry;
+};
+
+TEST(WeightedPick, EachDrawLandsByTheWeights) {
+  Ring ring;
+  const int expected[10] = {0, 1, 1, 2, 2, 2, 2, 2, 2, 2};
+  for (int r = 1; r <= 10; ++r) EXPECT_EQ(ring.Pick(0, r), expected[r - 1]) << "r = " << r;
+}
+
+TEST(WeightedPick, WalkFromALaterAlternativeKeepsTheShares) {
+  // From the third: r = 1..7 stay, 8 is the first, 9 and 10 the second.
+  Ring ring;
+  const int fromThird[10] = {2, 2, 2, 2, 2, 2, 2, 0, 1, 1};
+  for (int r = 1; r <= 10; ++r) EXPECT_EQ(ring.Pick(2, r), fromThird[r - 1]) << "r = " << r;
+  for (int start = 0; start < 3; ++start) {
+    int taken[3] = {0, 0, 0};
+    for (int r = 1; r <= 10; ++r) ++taken[ring.Pick(start, r)];
+    EXPECT_EQ(taken[0], 1) << "start " << start;
+    EXPECT_EQ(taken[1], 2) << "start " << start;
+    EXPECT_EQ(taken[2], 7) << "start " << start;
+  }
+}
+
+// The lines each of many runs writes, counted; the clock's seconds and
+// hundredths (and with them the seed) differ from run to run.
+std::map<std::string, int> Tally(const std::string& definition, const std::vector<int>& keys, int runs) {
+  std::map<std::string, int> tally;
+  for (int i = 0; i < runs; ++i) {
+    TestRun t;
+    t.run.frame.clockReading.second = static_cast<std::uint16_t>(i / 100 % 60);
+    t.run.frame.clockReading.hundredths = static_cast<std::uint16_t>(i % 100);
+    t.dir.Write("test.dat", definition);
+    for (int k : keys) t.Key(k);
+    t.Start({t.dir.File("test.dat"), "/K"});
+    EXPECT_FALSE(t.console.KeysExhausted());
+    ++tally[t.dir.Read("a.txt")];
+  }
+  return tally;
+}
+
+constexpr int kRuns = 400;
+
+// Shares in per cent must lie within 5 points of the weights.
+void ExpectShares(const std::map<std::string, int>& tally, const std::map<std::string, int>& percent) {
+  int total = 0;
+  for (const auto& [text, n] : tally) {
+    total += n;
+    EXPECT_TRUE(percent.contains(text)) << "unexpected " << text;
+  }
+  for (const auto& [text, p] : percent) {
+    int n = tally.contains(text) ? tally.at(text) : 0;
+    EXPECT_NEAR(100.0 * n / total, p, 5.0) << text;
+  }
+}
+
+TEST(WeightedPick, WithoutInteractiveModeSharesFollowTheWeights) {
+  auto tally = Tally("a.txt\r\n_? &1\r\neins\r\n_? &2\r\nzwei\r\n_? &7\r\nsieben\r\n", {}, kRuns);
+  ExpectShares(tally, {{"eins\r\n", 10}, {"zwei\r\n", 20}, {"sieben\r\n", 70}});
+}
+
+TEST(WeightedPick, SpaceAfterPagingToTheThirdStillFollowsTheWeights) {
+  auto tally = Tally("a.txt\r\n_? # &1\r\neins\r\n_? # &2\r\nzwei\r\n_? # &7\r\nsieben\r\n",
+                     {kExtendedKey | kScanDown, kExtendedKey | kScanDown, ' '}, kRuns);
+  ExpectShares(tally, {{"eins\r\n", 10}, {"zwei\r\n", 20}, {"sieben\r\n", 70}});
+}
+
+TEST(WeightedPick, SpaceDuringASearchPicksAmongTheMatchesByWeight) {
+  std::vector<int> keys = {'S'};
+  for (char c : std::string("apfel\r ")) keys.push_back(c);
+  auto tally = Tally("a.txt\r\n_? # &5\r\nBirne\r\n_? #\r\nApfel\r\n_? # &5\r\nPflaume\r\n_? # &3\r\nApfelkuchen\r\n",
+                     keys, kRuns);
+  ExpectShares(tally, {{"Apfel\r\n", 25}, {"Apfelkuchen\r\n", 75}});
+}
+
+}  // namespace
+}  // namespace bausatz::testing
