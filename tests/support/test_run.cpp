@@ -62,3 +62,27 @@ int TestRun::Start(const std::vector<std::string>& args) {
 }
 
 }  // namespace bausatz::testing
+
+namespace bausatz::testing {
+
+std::string CrLfLines(const std::vector<std::string>& utf8Lines) {
+  std::string out;
+  for (const std::string& l : utf8Lines) out += Cp(l) + "\r\n";
+  return out;
+}
+
+std::size_t CountOf(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+std::string StoredTail(const unsigned char* text, std::uint16_t key) {
+  MemoryConsole console;
+  bausatz::Run run(console, 1u << 20);
+  UnscrambleText(run, text, key, ToParamBuf);
+  std::string plain = Utf(std::string(run.frame.ParamBuf.view()));
+  return plain.substr(plain.rfind('\n') + 1);
+}
+
+}  // namespace bausatz::testing

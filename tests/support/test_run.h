@@ -56,3 +56,14 @@ inline std::string Cp(const std::string& utf8) { return Utf8ToCp437(utf8); }
 inline std::string Utf(const std::string& cp437) { return Cp437ToUtf8(cp437); }
 
 }  // namespace bausatz::testing
+
+namespace bausatz::testing {
+
+// Lines in UTF-8 as the bytes of a file: code page 437, each with CR LF.
+std::string CrLfLines(const std::vector<std::string>& utf8Lines);
+// How often part occurs in text.
+std::size_t CountOf(const std::string& text, const std::string& part);
+// The last screen line of a stored text, decoded, in UTF-8.
+std::string StoredTail(const unsigned char* text, std::uint16_t key);
+
+}  // namespace bausatz::testing

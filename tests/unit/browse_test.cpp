@@ -34,34 +34,12 @@ Script operator+(Script a, const Script& b) {
   return a;
 }
 
-// Text lines of a file as written: each with CR LF.
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += Cp(l) + "\r\n";
-  return out;
-}
-
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
-// The last line of a stored text, as the screen shows it (UTF-8).
-std::string StoredTail(const unsigned char* text, std::uint16_t key) {
-  MemoryConsole console;
-  Run run(console, 1u << 20);
-  UnscrambleText(run, text, key, ToParamBuf);
-  std::string plain = Utf(std::string(run.frame.ParamBuf.view()));
-  return plain.substr(plain.rfind('\n') + 1);
-}
-
 // The browse prompt's last line: one per display of the browse screen.
 const std::string kPromptEnd = StoredTail(texts::kBrowseRight, texts::kBrowseRightKey);
 
 // Runs the definition (UTF-8, lines joined with CR LF) without the menu.
 void Produce(TestRun& t, const std::vector<std::string>& definition, const Script& keys) {
-  t.dir.Write("test.dat", Lines(definition));
+  t.dir.Write("test.dat", CrLfLines(definition));
   for (int k : keys) t.Key(k);
   t.Start({t.dir.File("test.dat"), "/K"});
 }
@@ -95,7 +73,7 @@ TEST(Browse, KeysPageTakeAndSkip) {
     TestRun t;
     Produce(t, kThree, c.keys);
     EXPECT_EQ(t.exitCode, 0) << c.what;
-    EXPECT_EQ(t.dir.Read("a.txt"), Lines(c.file)) << c.what;
+    EXPECT_EQ(t.dir.Read("a.txt"), CrLfLines(c.file)) << c.what;
     EXPECT_FALSE(t.console.KeysExhausted()) << c.what;
     EXPECT_FALSE(t.run.frame.AutoStarred) << c.what;
   }
@@ -111,7 +89,7 @@ TEST(Browse, OpensOnTheFirstInteractiveAlternative) {
   for (const KeyCase& c : cases) {
     TestRun t;
     Produce(t, definition, c.keys);
-    EXPECT_EQ(t.dir.Read("a.txt"), Lines(c.file)) << c.what;
+    EXPECT_EQ(t.dir.Read("a.txt"), CrLfLines(c.file)) << c.what;
     EXPECT_FALSE(t.console.KeysExhausted()) << c.what;
   }
 }
@@ -129,7 +107,7 @@ TEST(Browse, OwnTextReplacesTheShownBlockWithoutExpansion) {
   for (const KeyCase& c : cases) {
     TestRun t;
     Produce(t, definition, c.keys);
-    EXPECT_EQ(t.dir.Read("a.txt"), Lines(c.file)) << c.what;
+    EXPECT_EQ(t.dir.Read("a.txt"), CrLfLines(c.file)) << c.what;
     EXPECT_FALSE(t.console.KeysExhausted()) << c.what;
   }
 }
@@ -161,7 +139,7 @@ TEST(Browse, SearchFindsUmlautsInEitherCaseAndJumpsBetweenMatches) {
   for (const SearchCase& c : cases) {
     TestRun t;
     Produce(t, definition, c.before + Script{'S'} + Typed(std::string(c.text) + "\r") + c.after);
-    EXPECT_EQ(t.dir.Read("a.txt"), Lines({c.taken})) << c.what;
+    EXPECT_EQ(t.dir.Read("a.txt"), CrLfLines({c.taken})) << c.what;
     EXPECT_FALSE(t.console.KeysExhausted()) << c.what;
   }
 }
@@ -171,18 +149,18 @@ TEST(Browse, SearchLineShowsWhileTheSearchIsActive) {
   Produce(t, {"a.txt", "_? #", "Frau Schmidt", "_? #", "Herr MÜLLER", "_? #", "Familie Müller"},
           Script{'S'} + Typed("müller\r") + Script{Right, Down, Enter});
   // Shown with the first and the second match, not after the down key.
-  EXPECT_EQ(Count(t.Transcript(), "Suchtext: \"müller\"\n"), 2u) << t.Transcript();
-  EXPECT_EQ(Count(t.Transcript(), kPromptEnd), 4u);
-  EXPECT_EQ(t.dir.Read("a.txt"), Lines({"Frau Schmidt"}));
+  EXPECT_EQ(CountOf(t.Transcript(), "Suchtext: \"müller\"\n"), 2u) << t.Transcript();
+  EXPECT_EQ(CountOf(t.Transcript(), kPromptEnd), 4u);
+  EXPECT_EQ(t.dir.Read("a.txt"), CrLfLines({"Frau Schmidt"}));
 }
 
 TEST(Browse, SearchWithoutMatchIsReportedOnceAndForgotten) {
   TestRun t;
   Produce(t, kThree, Script{'S'} + Typed("xyz\r") + Script{Right, Enter});
-  EXPECT_EQ(Count(t.Transcript(), "Suchtext: \"xyz\" nicht gefunden!\n"), 1u) << t.Transcript();
-  EXPECT_EQ(Count(t.Transcript(), "Suchtext: \""), 1u);
+  EXPECT_EQ(CountOf(t.Transcript(), "Suchtext: \"xyz\" nicht gefunden!\n"), 1u) << t.Transcript();
+  EXPECT_EQ(CountOf(t.Transcript(), "Suchtext: \""), 1u);
   // With the text cleared, the right arrow pages on as without a search.
-  EXPECT_EQ(t.dir.Read("a.txt"), Lines({"Zweiter", "Ende"}));
+  EXPECT_EQ(t.dir.Read("a.txt"), CrLfLines({"Zweiter", "Ende"}));
   EXPECT_FALSE(t.console.KeysExhausted());
 }
 
@@ -201,8 +179,8 @@ TEST(Browse, ProposalIsShownAndEnterTakesIt) {
     t.run.frame.clockReading.minute = static_cast<std::uint16_t>(minute);
     Produce(t, kThree, {'P', Enter});
     std::string shown = Utf(ShownBlock(t.Transcript(), 1));
-    EXPECT_EQ(Count(t.Transcript(), kPromptEnd), 2u);
-    EXPECT_EQ(t.dir.Read("a.txt"), Lines({shown, "Ende"})) << "minute " << minute;
+    EXPECT_EQ(CountOf(t.Transcript(), kPromptEnd), 2u);
+    EXPECT_EQ(t.dir.Read("a.txt"), CrLfLines({shown, "Ende"})) << "minute " << minute;
     proposals.push_back(shown);
   }
   // The proposals are not all the block first shown.
@@ -217,7 +195,7 @@ TEST(Browse, ProposalAfterProposalStartsFromTheBlockShown) {
   auto at = std::find(ring.begin(), ring.end(), second);
   ASSERT_NE(at, ring.end()) << t.Transcript();
   std::string before = ring[static_cast<std::size_t>((at - ring.begin() + 2) % 3)];
-  EXPECT_EQ(t.dir.Read("a.txt"), Lines({before, "Ende"}));
+  EXPECT_EQ(t.dir.Read("a.txt"), CrLfLines({before, "Ende"}));
 }
 
 // Two files, each with a group of mode *, a fixed block, a second group of
@@ -231,12 +209,12 @@ TEST(Browse, AMakesTheStarredGroupsAutomaticForTheRestOfTheRun) {
   Produce(t, kStarredAndHashed, {'A', Enter, Down, Enter});
   EXPECT_EQ(t.exitCode, 0);
   // Asked: the first group of A.TXT, then the # groups of both files.
-  EXPECT_EQ(Count(t.Transcript(), kPromptEnd), 4u) << t.Transcript();
+  EXPECT_EQ(CountOf(t.Transcript(), kPromptEnd), 4u) << t.Transcript();
   std::string a = t.dir.Read("a.txt"), b = t.dir.Read("b.txt");
   EXPECT_TRUE(a.ends_with("C1\r\n")) << a;
   EXPECT_TRUE(b.ends_with("C2\r\n")) << b;
-  EXPECT_EQ(Count(a, "\r\n"), 5u);
-  EXPECT_EQ(Count(b, "\r\n"), 5u);
+  EXPECT_EQ(CountOf(a, "\r\n"), 5u);
+  EXPECT_EQ(CountOf(b, "\r\n"), 5u);
   EXPECT_TRUE(t.run.frame.AutoStarred);
   EXPECT_FALSE(t.console.KeysExhausted());
 }
@@ -246,9 +224,9 @@ TEST(Browse, EscCompletesTheFileAndProducesNoFurther) {
   Produce(t, {"a.txt", "b.txt", "c.txt", "_? *", "X1", "_? *", "X2", "_!", "-", "_? #", "Y1", "_? #", "Y2"},
           {Enter, Enter, Esc, Down, Enter});
   EXPECT_EQ(t.exitCode, 0);
-  EXPECT_EQ(t.dir.Read("a.txt"), Lines({"X1", "-", "Y1"}));
+  EXPECT_EQ(t.dir.Read("a.txt"), CrLfLines({"X1", "-", "Y1"}));
   std::string b = t.dir.Read("b.txt");
-  EXPECT_TRUE(b == Lines({"X1", "-", "Y2"}) || b == Lines({"X2", "-", "Y2"})) << b;
+  EXPECT_TRUE(b == CrLfLines({"X1", "-", "Y2"}) || b == CrLfLines({"X2", "-", "Y2"})) << b;
   EXPECT_FALSE(t.dir.Exists("c.txt"));
   EXPECT_TRUE(t.run.frame.AutoStarred);
   EXPECT_FALSE(t.console.KeysExhausted());
@@ -260,7 +238,7 @@ TEST(Browse, ScreenIsCleanAfterTheRun) {
   for (const std::string& part : {std::string("Erster"), std::string("Zweiter"), std::string("eigen"),
                                   std::string("Suchtext"), std::string("Datei \""), kPromptEnd})
     EXPECT_EQ(t.Screen().find(part), std::string::npos) << part << "\n" << t.Screen();
-  EXPECT_EQ(t.dir.Read("a.txt"), Lines({"eigen", "Ende"}));
+  EXPECT_EQ(t.dir.Read("a.txt"), CrLfLines({"eigen", "Ende"}));
 }
 
 }  // namespace

@@ -7,36 +7,11 @@
 #include <vector>
 
 #include "frame/run.h"
+#include "support/definition_read.h"
 #include "support/test_run.h"
 
 namespace bausatz::testing {
 namespace {
-
-// The definition-file phase alone, on a file of the given bytes.
-struct DefinitionRead {
-  explicit DefinitionRead(const std::string& bytes) : run(console, 1u << 20) {
-    dir.Write("def.dat", bytes);
-    run.frame.DefFileName = dir.File("def.dat");
-    run.frame.ExpandPlaceholders = false;
-    try {
-      ReadDefinitionFile(run);
-    } catch (const ProgramHalt&) {
-      halted = true;
-    }
-  }
-  // The lines of the first block of the first file, as stored.
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    const OutputFileEntry* e = run.store.OutputFileList;
-    if (e == nullptr || e->firstGroup == nullptr) return lines;
-    for (const TextLine* l = e->firstGroup->lines; l != nullptr; l = l->next) lines.emplace_back(View(l->text));
-    return lines;
-  }
-  TempDir dir;
-  MemoryConsole console;
-  bausatz::Run run;
-  bool halted = false;
-};
 
 struct LineCase {
   const char* what;

@@ -8,35 +8,11 @@
 
 #include "frame/run.h"
 #include "support/store_dump.h"
+#include "support/definition_read.h"
 #include "support/test_run.h"
 
 namespace bausatz::testing {
 namespace {
-
-// The definition-file phase alone, on a file of the given bytes.
-struct DefinitionRead {
-  explicit DefinitionRead(const std::string& bytes, const std::string& name = "def.dat") : run(console, 1u << 20) {
-    dir.Write(name, bytes);
-    run.frame.DefFileName = dir.File(name);
-    try {
-      ReadDefinitionFile(run);
-    } catch (const ProgramHalt& halt) {
-      halted = true;
-      exitCode = halt.exitCode;
-    }
-  }
-  // What the phase wrote below its "Definitionsdatei: " line.
-  std::string Messages() const {
-    std::string screen = console.ScreenUtf8();
-    std::size_t end = screen.find('\n');
-    return end == std::string::npos ? "" : screen.substr(end + 1);
-  }
-  TempDir dir;
-  MemoryConsole console;
-  bausatz::Run run;
-  bool halted = false;
-  int exitCode = -1;
-};
 
 std::string Entry(const std::string& name, const std::string& abbr, const std::string& desc) {
   return "FILE " + name + " abbr=" + abbr + " desc=\"" + desc + "\" mark= \n";
@@ -197,7 +173,7 @@ TEST(DefinitionHeader, ShowsTheFileNameAndCountsASecondRowForALongName) {
   for (std::size_t length : {61u, 62u}) {
     TempDir probe;
     std::string name(length - probe.path().size() - 1, 'd');
-    DefinitionRead r("a.txt\r\n", name);
+    DefinitionRead r("a.txt\r\n", true, 1u << 20, name);
     ASSERT_EQ(r.run.frame.DefFileName.size(), length);
     const int before = FrameState{}.ScreenLinesUsed;
     EXPECT_EQ(r.run.frame.ScreenLinesUsed, length > 61 ? before + 1 : before) << length;

@@ -13,21 +13,6 @@
 namespace bausatz::testing {
 namespace {
 
-std::string Join(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += Cp(l) + "\r\n";
-  return out;
-}
-
-// The last line of a stored text, as the screen shows it (UTF-8).
-std::string StoredTail(const unsigned char* text, std::uint16_t key) {
-  MemoryConsole console;
-  Run run(console, 1u << 20);
-  UnscrambleText(run, text, key, ToParamBuf);
-  std::string plain = Utf(std::string(run.frame.ParamBuf.view()));
-  return plain.substr(plain.rfind('\n') + 1);
-}
-
 const std::string kWait = StoredTail(texts::kKeyWaitPrompt, texts::kKeyWaitPromptKey);
 
 // Positions of the parts in the text, in the order given; npos for a part
@@ -53,7 +38,7 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& part
 TEST(Produce, HeaderLineNamesTheFileAndItsDescription) {
   TestRun t;
   t.dir.Write("a.txt", "alt\r\nalt\r\n");
-  t.dir.Write("test.dat", Join({"a.txt a Brief an Kunden", "b.txt b", "c.txt", "_! #a", "Raute", "_!", "Text"}));
+  t.dir.Write("test.dat", CrLfLines({"a.txt a Brief an Kunden", "b.txt b", "c.txt", "_! #a", "Raute", "_!", "Text"}));
   t.Key('J');
   t.Start({t.dir.File("test.dat"), "/K"});
   EXPECT_EQ(t.exitCode, 0);
@@ -61,16 +46,16 @@ TEST(Produce, HeaderLineNamesTheFileAndItsDescription) {
   // is no description.
   ExpectInOrder(t.Transcript(),
                 {"\nDatei \"A.TXT\" (BRIEF AN KUNDEN):\n", "\nDatei \"B.TXT\" (B)\n", "\nDatei \"C.TXT\"\n"});
-  EXPECT_EQ(t.dir.Read("a.txt"), Join({"Raute", "Text"}));  // rewritten, not appended
-  EXPECT_EQ(t.dir.Read("b.txt"), Join({"Text"}));
-  EXPECT_EQ(t.dir.Read("c.txt"), Join({"Text"}));
+  EXPECT_EQ(t.dir.Read("a.txt"), CrLfLines({"Raute", "Text"}));  // rewritten, not appended
+  EXPECT_EQ(t.dir.Read("b.txt"), CrLfLines({"Text"}));
+  EXPECT_EQ(t.dir.Read("c.txt"), CrLfLines({"Text"}));
   EXPECT_EQ(t.Screen().find("Datei \""), std::string::npos) << t.Screen();
 }
 
 TEST(Produce, ClearFilesLeavesEveryFileEmpty) {
   TestRun t;
   t.dir.Write("a.txt", "alt\r\n");
-  t.dir.Write("test.dat", Join({"a.txt", "b.txt", "_! #", "Raute", "_? *", "X", "_? *", "Y"}));
+  t.dir.Write("test.dat", CrLfLines({"a.txt", "b.txt", "_! #", "Raute", "_? *", "X", "_? *", "Y"}));
   t.Type("L\r");  // in the menu: only empty the files, then start
   t.Start({t.dir.File("test.dat")});
   EXPECT_EQ(t.exitCode, 0);
@@ -84,7 +69,7 @@ TEST(Produce, ClearFilesLeavesEveryFileEmpty) {
 TEST(Produce, ScreenOnlyWaitsBeforeEachFileAndCreatesNone) {
   TestRun t;
   t.dir.Write("b.txt", "alt\r\n");
-  t.dir.Write("test.dat", Join({"a.txt", "b.txt", "_!", "Text"}));
+  t.dir.Write("test.dat", CrLfLines({"a.txt", "b.txt", "_!", "Text"}));
   t.Type("12");
   t.Start({t.dir.File("test.dat"), "/K", "/B"});
   EXPECT_EQ(t.exitCode, 0);
@@ -99,34 +84,34 @@ TEST(Produce, ScreenOnlyWaitsBeforeEachFileAndCreatesNone) {
 
 TEST(Produce, AskAllShowsEachFileAndWaitsAfterIt) {
   TestRun t;
-  t.dir.Write("test.dat", Join({"a.txt", "b.txt", "_!", "Zeile", "_? &3", "X", "_?", "X"}));
+  t.dir.Write("test.dat", CrLfLines({"a.txt", "b.txt", "_!", "Zeile", "_? &3", "X", "_?", "X"}));
   t.Type("12");
   t.Start({t.dir.File("test.dat"), "/K", "/W"});
   EXPECT_EQ(t.exitCode, 0);
   ExpectInOrder(t.Transcript(), {"Datei \"A.TXT\":\nZeile\nX\n", kWait, "Datei \"B.TXT\":\nZeile\nX\n", kWait});
   EXPECT_EQ(t.console.KeysLeft(), 0u);
   EXPECT_FALSE(t.console.KeysExhausted());
-  EXPECT_EQ(t.dir.Read("a.txt"), Join({"Zeile", "X"}));
-  EXPECT_EQ(t.dir.Read("b.txt"), Join({"Zeile", "X"}));
+  EXPECT_EQ(t.dir.Read("a.txt"), CrLfLines({"Zeile", "X"}));
+  EXPECT_EQ(t.dir.Read("b.txt"), CrLfLines({"Zeile", "X"}));
   for (const std::string& part : {std::string("Datei \""), std::string("Zeile"), kWait})
     EXPECT_EQ(t.Screen().find(part), std::string::npos) << part << "\n" << t.Screen();
 }
 
 TEST(Produce, ScreenIsCleanAfterEachFile) {
   TestRun t;
-  t.dir.Write("test.dat", Join({"a.txt", "b.txt", "_! +0 #", "links", "zwei", "_! +20 #", "rechts", "_!", "Ende"}));
+  t.dir.Write("test.dat", CrLfLines({"a.txt", "b.txt", "_! +0 #", "links", "zwei", "_! +20 #", "rechts", "_!", "Ende"}));
   t.Type("JJJJ");
   t.Start({t.dir.File("test.dat"), "/K"});
   EXPECT_EQ(t.exitCode, 0);
   EXPECT_FALSE(t.console.KeysExhausted());
   for (const char* part : {"Datei \"", "links", "rechts", "zwei", "Ende"})
     EXPECT_EQ(t.Screen().find(part), std::string::npos) << part << "\n" << t.Screen();
-  EXPECT_EQ(t.dir.Read("b.txt"), Join({"links               rechts", "zwei", "Ende"}));
+  EXPECT_EQ(t.dir.Read("b.txt"), CrLfLines({"links               rechts", "zwei", "Ende"}));
 }
 
 TEST(Produce, FileThatCannotBeCreatedEndsTheOutput) {
   TestRun t;
-  t.dir.Write("test.dat", Join({"fehlt/a.txt", "b.txt", "_!", "Text"}));
+  t.dir.Write("test.dat", CrLfLines({"fehlt/a.txt", "b.txt", "_!", "Text"}));
   t.Key(' ');  // read the report
   t.Start({t.dir.File("test.dat"), "/K"});
   EXPECT_EQ(t.exitCode, 1);

@@ -8,45 +8,12 @@
 
 #include "frame/run.h"
 #include "support/store_dump.h"
+#include "support/definition_read.h"
 #include "support/test_run.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz::testing {
 namespace {
-
-// The definition-file phase alone, on a file of the given bytes, with the
-// look-up tables and the clock values that the expansion needs.
-struct DefinitionRead {
-  explicit DefinitionRead(const std::string& bytes, bool expand = true, std::uint64_t budget = 1u << 20)
-      : run(console, budget) {
-    dir.Write("def.dat", bytes);
-    FrameState& f = run.frame;
-    f.DefFileName = dir.File("def.dat");
-    f.ExpandPlaceholders = expand;
-    f.Year = 1995, f.Month = 3, f.Day = 7, f.DayOfWeek = 2;
-    f.Hour = 9, f.Minute = 5, f.Second = 3, f.Hundredths = 4;
-    UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
-    UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
-    UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
-    try {
-      ReadDefinitionFile(run);
-    } catch (const ProgramHalt& halt) {
-      halted = true;
-      exitCode = halt.exitCode;
-    }
-  }
-  // What the phase wrote below its "Definitionsdatei: " line.
-  std::string Messages() const {
-    std::string screen = console.ScreenUtf8();
-    std::size_t end = screen.find('\n');
-    return end == std::string::npos ? "" : screen.substr(end + 1);
-  }
-  TempDir dir;
-  MemoryConsole console;
-  bausatz::Run run;
-  bool halted = false;
-  int exitCode = -1;
-};
 
 const std::string kHeader = "a.txt a\r\nb.txt b\r\n";
 

@@ -19,31 +19,10 @@ constexpr int Up = kExtendedKey | kScanUp;
 constexpr int F7 = kExtendedKey | 0x41;        // scan code 41 hex is the code of 'A'
 constexpr int GreyPlus = kExtendedKey | 0x4E;  // scan code 4E hex is the code of 'N'
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += Cp(l) + "\r\n";
-  return out;
-}
-
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 void Produce(TestRun& t, const std::vector<std::string>& definition, const Script& keys) {
-  t.dir.Write("test.dat", Lines(definition));
+  t.dir.Write("test.dat", CrLfLines(definition));
   for (int k : keys) t.Key(k);
   t.Start({t.dir.File("test.dat"), "/K"});
-}
-
-// The last line of a stored text, as the screen shows it (UTF-8).
-std::string StoredTail(const unsigned char* text, std::uint16_t key) {
-  MemoryConsole console;
-  Run run(console, 1u << 20);
-  UnscrambleText(run, text, key, ToParamBuf);
-  std::string plain = Utf(std::string(run.frame.ParamBuf.view()));
-  return plain.substr(plain.rfind('\n') + 1);
 }
 
 // The single-block prompt after its glyph.
@@ -81,13 +60,13 @@ TEST(SingleBlock, AcceptsExactlyItsSevenKeys) {
     TestRun t;
     Produce(t, kTwoFiles, c.keys);
     EXPECT_EQ(t.exitCode, 0) << c.what;
-    EXPECT_EQ(t.dir.Read("a.txt"), Lines(c.a)) << c.what;
+    EXPECT_EQ(t.dir.Read("a.txt"), CrLfLines(c.a)) << c.what;
     if (c.b.empty())
       EXPECT_FALSE(t.dir.Exists("b.txt")) << c.what;
     else
-      EXPECT_EQ(t.dir.Read("b.txt"), Lines(c.b)) << c.what;
+      EXPECT_EQ(t.dir.Read("b.txt"), CrLfLines(c.b)) << c.what;
     EXPECT_EQ(t.run.frame.AutoStarred, c.autoStarred) << c.what;
-    EXPECT_EQ(Count(t.Transcript(), kPromptEnd), c.prompts) << c.what;
+    EXPECT_EQ(CountOf(t.Transcript(), kPromptEnd), c.prompts) << c.what;
     EXPECT_FALSE(t.console.KeysExhausted()) << c.what;
   }
 }
@@ -109,7 +88,7 @@ TEST(SingleBlock, OwnTextReplacesTheBlockOrIsAskedAgain) {
     for (unsigned char ch : Cp(c.typed)) keys.push_back(ch);
     keys.insert(keys.end(), c.then.begin(), c.then.end());
     Produce(t, definition, keys);
-    EXPECT_EQ(t.dir.Read("a.txt"), Lines(c.file)) << c.what;
+    EXPECT_EQ(t.dir.Read("a.txt"), CrLfLines(c.file)) << c.what;
     EXPECT_FALSE(t.console.KeysExhausted()) << c.what;
   }
 }
@@ -118,8 +97,8 @@ TEST(SingleBlock, BlockWithoutLinesIsNeverAsked) {
   TestRun t;
   Produce(t, {"a.txt", "_! #", "_! *", "_!", "Ende"}, {});
   EXPECT_EQ(t.exitCode, 0);
-  EXPECT_EQ(t.dir.Read("a.txt"), Lines({"Ende"}));
-  EXPECT_EQ(Count(t.Transcript(), kPromptEnd), 0u);
+  EXPECT_EQ(t.dir.Read("a.txt"), CrLfLines({"Ende"}));
+  EXPECT_EQ(CountOf(t.Transcript(), kPromptEnd), 0u);
   EXPECT_FALSE(t.console.KeysExhausted());
 }
 

@@ -1,0 +1,41 @@
+#include "support/definition_read.h"
+
+#include "texts/stored_texts.h"
+
+namespace bausatz::testing {
+
+DefinitionRead::DefinitionRead(const std::string& bytes, bool expand, std::uint64_t budget, const std::string& name)
+    : run(console, budget) {
+  dir.Write(name, bytes);
+  FrameState& f = run.frame;
+  f.DefFileName = dir.File(name);
+  f.ExpandPlaceholders = expand;
+  ClockReading c = FixedClock();
+  f.Year = c.year, f.Month = c.month, f.Day = c.day, f.DayOfWeek = c.dayOfWeek;
+  f.Hour = c.hour, f.Minute = c.minute, f.Second = c.second, f.Hundredths = c.hundredths;
+  UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
+  UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
+  UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
+  try {
+    ReadDefinitionFile(run);
+  } catch (const ProgramHalt& halt) {
+    halted = true;
+    exitCode = halt.exitCode;
+  }
+}
+
+std::string DefinitionRead::Messages() const {
+  std::string screen = console.ScreenUtf8();
+  std::size_t end = screen.find('\n');
+  return end == std::string::npos ? "" : screen.substr(end + 1);
+}
+
+std::vector<std::string> DefinitionRead::Lines() const {
+  std::vector<std::string> lines;
+  const OutputFileEntry* e = run.store.OutputFileList;
+  if (e == nullptr || e->firstGroup == nullptr) return lines;
+  for (const TextLine* l = e->firstGroup->lines; l != nullptr; l = l->next) lines.emplace_back(View(l->text));
+  return lines;
+}
+
+}  // namespace bausatz::testing

@@ -1,0 +1,28 @@
+// The definition-file phase alone, on a file of the given bytes, with the
+// look-up tables and the clock values that the expansion needs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/test_run.h"
+
+namespace bausatz::testing {
+
+struct DefinitionRead {
+  explicit DefinitionRead(const std::string& bytes, bool expand = true, std::uint64_t budget = 1u << 20,
+                          const std::string& name = "def.dat");
+  // What the phase wrote below its "Definitionsdatei: " line.
+  std::string Messages() const;
+  // The lines of the first block of the first file, as stored.
+  std::vector<std::string> Lines() const;
+
+  TempDir dir;
+  MemoryConsole console;
+  bausatz::Run run;
+  bool halted = false;
+  int exitCode = -1;
+};
+
+}  // namespace bausatz::testing
