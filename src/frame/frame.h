@@ -138,6 +138,8 @@ std::string_view MonthName(const Run& run, int month);
 std::string_view WeekdayName(const Run& run, int day);
 
 // Start-up and the run order.
+// The clock values of the run, as read once at start-up.
+void SetClockValues(FrameState& frame, const ClockReading& clock);
 void CollectBadOption(Run& run);
 void ReadCommandLine(Run& run, const std::vector<std::string>& args);
 int RunProgram(Run& run, const std::vector<std::string>& args);

@@ -47,19 +47,6 @@ void SplitProgramPath(Run& run) {
   f.ProgName = file;
 }
 
-void ReadClockOnce(Run& run) {
-  FrameState& f = run.frame;
-  ClockReading c = f.fixedClock ? f.clockReading : ReadClock();
-  f.Hour = c.hour;
-  f.Minute = c.minute;
-  f.Second = c.second;
-  f.Hundredths = c.hundredths;
-  f.Year = c.year;
-  f.Month = c.month;
-  f.Day = c.day;
-  f.DayOfWeek = c.dayOfWeek;
-}
-
 void StartUp(Run& run, const std::vector<std::string>& args) {
   FrameState& f = run.frame;
   Console& con = run.console;
@@ -87,7 +74,7 @@ void StartUp(Run& run, const std::vector<std::string>& args) {
     HaltProgram(run, f.StopFlag ? 1 : 0);  // the help could not be written
   }
   ResolveFileName(run, f.DefFileName, ".DAT");
-  ReadClockOnce(run);
+  SetClockValues(f, f.fixedClock ? f.clockReading : ReadClock());
   if (!f.BadOptionsText.empty()) {
     WriteLine(run, f.BadOptionsText);
     f.ScreenLinesUsed = static_cast<std::uint8_t>(f.ScreenLinesUsed + (f.BadOptionsText.size() > 79 ? 2 : 1));
@@ -117,6 +104,17 @@ void RunPhases(Run& run) {
 }
 
 }  // namespace
+
+void SetClockValues(FrameState& f, const ClockReading& c) {
+  f.Hour = c.hour;
+  f.Minute = c.minute;
+  f.Second = c.second;
+  f.Hundredths = c.hundredths;
+  f.Year = c.year;
+  f.Month = c.month;
+  f.Day = c.day;
+  f.DayOfWeek = c.dayOfWeek;
+}
 
 void CollectBadOption(Run& run) {
   FrameState& f = run.frame;

@@ -10,9 +10,7 @@ DefinitionRead::DefinitionRead(const std::string& bytes, bool expand, std::uint6
   FrameState& f = run.frame;
   f.DefFileName = dir.File(name);
   f.ExpandPlaceholders = expand;
-  ClockReading c = FixedClock();
-  f.Year = c.year, f.Month = c.month, f.Day = c.day, f.DayOfWeek = c.dayOfWeek;
-  f.Hour = c.hour, f.Minute = c.minute, f.Second = c.second, f.Hundredths = c.hundredths;
+  SetClockValues(f, FixedClock());
   UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
   UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
   UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);

@@ -21,17 +21,7 @@ class ExpandTest : public ::testing::Test {
     SetClock(FixedClock());
   }
 
-  void SetClock(const ClockReading& c) {
-    FrameState& f = run.frame;
-    f.Year = c.year;
-    f.Month = c.month;
-    f.Day = c.day;
-    f.DayOfWeek = c.dayOfWeek;
-    f.Hour = c.hour;
-    f.Minute = c.minute;
-    f.Second = c.second;
-    f.Hundredths = c.hundredths;
-  }
+  void SetClock(const ClockReading& c) { SetClockValues(run.frame, c); }
 
   // A definition "%NAME=value" stored as the macro file stores it: behind
   // a character whose code is the length of "%NAME".
