@@ -60,11 +60,8 @@ void HandleHeaderLine(Run& run) {
       if (View(d.FoundEntry->abbreviation).empty())
         ReportError(run, -1, "Mehrfach vorkommender Dateiname " + Quoted(name) + " mu\xE1 Abk\x81rzung haben!");
       break;
-    case 2:
-      ReportError(run, -1, Quoted(name) + " kommt im Dateikopf doppelt vor!");
-      break;
-    default:
-      break;
+    case 2: ReportError(run, -1, Quoted(name) + " kommt im Dateikopf doppelt vor!"); break;
+    default: break;
   }
   if (run.frame.StopFlag) return;
   Str79 abbreviation;
@@ -97,10 +94,14 @@ void HandleHeaderLine(Run& run) {
 namespace {
 
 bool MarkerKind(std::string_view token, SectionKind& kind) {
-  if (token == "_!") kind = SectionKind::Block;
-  else if (token == "_?") kind = SectionKind::Alternative;
-  else if (token == "_%") kind = SectionKind::Skipped;
-  else return false;
+  if (token == "_!")
+    kind = SectionKind::Block;
+  else if (token == "_?")
+    kind = SectionKind::Alternative;
+  else if (token == "_%")
+    kind = SectionKind::Skipped;
+  else
+    return false;
   return true;
 }
 

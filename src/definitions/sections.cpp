@@ -5,9 +5,7 @@
 
 namespace bausatz {
 
-bool IsInteractiveMode(const Run& run, char mode) {
-  return mode == '#' || (mode == '*' && !run.frame.AutoStarred);
-}
+bool IsInteractiveMode(const Run& run, char mode) { return mode == '#' || (mode == '*' && !run.frame.AutoStarred); }
 
 void SetAllSelected(Run& run, std::uint8_t value, bool resetOverrides) {
   for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
@@ -43,8 +41,11 @@ void ReadParameterNumber(Run& run, std::uint16_t& result, char sign, std::size_t
   if (sign == '&' || digits > 0) {
     if (digits == 0 || tooLarge || value < lower || value > upper) {
       // "für" and "außerhalb" in code page 437
-      ReportError(run, -1, std::string("Der Wert f\x81r ") + sign + "x liegt au\xE1" "erhalb " + std::to_string(lower) +
-                               ".." + std::to_string(upper) + "!");
+      ReportError(run, -1,
+                  std::string("Der Wert f\x81r ") + sign +
+                      "x liegt au\xE1"
+                      "erhalb " +
+                      std::to_string(lower) + ".." + std::to_string(upper) + "!");
       HaltProgram(run, 1);
     }
     result = static_cast<std::uint16_t>(value);

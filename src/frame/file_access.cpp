@@ -20,8 +20,7 @@ bool OpenInputFile(Run& run, std::string_view name, std::string_view description
     return true;
   }
   if (!shortDescription.empty()) {
-    ReportError(run, f.LastIoResult,
-                shortDescription.str() + " " + Quoted(shortName) + " nicht gefunden!");
+    ReportError(run, f.LastIoResult, shortDescription.str() + " " + Quoted(shortName) + " nicht gefunden!");
     WaitForKey(run);
   }
   return false;
@@ -38,7 +37,10 @@ namespace {
 
 void ReportOpenFailure(Run& run, std::string_view name) {
   // "geöffnet" in code page 437
-  ReportError(run, run.frame.LastIoResult, "Datei " + Quoted(name) + " kann nicht ge\x94" "ffnet werden!");
+  ReportError(run, run.frame.LastIoResult,
+              "Datei " + Quoted(name) +
+                  " kann nicht ge\x94"
+                  "ffnet werden!");
   WaitForKey(run);
 }
 

@@ -74,9 +74,9 @@ struct FrameState {
   std::uint16_t LastIoResult = 0;
   LineReader InFile;
   LineWriter OutFile;
-  std::string inFileName;    // names as the messages show them
+  std::string inFileName;  // names as the messages show them
   std::string outFileName;
-  std::string pendingTemp;   // a closed temporary file not yet put in place
+  std::string pendingTemp;  // a closed temporary file not yet put in place
 
   // The look-up tables, decoded at start-up.
   std::array<unsigned char, 55> PlaceholderNames{};
@@ -86,10 +86,10 @@ struct FrameState {
   RandomGenerator Random;
 
   // How the run is set up (not options of the user).
-  std::string programPath;      // the program's own file
-  bool verifyProgram = false;   // check the program file's trailer
-  bool fixedClock = false;      // tests: keep the clock values given
-  ClockReading clockReading;    // the clock when fixedClock is set
+  std::string programPath;     // the program's own file
+  bool verifyProgram = false;  // check the program file's trailer
+  bool fixedClock = false;     // tests: keep the clock values given
+  ClockReading clockReading;   // the clock when fixedClock is set
 };
 
 // Console output and prompts.

@@ -81,7 +81,8 @@ void StartUp(Run& run, const std::vector<std::string>& args) {
   }
   std::string_view mail = f.MailFileName;
   std::size_t slash = mail.rfind('/');
-  f.TmpFileName = std::string(slash == std::string_view::npos ? "" : mail.substr(0, slash + 1)) + f.ProgName.str() + ".TMP";
+  f.TmpFileName =
+      std::string(slash == std::string_view::npos ? "" : mail.substr(0, slash + 1)) + f.ProgName.str() + ".TMP";
   UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
   UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
   UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
@@ -118,7 +119,8 @@ void SetClockValues(FrameState& f, const ClockReading& c) {
 
 void CollectBadOption(Run& run) {
   FrameState& f = run.frame;
-  if (f.BadOptionsText.empty()) UnscrambleText(run, texts::kBadOptionsPrefix, texts::kBadOptionsPrefixKey, ToBadOptionsText);
+  if (f.BadOptionsText.empty())
+    UnscrambleText(run, texts::kBadOptionsPrefix, texts::kBadOptionsPrefixKey, ToBadOptionsText);
   f.BadOptionsText.Append(' ');
   f.BadOptionsText.Append(f.ParamBuf);
 }

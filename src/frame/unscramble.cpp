@@ -29,37 +29,19 @@ void UnscrambleText(Run& run, const unsigned char* text, std::uint16_t key, int 
   Str255 work;
   std::uint32_t savedSeed = f.Random.seed;
   f.Random.seed = key;
-  for (std::size_t p = 1; p <= text[0]; ++p)
-    work.Append(static_cast<char>(text[p] ^ f.Random.Draw(256)));
+  for (std::size_t p = 1; p <= text[0]; ++p) work.Append(static_cast<char>(text[p] ^ f.Random.Draw(256)));
   f.Random.seed = savedSeed;
   if (TextCheck(work) != key) HaltProgram(run, 1);
   switch (destination) {
-    case ToConsoleLine:
-      WriteLine(run, work);
-      break;
-    case ToConsoleText:
-      WriteText(run, work);
-      break;
-    case ToOutFile:
-      f.OutFile.WriteLine(work);
-      break;
-    case ToBadOptionsText:
-      f.BadOptionsText = work.view();
-      break;
-    case ToParamBuf:
-      f.ParamBuf = work.view();
-      break;
-    case ToPlaceholderNames:
-      AssignTable(f.PlaceholderNames, work);
-      break;
-    case ToMonthNames:
-      AssignTable(f.MonthNames, work);
-      break;
-    case ToWeekdayNames:
-      AssignTable(f.WeekdayNames, work);
-      break;
-    default:
-      break;
+    case ToConsoleLine: WriteLine(run, work); break;
+    case ToConsoleText: WriteText(run, work); break;
+    case ToOutFile: f.OutFile.WriteLine(work); break;
+    case ToBadOptionsText: f.BadOptionsText = work.view(); break;
+    case ToParamBuf: f.ParamBuf = work.view(); break;
+    case ToPlaceholderNames: AssignTable(f.PlaceholderNames, work); break;
+    case ToMonthNames: AssignTable(f.MonthNames, work); break;
+    case ToWeekdayNames: AssignTable(f.WeekdayNames, work); break;
+    default: break;
   }
 }
 

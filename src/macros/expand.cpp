@@ -70,15 +70,9 @@ void Form(Expansion& x, int index, unsigned char F, std::string& R) {
   }
   if (unchanged) return;
   switch (index) {
-    case 0:
-      R = R.substr(0, static_cast<std::size_t>(count));
-      break;
-    case 1:
-      R.erase(0, std::min<std::size_t>(R.size(), static_cast<std::size_t>(4 - count)));
-      break;
-    case 4:
-      R = std::string(WeekdayName(x.run, f.DayOfWeek).substr(0, static_cast<std::size_t>(count)));
-      break;
+    case 0: R = R.substr(0, static_cast<std::size_t>(count)); break;
+    case 1: R.erase(0, std::min<std::size_t>(R.size(), static_cast<std::size_t>(4 - count))); break;
+    case 4: R = std::string(WeekdayName(x.run, f.DayOfWeek).substr(0, static_cast<std::size_t>(count))); break;
     default:
       if (index == 2 && count != 2)
         R = std::string(MonthName(x.run, f.Month).substr(0, static_cast<std::size_t>(count)));
@@ -100,7 +94,7 @@ void ExpandLine(Run& run) {
   cursor = run.macros.MacroList;
   Expansion x{run, line};
   int I = PlaceholderCount;
-  int replaced = 0;               // replacements of the current name
+  int replaced = 0;                  // replacements of the current name
   const TextLine* counted = cursor;  // the macro they were counted for
   for (;;) {
     if (line.view().find('%') == std::string_view::npos) return;
@@ -147,9 +141,7 @@ void ExpandLine(Run& run) {
         R = std::string(PlaceholderName(run, 3)) + "." + std::string(PlaceholderName(run, 2)) + "2." +
             std::string(PlaceholderName(run, 1)) + "2";
         break;
-      case 10:
-        R = std::string(PlaceholderName(run, 5)) + ":" + std::string(PlaceholderName(run, 6));
-        break;
+      case 10: R = std::string(PlaceholderName(run, 5)) + ":" + std::string(PlaceholderName(run, 6)); break;
       case 11:
         UnscrambleText(run, texts::kFixedText, texts::kFixedTextKey, ToParamBuf);
         R = run.frame.ParamBuf.str();
@@ -168,9 +160,7 @@ void ExpandLine(Run& run) {
         Form(x, 0, F, R);
         break;
       }
-      default:
-        R = ClockValue(run.frame, I);
-        Form(x, I, F, R);
+      default: R = ClockValue(run.frame, I); Form(x, I, F, R);
     }
     line.Erase(x.P - 1, x.N);
     line.Insert(x.P - 1, R);

@@ -24,8 +24,8 @@ struct MacroState {
   std::uint8_t HeaderState = AwaitKeyword;
   std::uint8_t LeadingBlanks = 0;
   std::uint8_t TrailingBlanks = 0;
-  std::string rawLine;     // the mail file's line last read, whole
-  std::string mailLineEnd; // the mail file's own line end
+  std::string rawLine;      // the mail file's line last read, whole
+  std::string mailLineEnd;  // the mail file's own line end
 };
 
 void RunMailPhase(Run& run);

@@ -89,8 +89,10 @@ void RunMailPhase(Run& run) {
   if (!OpenInputFile(run, f.MailFileName, "Mail-Datei")) return;
   UnscrambleText(run, texts::kMailModeCaption, texts::kMailModeCaptionKey, ToConsoleText);
   WriteText(run, std::string(1, f.MailMode) + ": ");
-  if (f.MailMode == 'X' || f.MailMode == 'Y') UnscrambleText(run, texts::kMailGenerate, texts::kMailGenerateKey, ToConsoleText);
-  if (f.MailMode == 'Y' || f.MailMode == 'Z') UnscrambleText(run, texts::kMailMerge, texts::kMailMergeKey, ToConsoleText);
+  if (f.MailMode == 'X' || f.MailMode == 'Y')
+    UnscrambleText(run, texts::kMailGenerate, texts::kMailGenerateKey, ToConsoleText);
+  if (f.MailMode == 'Y' || f.MailMode == 'Z')
+    UnscrambleText(run, texts::kMailMerge, texts::kMailMergeKey, ToConsoleText);
   WriteLine(run, "");
   WriteLine(run, "Mail-Datei: " + f.MailFileName.str());
   f.ScreenLinesUsed = static_cast<std::uint8_t>(f.ScreenLinesUsed + (f.MailFileName.size() > 67 ? 3 : 2));

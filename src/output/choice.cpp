@@ -62,8 +62,8 @@ void FixedGroup(Run& run, OutputFileEntry& entry, TextBlock& block) {
         continue;
       }
       if (answer == 'D' && !EnterOwnText(run, block)) continue;
-      if (answer == 'J' || answer == 'N' || answer == 'D' || answer == 'A' || answer == kKeyEnter ||
-          answer == ' ' || answer == kKeyEsc)
+      if (answer == 'J' || answer == 'N' || answer == 'D' || answer == 'A' || answer == kKeyEnter || answer == ' ' ||
+          answer == kKeyEsc)
         break;
     }
     if (answer == 'A' || answer == kKeyEsc) run.frame.AutoStarred = true;
@@ -105,8 +105,7 @@ void ActOnBrowseKey(Run& run, unsigned char key) {
       run.frame.AutoStarred = true;
       o.ContinueRun = false;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -146,8 +145,7 @@ void BrowseLoop(Run& run, OutputFileEntry& entry) {
     } else {
       ActOnBrowseKey(run, key);
     }
-    if (o.BrowseState == StateOwnText && !EnterOwnText(run, *entry.currentAlternative))
-      o.BrowseState = StateShowAgain;
+    if (o.BrowseState == StateOwnText && !EnterOwnText(run, *entry.currentAlternative)) o.BrowseState = StateShowAgain;
     if (o.BrowseState == StateSearch) {
       WriteText(run, "Suchtext: ");
       std::uint8_t lines = 0;

@@ -38,8 +38,7 @@ std::uint64_t ReadMemAvailable() {
 
 std::uint64_t Limit(int resource) {
   rlimit rl{};
-  if (getrlimit(resource, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY)
-    return std::numeric_limits<std::uint64_t>::max();
+  if (getrlimit(resource, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return std::numeric_limits<std::uint64_t>::max();
   return rl.rlim_cur;
 }
 

@@ -43,9 +43,7 @@ void Console::Write(std::string_view text) {
   for (char ch : text) {
     auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '\r':
-        col_ = 1;
-        break;
+      case '\r': col_ = 1; break;
       case '\n':
         if (col_ > kScreenColumns) col_ = 1;
         NewLine();
@@ -53,11 +51,8 @@ void Console::Write(std::string_view text) {
       case '\b':
         if (col_ > 1) --col_;
         break;
-      case '\a':
-        OnBell();
-        break;
-      default:
-        Put(c);
+      case '\a': OnBell(); break;
+      default: Put(c);
     }
   }
 }

@@ -19,9 +19,18 @@ constexpr std::uint8_t kDefaultAttr = 0x07;
 // 0..255, or kExtendedKey | scan code for keys without a character.
 constexpr int kExtendedKey = 0x100;
 enum ScanCode : int {
-  kScanF1 = 0x3B, kScanF10 = 0x44, kScanHome = 0x47, kScanUp = 0x48, kScanPgUp = 0x49,
-  kScanLeft = 0x4B, kScanRight = 0x4D, kScanEnd = 0x4F, kScanDown = 0x50, kScanPgDn = 0x51,
-  kScanIns = 0x52, kScanDel = 0x53,
+  kScanF1 = 0x3B,
+  kScanF10 = 0x44,
+  kScanHome = 0x47,
+  kScanUp = 0x48,
+  kScanPgUp = 0x49,
+  kScanLeft = 0x4B,
+  kScanRight = 0x4D,
+  kScanEnd = 0x4F,
+  kScanDown = 0x50,
+  kScanPgDn = 0x51,
+  kScanIns = 0x52,
+  kScanDel = 0x53,
 };
 constexpr int kKeyEsc = 0x1B;
 constexpr int kKeyEnter = 0x0D;
@@ -92,9 +101,7 @@ class Console {
   void SetStartAttr(std::uint8_t attr) { startAttr_ = attr_ = attr; }
 
  private:
-  std::size_t Index(int col, int row) const {
-    return static_cast<std::size_t>((row - 1) * kScreenColumns + (col - 1));
-  }
+  std::size_t Index(int col, int row) const { return static_cast<std::size_t>((row - 1) * kScreenColumns + (col - 1)); }
   void NewLine();
   void Put(unsigned char c);
 

@@ -16,19 +16,16 @@ struct KeySequence {
 
 // xterm, VT220 and rxvt forms of the extended keys.
 constexpr std::array<KeySequence, 38> kSequences = {{
-    {"\x1b[A", kScanUp},      {"\x1b[B", kScanDown},   {"\x1b[C", kScanRight},
-    {"\x1b[D", kScanLeft},    {"\x1bOA", kScanUp},     {"\x1bOB", kScanDown},
-    {"\x1bOC", kScanRight},   {"\x1bOD", kScanLeft},   {"\x1b[H", kScanHome},
-    {"\x1b[F", kScanEnd},     {"\x1bOH", kScanHome},   {"\x1bOF", kScanEnd},
-    {"\x1b[1~", kScanHome},   {"\x1b[4~", kScanEnd},   {"\x1b[7~", kScanHome},
-    {"\x1b[8~", kScanEnd},    {"\x1b[2~", kScanIns},   {"\x1b[3~", kScanDel},
-    {"\x1b[5~", kScanPgUp},   {"\x1b[6~", kScanPgDn},  {"\x1bOP", kScanF1},
-    {"\x1bOQ", kScanF1 + 1},  {"\x1bOR", kScanF1 + 2}, {"\x1bOS", kScanF1 + 3},
-    {"\x1b[11~", kScanF1},    {"\x1b[12~", kScanF1 + 1}, {"\x1b[13~", kScanF1 + 2},
-    {"\x1b[14~", kScanF1 + 3}, {"\x1b[15~", kScanF1 + 4}, {"\x1b[17~", kScanF1 + 5},
-    {"\x1b[18~", kScanF1 + 6}, {"\x1b[19~", kScanF1 + 7}, {"\x1b[20~", kScanF1 + 8},
-    {"\x1b[21~", kScanF10},   {"\x1b[[A", kScanF1},    {"\x1b[[B", kScanF1 + 1},
-    {"\x1b[[C", kScanF1 + 2}, {"\x1b[[D", kScanF1 + 3},
+    {"\x1b[A", kScanUp},       {"\x1b[B", kScanDown},     {"\x1b[C", kScanRight},    {"\x1b[D", kScanLeft},
+    {"\x1bOA", kScanUp},       {"\x1bOB", kScanDown},     {"\x1bOC", kScanRight},    {"\x1bOD", kScanLeft},
+    {"\x1b[H", kScanHome},     {"\x1b[F", kScanEnd},      {"\x1bOH", kScanHome},     {"\x1bOF", kScanEnd},
+    {"\x1b[1~", kScanHome},    {"\x1b[4~", kScanEnd},     {"\x1b[7~", kScanHome},    {"\x1b[8~", kScanEnd},
+    {"\x1b[2~", kScanIns},     {"\x1b[3~", kScanDel},     {"\x1b[5~", kScanPgUp},    {"\x1b[6~", kScanPgDn},
+    {"\x1bOP", kScanF1},       {"\x1bOQ", kScanF1 + 1},   {"\x1bOR", kScanF1 + 2},   {"\x1bOS", kScanF1 + 3},
+    {"\x1b[11~", kScanF1},     {"\x1b[12~", kScanF1 + 1}, {"\x1b[13~", kScanF1 + 2}, {"\x1b[14~", kScanF1 + 3},
+    {"\x1b[15~", kScanF1 + 4}, {"\x1b[17~", kScanF1 + 5}, {"\x1b[18~", kScanF1 + 6}, {"\x1b[19~", kScanF1 + 7},
+    {"\x1b[20~", kScanF1 + 8}, {"\x1b[21~", kScanF10},    {"\x1b[[A", kScanF1},      {"\x1b[[B", kScanF1 + 1},
+    {"\x1b[[C", kScanF1 + 2},  {"\x1b[[D", kScanF1 + 3},
 }};
 
 enum class Match { kNone, kPartial, kFound };
@@ -70,21 +67,14 @@ void KeyDecoder::Feed(unsigned char byte) {
     return;
   }
   switch (byte) {
-    case 0x1B:
-      buffer_.push_back('\x1b');
-      return;
+    case 0x1B: buffer_.push_back('\x1b'); return;
     case 0x00:
       // Ctrl-@: a bare 0 would announce a scan code and swallow the next key.
       keys_.push_back(kExtendedKey | 0x03);
       return;
-    case 0x7F:
-      keys_.push_back(kKeyBackspace);
-      return;
-    case '\n':
-      keys_.push_back(kKeyEnter);
-      return;
-    default:
-      keys_.push_back(byte);
+    case 0x7F: keys_.push_back(kKeyBackspace); return;
+    case '\n': keys_.push_back(kKeyEnter); return;
+    default: keys_.push_back(byte);
   }
 }
 
@@ -101,8 +91,7 @@ void KeyDecoder::FeedEscape(unsigned char byte) {
       keys_.push_back(kExtendedKey | scan);
       buffer_.clear();
       return;
-    case Match::kPartial:
-      return;
+    case Match::kPartial: return;
     case Match::kNone:
       if (Complete(buffer_) || buffer_.size() > 16) buffer_.clear();
   }

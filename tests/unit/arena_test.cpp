@@ -1,12 +1,12 @@
 // The arena of the text store: alignment, the accounting against the
 // budget, large requests and stable pointers.
+#include "platform/arena.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-#include "platform/arena.h"
 
 namespace bausatz::testing {
 namespace {

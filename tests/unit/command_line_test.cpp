@@ -72,26 +72,16 @@ TEST_P(CommandLineTable, SetsFlagsAndNames) {
 INSTANTIATE_TEST_SUITE_P(
     Frame, CommandLineTable,
     ::testing::Values(
-        CommandLineCase{{}, ""},
-        CommandLineCase{{"/a"}, "A"},
-        CommandLineCase{{"-b"}, "B"},
-        CommandLineCase{{"\\?"}, "H"},
-        CommandLineCase{{"/h"}, "H"},
-        CommandLineCase{{"-K"}, "K"},
-        CommandLineCase{{"/m"}, "M"},
-        CommandLineCase{{"\\p"}, "P"},
-        CommandLineCase{{"/S"}, "S"},
-        CommandLineCase{{"-v"}, "V"},
-        CommandLineCase{{"/w"}, "W"},
-        CommandLineCase{{"/a", "-w", "\\k", "/A"}, "A K W"},
-        CommandLineCase{{"/x:brief.txt"}, "mail=X:BRIEF.TXT"},
-        CommandLineCase{{"-y:straße.txt"}, "mail=Y:STRAßE.TXT"},
+        CommandLineCase{{}, ""}, CommandLineCase{{"/a"}, "A"}, CommandLineCase{{"-b"}, "B"},
+        CommandLineCase{{"\\?"}, "H"}, CommandLineCase{{"/h"}, "H"}, CommandLineCase{{"-K"}, "K"},
+        CommandLineCase{{"/m"}, "M"}, CommandLineCase{{"\\p"}, "P"}, CommandLineCase{{"/S"}, "S"},
+        CommandLineCase{{"-v"}, "V"}, CommandLineCase{{"/w"}, "W"}, CommandLineCase{{"/a", "-w", "\\k", "/A"}, "A K W"},
+        CommandLineCase{{"/x:brief.txt"}, "mail=X:BRIEF.TXT"}, CommandLineCase{{"-y:straße.txt"}, "mail=Y:STRAßE.TXT"},
         CommandLineCase{{"\\Z:bücher.txt"}, "mail=Z:BÜCHER.TXT"},
         CommandLineCase{{"/z:a.txt", "/y:b.txt"}, "mail=Y:B.TXT"},
         CommandLineCase{{"/y:/tmp/mail.txt"}, "mail=Y:/TMP/MAIL.TXT"},
         CommandLineCase{{"/home/anna/brief.dat"}, "def=/home/anna/brief.dat"},
-        CommandLineCase{{"brief.dat"}, "def=brief.dat"},
-        CommandLineCase{{"eins.dat", "zwei.dat"}, "def=eins.dat"},
+        CommandLineCase{{"brief.dat"}, "def=brief.dat"}, CommandLineCase{{"eins.dat", "zwei.dat"}, "def=eins.dat"},
         CommandLineCase{{"", "brief.dat"}, "def=brief.dat"},
         CommandLineCase{{"\\TEXTE\\BRIEF.DAT"}, "bad=<prefix> \\TEXTE\\BRIEF.DAT"},
         CommandLineCase{{"/AB", "/X:", "/Q"}, "bad=<prefix> /AB /X: /Q"},
@@ -161,9 +151,9 @@ TEST(FrameStartUp, MissingDefinitionFileIsReportedThenHelpAndCodeOne) {
   TestRun t;
   std::string help;
   EXPECT_EQ(StartCapturingHelp(t, {}, help), 1);
-  EXPECT_NE(Flat(t).find("DOS-Fehler #2: Definitionsdatei \"" + Utf(t.run.frame.DefFileName.str()) +
-                         "\" nicht gefunden!"),
-            std::string::npos)
+  EXPECT_NE(
+      Flat(t).find("DOS-Fehler #2: Definitionsdatei \"" + Utf(t.run.frame.DefFileName.str()) + "\" nicht gefunden!"),
+      std::string::npos)
       << t.Screen();
   EXPECT_TRUE(t.console.KeysExhausted()) << "a key wait follows the report";
   EXPECT_FALSE(help.empty());

@@ -94,16 +94,11 @@ struct PromptCase {
 
 TEST(FramePromptKey, GivesTheKeyUpcasedAndClearsThePromptsRow) {
   const PromptCase cases[] = {
-      {"a", {'a'}, 'A'},
-      {"z", {'z'}, 'Z'},
-      {"capital", {'Q'}, 'Q'},
-      {"digit", {'7'}, '7'},
-      {"ä stays", {0x84}, 0x84},
-      {"ß stays", {0xE1}, 0xE1},
-      {"Esc", {0x1B}, 0x1B},
-      {"Enter", {0x0D}, 0x0D},
-      {"Ctrl-C", {0x03}, 0x03},
-      {"cursor up", {kExtendedKey | kScanUp}, 0},
+      {"a", {'a'}, 'A'},         {"z", {'z'}, 'Z'},
+      {"capital", {'Q'}, 'Q'},   {"digit", {'7'}, '7'},
+      {"ä stays", {0x84}, 0x84}, {"ß stays", {0xE1}, 0xE1},
+      {"Esc", {0x1B}, 0x1B},     {"Enter", {0x0D}, 0x0D},
+      {"Ctrl-C", {0x03}, 0x03},  {"cursor up", {kExtendedKey | kScanUp}, 0},
   };
   for (const PromptCase& c : cases) {
     Screen s;

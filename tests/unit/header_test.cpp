@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "frame/run.h"
-#include "support/store_dump.h"
 #include "support/definition_read.h"
+#include "support/store_dump.h"
 #include "support/test_run.h"
 
 namespace bausatz::testing {

@@ -49,18 +49,19 @@ class MacroReader {
 
 TEST(MacroFile, DefinitionsAreStoredInFileOrder) {
   MacroReader r;
-  r.Read("\r\n   \r\n  BAUSATZ b\r\n"
-       "%NAME=Hans Peter\r\n"
-       "\r\n"
-       "  %ORT   =Köln  \r\n"
-       "   \r\n"
-       "%LEER=\r\n"
-       "%GLEICH=a=b = c\r\n"
-       "%jah=klein\r\n"
-       "%X%Y=z\r\n");
+  r.Read(
+      "\r\n   \r\n  BAUSATZ b\r\n"
+      "%NAME=Hans Peter\r\n"
+      "\r\n"
+      "  %ORT   =Köln  \r\n"
+      "   \r\n"
+      "%LEER=\r\n"
+      "%GLEICH=a=b = c\r\n"
+      "%jah=klein\r\n"
+      "%X%Y=z\r\n");
   EXPECT_FALSE(r.run.frame.StopFlag) << r.Screen();
-  EXPECT_EQ(r.Macros(), (std::vector<std::string>{"<5>%NAME=Hans Peter", "<4>%ORT=Köln", "<5>%LEER=",
-                                                "<7>%GLEICH=a=b = c", "<4>%jah=klein", "<4>%X%Y=z"}));
+  EXPECT_EQ(r.Macros(), (std::vector<std::string>{"<5>%NAME=Hans Peter", "<4>%ORT=Köln",
+                                                  "<5>%LEER=", "<7>%GLEICH=a=b = c", "<4>%jah=klein", "<4>%X%Y=z"}));
   EXPECT_EQ(r.run.frame.MailMode, 'Z');
   EXPECT_EQ(r.Screen(), "");
 }
@@ -124,9 +125,9 @@ TEST(MacroFileReports, ARejectedLineStopsTheReading) {
     const std::string& message;
   };
   const std::vector<Case> cases = {
-      {"%OHNE", invalid},        {"%OHNE ist", invalid},  {"%=wert", invalid},     {"%  =wert", invalid},
-      {"NAME=wert", invalid},    {" =wert", invalid},     {"%VOR NAME=x", invalid}, {"%NAME= Hans", invalid},
-      {"%JAH=1999", reserved},   {"%EUR=Mark", reserved}, {"%DAT =heute", reserved},
+      {"%OHNE", invalid},      {"%OHNE ist", invalid},  {"%=wert", invalid},       {"%  =wert", invalid},
+      {"NAME=wert", invalid},  {" =wert", invalid},     {"%VOR NAME=x", invalid},  {"%NAME= Hans", invalid},
+      {"%JAH=1999", reserved}, {"%EUR=Mark", reserved}, {"%DAT =heute", reserved},
   };
   for (const Case& c : cases) {
     std::string line = c.line;
@@ -137,10 +138,11 @@ TEST(MacroFileReports, ARejectedLineStopsTheReading) {
     // and an empty line come first; a good definition follows it.
     t.dir.Write(kMacroFile, Cp("\r\n\r\nBAUSATZ b\r\n%NAME=Hans\r\n\r\n" + line + "\r\n%DANACH=x\r\n"));
     EXPECT_EQ(t.Start({"/K", "/Z:" + t.dir.File("mail.txt"), t.dir.File("texte.dat")}), 1) << line;
-    EXPECT_NE(t.Screen().find("Fehler in Zeile 6 der Makrodatei:\n" + c.message), std::string::npos)
-        << line << "\n" << t.Screen();
+    EXPECT_NE(t.Screen().find("Fehler in Zeile 6 der Makrodatei:\n" + c.message), std::string::npos) << line << "\n"
+                                                                                                     << t.Screen();
     std::vector<std::string> stored;
-    for (const TextLine* l = t.run.macros.MacroList; l != nullptr; l = l->next) stored.emplace_back(View(l->text).substr(1));
+    for (const TextLine* l = t.run.macros.MacroList; l != nullptr; l = l->next)
+      stored.emplace_back(View(l->text).substr(1));
     EXPECT_EQ(stored, std::vector<std::string>{"%NAME=Hans"}) << line;
     EXPECT_EQ(t.dir.Read("mail.txt"), "Alt\r\n") << line;
     EXPECT_FALSE(t.dir.Exists("brief.txt")) << line;
@@ -167,7 +169,8 @@ const char kTwoFiles[] =
 
 TEST(MacroFileRun, MacrosReachTheProducedText) {
   TestRun t;
-  EXPECT_EQ(RunWithMacros(t, "BAUSATZ b\r\n%NAME  =Hans Peter\r\n%LEER=\r\n%GLEICH=a=b\r\n%jah=klein\r\n", kTwoFiles), 0)
+  EXPECT_EQ(RunWithMacros(t, "BAUSATZ b\r\n%NAME  =Hans Peter\r\n%LEER=\r\n%GLEICH=a=b\r\n%jah=klein\r\n", kTwoFiles),
+            0)
       << t.Screen();
   // The macro %jah is accepted but the built-in comes first.
   EXPECT_EQ(t.dir.Read("mail.txt"), "Alt\r\nBrief an Hans Peter, [], a=b, 1995 1995\r\n");

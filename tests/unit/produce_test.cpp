@@ -99,7 +99,8 @@ TEST(Produce, AskAllShowsEachFileAndWaitsAfterIt) {
 
 TEST(Produce, ScreenIsCleanAfterEachFile) {
   TestRun t;
-  t.dir.Write("test.dat", CrLfLines({"a.txt", "b.txt", "_! +0 #", "links", "zwei", "_! +20 #", "rechts", "_!", "Ende"}));
+  t.dir.Write("test.dat",
+              CrLfLines({"a.txt", "b.txt", "_! +0 #", "links", "zwei", "_! +20 #", "rechts", "_!", "Ende"}));
   t.Type("JJJJ");
   t.Start({t.dir.File("test.dat"), "/K"});
   EXPECT_EQ(t.exitCode, 0);

@@ -85,7 +85,8 @@ TEST(FrameOpenInputFile, FailureIsReportedWithTheNameThenWaitsForAKey) {
     EXPECT_FALSE(OpenInputFile(b.run, name, "Mail-Datei")) << c.what;
     EXPECT_EQ(b.run.frame.LastIoResult, c.error) << c.what;
     EXPECT_TRUE(b.run.frame.StopFlag);
-    std::string message = "DOS-Fehler #" + std::to_string(c.error) + ": Mail-Datei \"" + Utf(name) + "\" nicht gefunden!";
+    std::string message =
+        "DOS-Fehler #" + std::to_string(c.error) + ": Mail-Datei \"" + Utf(name) + "\" nicht gefunden!";
     std::string written = b.console.Transcript();
     std::erase(written, '\n');
     EXPECT_EQ(written, message + KeyWaitPrompt()) << c.what;
@@ -128,8 +129,7 @@ TEST(FrameOpenInputFile, NameAndDescriptionAreCutTo79) {
   OpenInputFile(b.run, name, description);
   std::string written = b.console.Transcript();
   std::erase(written, '\n');
-  EXPECT_NE(written.find(std::string(79, 'd') + " \"" + name.substr(0, 79) + "\" nicht"), std::string::npos)
-      << written;
+  EXPECT_NE(written.find(std::string(79, 'd') + " \"" + name.substr(0, 79) + "\" nicht"), std::string::npos) << written;
 }
 
 TEST(FrameOpenOutputFile, FailureIsReportedWithTheNameThenWaitsForAKey) {
@@ -153,7 +153,8 @@ TEST(FrameOpenInputFile, MissingMailFileEndsTheRunAfterTheKeyWait) {
   EXPECT_EQ(t.Start({"/y:" + t.dir.File("mail.txt"), "/K"}), 1);
   std::string written = t.Transcript();
   std::erase(written, '\n');
-  std::string message = "DOS-Fehler #2: Mail-Datei \"" + Utf(UpcaseGerman(Cp(t.dir.File("mail.txt")))) + "\" nicht gefunden!";
+  std::string message =
+      "DOS-Fehler #2: Mail-Datei \"" + Utf(UpcaseGerman(Cp(t.dir.File("mail.txt")))) + "\" nicht gefunden!";
   EXPECT_NE(written.find(message + KeyWaitPrompt()), std::string::npos) << t.Screen();
   EXPECT_EQ(t.console.KeysLeft(), 0u);
   EXPECT_FALSE(t.dir.Exists("brief.txt")) << "the definition file is not read";

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "frame/run.h"
-#include "support/store_dump.h"
 #include "support/definition_read.h"
+#include "support/store_dump.h"
 #include "support/test_run.h"
 #include "texts/stored_texts.h"
 

@@ -1,5 +1,7 @@
 // The stored texts: decoding, the check against the key, the destinations,
 // the untouched random sequence, and the help text.
+#include "texts/stored_texts.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,7 +14,6 @@
 
 #include "frame/run.h"
 #include "support/test_run.h"
-#include "texts/stored_texts.h"
 
 namespace bausatz::testing {
 namespace {
@@ -23,18 +24,39 @@ struct StoredText {
   std::uint16_t key;
 };
 
-#define BAUSATZ_TEXT(n) StoredText{#n, texts::k##n, texts::k##n##Key}
+#define BAUSATZ_TEXT(n) \
+  StoredText { #n, texts::k##n, texts::k##n##Key }
 const StoredText kAllTexts[] = {
-    BAUSATZ_TEXT(Title),          BAUSATZ_TEXT(NoMailNotice),      BAUSATZ_TEXT(BadOptionsPrefix),
-    BAUSATZ_TEXT(KeyWaitPrompt),  BAUSATZ_TEXT(HelpFirst),         BAUSATZ_TEXT(HelpSecond),
-    BAUSATZ_TEXT(PlaceholderNames), BAUSATZ_TEXT(MonthNames),      BAUSATZ_TEXT(WeekdayNames),
-    BAUSATZ_TEXT(NoOutputFileNamed), BAUSATZ_TEXT(XpsNotice),      BAUSATZ_TEXT(MailModeCaption),
-    BAUSATZ_TEXT(MailGenerate),   BAUSATZ_TEXT(MailMerge),         BAUSATZ_TEXT(HeaderKeyword),
-    BAUSATZ_TEXT(MacroLineInvalid), BAUSATZ_TEXT(MacroNameReserved), BAUSATZ_TEXT(MacroNoHeader),
-    BAUSATZ_TEXT(FixedText),      BAUSATZ_TEXT(MenuStart),         BAUSATZ_TEXT(MenuAuto),
-    BAUSATZ_TEXT(MenuClear),      BAUSATZ_TEXT(MenuKeys),          BAUSATZ_TEXT(BrowseLeft),
-    BAUSATZ_TEXT(BrowseMiddle),   BAUSATZ_TEXT(BrowseRight),       BAUSATZ_TEXT(SingleLeft),
-    BAUSATZ_TEXT(SingleRight),    BAUSATZ_TEXT(OwnTextPrompt),     BAUSATZ_TEXT(ScreenOnlyNotice),
+    BAUSATZ_TEXT(Title),
+    BAUSATZ_TEXT(NoMailNotice),
+    BAUSATZ_TEXT(BadOptionsPrefix),
+    BAUSATZ_TEXT(KeyWaitPrompt),
+    BAUSATZ_TEXT(HelpFirst),
+    BAUSATZ_TEXT(HelpSecond),
+    BAUSATZ_TEXT(PlaceholderNames),
+    BAUSATZ_TEXT(MonthNames),
+    BAUSATZ_TEXT(WeekdayNames),
+    BAUSATZ_TEXT(NoOutputFileNamed),
+    BAUSATZ_TEXT(XpsNotice),
+    BAUSATZ_TEXT(MailModeCaption),
+    BAUSATZ_TEXT(MailGenerate),
+    BAUSATZ_TEXT(MailMerge),
+    BAUSATZ_TEXT(HeaderKeyword),
+    BAUSATZ_TEXT(MacroLineInvalid),
+    BAUSATZ_TEXT(MacroNameReserved),
+    BAUSATZ_TEXT(MacroNoHeader),
+    BAUSATZ_TEXT(FixedText),
+    BAUSATZ_TEXT(MenuStart),
+    BAUSATZ_TEXT(MenuAuto),
+    BAUSATZ_TEXT(MenuClear),
+    BAUSATZ_TEXT(MenuKeys),
+    BAUSATZ_TEXT(BrowseLeft),
+    BAUSATZ_TEXT(BrowseMiddle),
+    BAUSATZ_TEXT(BrowseRight),
+    BAUSATZ_TEXT(SingleLeft),
+    BAUSATZ_TEXT(SingleRight),
+    BAUSATZ_TEXT(OwnTextPrompt),
+    BAUSATZ_TEXT(ScreenOnlyNotice),
 };
 #undef BAUSATZ_TEXT
 
@@ -114,8 +136,7 @@ TEST(FrameStoredTexts, AlteredByteOrWrongKeyEndsTheRunSilently) {
       }
     }
     Bare b;
-    EXPECT_EQ(HaltCode([&] { UnscrambleText(b.run, t.text, static_cast<std::uint16_t>(t.key ^ 1), 8); }), 1)
-        << t.name;
+    EXPECT_EQ(HaltCode([&] { UnscrambleText(b.run, t.text, static_cast<std::uint16_t>(t.key ^ 1), 8); }), 1) << t.name;
   }
 }
 

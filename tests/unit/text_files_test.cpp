@@ -42,10 +42,19 @@ TEST(FrameLineReader, EndsLinesAtCrCrLfOrLfAndTheFileAtTheFirstCtrlZ) {
       {"empty lines", "\r\n\r\n", V{"", ""}},
       {"no last end", "a\r\nb", V{"a", "b"}},
       {"empty file", "", V{}},
-      {"Ctrl-Z ends", "a\r\nb\x1a" "c\r\nd\r\n", V{"a", "b"}},
-      {"Ctrl-Z first", "\x1a" "a\r\n", V{}},
+      {"Ctrl-Z ends",
+       "a\r\nb\x1a"
+       "c\r\nd\r\n",
+       V{"a", "b"}},
+      {"Ctrl-Z first",
+       "\x1a"
+       "a\r\n",
+       V{}},
       {"Ctrl-Z after the end", "a\r\n\x1a", V{"a"}},
-      {"only the first Ctrl-Z counts", "a\x1a\x1a" "b", V{"a"}},
+      {"only the first Ctrl-Z counts",
+       "a\x1a\x1a"
+       "b",
+       V{"a"}},
       {"code page 437 bytes", std::string("\x84\x94\x81\xe1\0z\r\n", 8), V{std::string("\x84\x94\x81\xe1\0z", 6)}},
   };
   for (const ReadCase& c : cases) {
@@ -103,8 +112,8 @@ TEST(FrameLineReader, RawLinesStayWholeAndTellTheirEnd) {
   std::string line, ending;
   std::vector<std::pair<std::string, std::string>> got;
   while (r.ReadRawLine(line, ending)) got.emplace_back(line, ending);
-  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
-                     {longLine, "\r\n"}, {"b", "\n"}, {"c", "\r"}, {"d", ""}}));
+  EXPECT_EQ(
+      got, (std::vector<std::pair<std::string, std::string>>{{longLine, "\r\n"}, {"b", "\n"}, {"c", "\r"}, {"d", ""}}));
 }
 
 TEST(FrameLineReader, FirstLineEndIsTheFilesConvention) {
