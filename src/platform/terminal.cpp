@@ -18,6 +18,9 @@ namespace {
 constexpr int kEscTimeoutMs = 50;
 constexpr int kReportTimeoutMs = 300;
 constexpr char kRestoreBytes[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+// A run ended by a signal may stop in the middle of a row: the shell goes
+// on below it.
+constexpr char kSignalRestoreBytes[] = "\x1b[0m\x1b[?7h\x1b[?25h\r\n";
 
 // The signal path can only reach what was put aside before: the one
 // terminal of the process.
@@ -29,7 +32,7 @@ SignalRestore g_signalRestore;  // written once before the handlers are installe
 
 void OnFatalSignal(int) {
   if (g_signalRestore.fd >= 0) {
-    ssize_t ignored = write(g_signalRestore.fd, kRestoreBytes, sizeof kRestoreBytes - 1);
+    ssize_t ignored = write(g_signalRestore.fd, kSignalRestoreBytes, sizeof kSignalRestoreBytes - 1);
     (void)ignored;
     tcsetattr(g_signalRestore.fd, TCSAFLUSH, &g_signalRestore.saved);
   }

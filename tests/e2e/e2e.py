@@ -15,6 +15,7 @@ import argparse
 import os
 import re
 import shlex
+import signal
 import shutil
 import subprocess
 import sys
@@ -636,6 +637,23 @@ def menu_esc(c):
     check(pane.wait_exit() == 0, "exit code", pane.screen())
     check(c.files() == ["b.txt", "bausatz", "bausatz.DAT"] and c.read("b.txt") == b"alt\r\n", "nothing produced")
     check(below_free_memory(pane.screen())[:1] == ["EXIT=0"], "menu erased", pane.screen())
+
+
+@case
+def signal_restores(c):
+    """SIGTERM, SIGHUP and SIGPIPE at the menu: the terminal is restored,
+    the exit code is 1 and no file is produced."""
+    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGPIPE):
+        c.definitions(*TWO_FILES)
+        pane = c.run()
+        pane.wait_for(MENU_KEYS)
+        shell = int(pane.tmux("display-message", "-p", "#{pane_pid}").strip())
+        children = subprocess.run(["pgrep", "-P", str(shell), "-x", "bausatz"], capture_output=True, text=True)
+        check(children.stdout.strip() != "", "the program runs", pane.screen())
+        os.kill(int(children.stdout.split()[0]), sig)
+        check(pane.wait_exit() == 1, "exit code after %s" % sig.name, pane.screen())
+        check("a.txt" not in c.files() and "b.txt" not in c.files(), "nothing produced")
+        pane.close()
 
 
 @case
