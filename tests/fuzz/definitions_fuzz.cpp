@@ -75,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Run run(console, kArenaBudget);
   FrameState& f = run.frame;
   f.fixedClock = true;
-  f.Year = 1995, f.Month = 3, f.Day = 7, f.DayOfWeek = 2;
-  f.Hour = 9, f.Minute = 5, f.Second = 3, f.Hundredths = 4;
+  SetClockValues(f, ClockReading{9, 5, 3, 4, 1995, 3, 7, 2});
   f.DefFileName = DefinitionPath();
   try {
     UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);

@@ -66,4 +66,15 @@ std::size_t CountOf(const std::string& text, const std::string& part);
 // The last screen line of a stored text, decoded, in UTF-8.
 std::string StoredTail(const unsigned char* text, std::uint16_t key);
 
+// Runs the call and gives the exit code it ended the run with, or -1.
+template <typename F>
+int HaltCode(F&& call) {
+  try {
+    call();
+  } catch (const ProgramHalt& halt) {
+    return halt.exitCode;
+  }
+  return -1;
+}
+
 }  // namespace bausatz::testing

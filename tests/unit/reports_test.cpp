@@ -160,17 +160,6 @@ TEST(FrameOpenInputFile, MissingMailFileEndsTheRunAfterTheKeyWait) {
   EXPECT_FALSE(t.dir.Exists("brief.txt")) << "the definition file is not read";
 }
 
-// Runs the call and gives the exit code it ended the run with, or -1.
-template <typename F>
-int HaltCode(F&& call) {
-  try {
-    call();
-  } catch (const ProgramHalt& halt) {
-    return halt.exitCode;
-  }
-  return -1;
-}
-
 TEST(FrameEnsureMemory, StopsWhenTheFreeMemoryIsNotLargerThanTheRequest) {
   Bare b(1000);
   b.run.store.arena.Allocate(100, 1);  // 900 left

@@ -66,17 +66,6 @@ struct Bare {
   bausatz::Run run;
 };
 
-// Runs the call and gives the exit code it ended the run with, or -1.
-template <typename F>
-int HaltCode(F&& call) {
-  try {
-    call();
-  } catch (const ProgramHalt& halt) {
-    return halt.exitCode;
-  }
-  return -1;
-}
-
 // The decoded bytes of a stored text, taken from the file destination.
 std::string Decoded(const unsigned char* text, std::uint16_t key) {
   TempDir dir;
