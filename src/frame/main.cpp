@@ -1,6 +1,8 @@
 // bausatz: assembles text files from prepared text blocks.
 #include <unistd.h>
 
+#include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,11 +18,16 @@ int main(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(Utf8ToCp437(argv[i]));
   int exitCode = 1;
-  {
+  try {
     Run run(*console);
     run.frame.programPath = OwnProgramPath();
     run.frame.verifyProgram = true;
     exitCode = RunProgram(run, args);
+  } catch (const std::exception& e) {
+    // Whatever went wrong, the terminal is given back first.
+    console->Restore();
+    std::fprintf(stderr, "bausatz: %s\n", e.what());
+    exitCode = 1;
   }
   console->Restore();
   console.reset();

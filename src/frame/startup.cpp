@@ -1,6 +1,8 @@
 // Start-up, the command line and the order of the phases.
 #include <unistd.h>
 
+#include <new>
+
 #include "frame/run.h"
 #include "platform/program_file.h"
 #include "texts/stored_texts.h"
@@ -154,6 +156,10 @@ int RunProgram(Run& run, const std::vector<std::string>& args) {
     RunPhases(run);
   } catch (const ProgramHalt& halt) {
     exitCode = halt.exitCode;
+  } catch (const std::bad_alloc&) {
+    // The machine ran out before the budget did: the same stop as the guard's.
+    WriteLine(run, "Zu wenig Speicher!");
+    exitCode = 1;
   }
   FrameState& f = run.frame;
   f.InFile.Close();
