@@ -70,6 +70,7 @@ void CloseOutputFile(Run& run) {
   int error = f.OutFile.Close();
   if (error != 0) {
     if (temporary) unlink(path.c_str());
+    f.writeFailed = true;
     ReportError(run, error, "Datei " + Quoted(f.outFileName) + " kann nicht geschrieben werden!");
     return;
   }
@@ -79,12 +80,44 @@ void CloseOutputFile(Run& run) {
 void ReplaceMailFile(Run& run) {
   FrameState& f = run.frame;
   if (f.pendingTemp.empty()) return;  // the temporary file failed: the mail file stays as it was
-  int error = ReplaceByRename(f.pendingTemp, DiskPath(f.MailFileName));
-  if (error != 0) {
-    unlink(f.pendingTemp.c_str());
-    ReportError(run, error, "Datei " + Quoted(f.MailFileName) + " kann nicht ersetzt werden!");
-  }
+  std::string temp = f.pendingTemp;
   f.pendingTemp.clear();
+  int error = ReplaceByRename(temp, DiskPath(f.MailFileName));
+  if (error != 0) {
+    unlink(temp.c_str());
+    f.writeFailed = true;
+    ReportError(run, error, "Datei " + Quoted(f.MailFileName) + " kann nicht ersetzt werden!");
+    return;
+  }
+  if (!f.mailBase.empty()) unlink(f.mailBase.c_str());  // the merge took its lines
+  f.mailBase.clear();
+}
+
+void KeepMailBase(Run& run) {
+  FrameState& f = run.frame;
+  f.mailBase = f.pendingTemp;
+  f.pendingTemp.clear();
+}
+
+std::string MailContentsPath(const Run& run) {
+  const FrameState& f = run.frame;
+  return f.mailBase.empty() ? FollowLinks(DiskPath(f.MailFileName)) : f.mailBase;
+}
+
+bool FinishMailFile(Run& run) {
+  FrameState& f = run.frame;
+  if (f.mailBase.empty()) return true;
+  std::string base = f.mailBase;
+  f.mailBase.clear();
+  if (f.writeFailed) {
+    unlink(base.c_str());
+    return true;
+  }
+  int error = ReplaceByRename(base, DiskPath(f.MailFileName));
+  if (error == 0) return true;
+  unlink(base.c_str());
+  ReportError(run, error, "Datei " + Quoted(f.MailFileName) + " kann nicht ersetzt werden!");
+  return false;
 }
 
 namespace {

@@ -76,7 +76,9 @@ struct FrameState {
   LineWriter OutFile;
   std::string inFileName;  // names as the messages show them
   std::string outFileName;
-  std::string pendingTemp;  // a closed temporary file not yet put in place
+  std::string pendingTemp;   // a closed temporary file not yet put in place
+  std::string mailBase;      // the mail file without its header, waiting to take its place
+  bool writeFailed = false;  // a write, close or rename failed: the mail file stays as it was
 
   // The look-up tables, decoded at start-up.
   std::array<unsigned char, 55> PlaceholderNames{};
@@ -126,6 +128,14 @@ void OpenOutputFile(Run& run, std::string_view name, bool append, std::string_vi
 void OpenTemporaryFile(Run& run);
 void CloseOutputFile(Run& run);
 void ReplaceMailFile(Run& run);
+// The mail file without its header waits for the merge, so that the mail
+// file changes once, when its new contents are complete.
+void KeepMailBase(Run& run);
+// The disk path of the mail file's contents as the merge takes them.
+std::string MailContentsPath(const Run& run);
+// At the end of the run: a mail base not yet used takes the mail file's
+// place, unless a write failed. False when that fails.
+bool FinishMailFile(Run& run);
 void ResolveFileName(Run& run, Str79& name, std::string_view defaultExtension);
 std::string Quoted(std::string_view name);
 

@@ -164,6 +164,7 @@ int RunProgram(Run& run, const std::vector<std::string>& args) {
   FrameState& f = run.frame;
   f.InFile.Close();
   f.OutFile.Abandon();
+  if (!FinishMailFile(run)) exitCode = 1;
   if (!f.pendingTemp.empty()) unlink(f.pendingTemp.c_str());
   f.pendingTemp.clear();
   run.console.Flush();

@@ -71,9 +71,9 @@ void GenerateMacroFile(Run& run) {
     // empty temporary file put in its place.
     OpenTemporaryFile(run);
     if (!f.StopFlag) CloseOutputFile(run);
-    if (!f.StopFlag) ReplaceMailFile(run);
+    if (!f.StopFlag) KeepMailBase(run);
   } else if (m.HeaderState == AfterHeader) {
-    ReplaceMailFile(run);
+    KeepMailBase(run);
   }
 }
 

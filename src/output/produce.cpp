@@ -19,7 +19,7 @@ void WriteQuotedNote(Run& run, std::string_view text) { WriteText(run, "\" (" + 
 // The mail file's bytes as an append would find them: cut at a Ctrl-Z
 // among its last 128 bytes.
 std::string MailFileBytes(const Run& run) {
-  std::ifstream in(FollowLinks(DiskPath(run.frame.MailFileName)), std::ios::binary);
+  std::ifstream in(MailContentsPath(run), std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::size_t from = bytes.size() > 128 ? bytes.size() - 128 : 0;
   std::size_t mark = bytes.find('\x1A', from);
@@ -49,7 +49,12 @@ void OpenTarget(Run& run, const OutputFileEntry& entry) {
 // Behind the new text, the mail file's old lines, each whole.
 void CopyMailBehind(Run& run) {
   FrameState& f = run.frame;
-  if (!OpenInputFile(run, f.MailFileName, "Mail-Datei")) return;
+  if (!f.mailBase.empty()) {
+    f.InFile.OpenPath(f.mailBase);
+    f.inFileName = f.MailFileName.str();
+  } else if (!OpenInputFile(run, f.MailFileName, "Mail-Datei")) {
+    return;
+  }
   std::string line, ending;
   while (f.InFile.ReadRawLine(line, ending)) f.OutFile.WriteLine(line);
   CloseInputFile(run);

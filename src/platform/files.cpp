@@ -108,9 +108,11 @@ std::string FirstLineEnd(std::string_view name) {
   return "\r\n";
 }
 
-int LineReader::Open(std::string_view name) {
+int LineReader::Open(std::string_view name) { return OpenPath(DiskPath(name)); }
+
+int LineReader::OpenPath(const std::string& diskPath) {
   Close();
-  path_ = DiskPath(name);
+  path_ = diskPath;
   int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat st {};

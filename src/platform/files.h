@@ -33,6 +33,8 @@ class LineReader {
 
   // 0 on success, else the errno of the failed open.
   int Open(std::string_view name);
+  // The same for a path on disk, taken as it stands.
+  int OpenPath(const std::string& diskPath);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   // No line left: the physical end or the first 1A hex.

@@ -111,6 +111,24 @@ TEST_F(OwnFileSystem, TheMailFileStaysWhenItsCopyCannotBeWritten) {
   }
 }
 
+// Mode Y with room for the mail file without its header, but not for the
+// merge: the mail file keeps its header too, as if the run had not been.
+TEST_F(OwnFileSystem, ModeYLeavesTheMailFileWholeWhenTheMergeCannotBeWritten) {
+  const std::string mail = mountPoint + "/mail.txt";
+  const std::string contents = "BAUSATZ b\r\n%NAME=Hans\r\n\r\n" + Body(150);  // about 15 KiB
+  {
+    std::ofstream out(mail, std::ios::binary | std::ios::trunc);
+    out << contents;
+  }
+  t.dir.Write("gross.dat", "brief.txt b Brief\r\n_!\r\n" + Body(400));  // 40 KiB of text to merge
+  EXPECT_EQ(t.Start({"/K", "/Y:" + mail, t.dir.File("gross.dat")}), 1) << t.Screen();
+  EXPECT_NE(Flat(t).find("DOS-Fehler #28"), std::string::npos) << Flat(t);
+  std::ifstream in(mail, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), contents);
+  EXPECT_EQ(Files(mountPoint), std::vector<std::string>{"mail.txt"});
+  EXPECT_EQ(t.dir.Read("bausatz.MAK"), "BAUSATZ b\r\n%NAME=Hans\r\n") << "the header is kept in the macro file too";
+}
+
 TEST_F(OwnFileSystem, NothingIsWrittenOnAReadOnlyFileSystem) {
   const std::string mail = mountPoint + "/mail.txt";
   const std::string contents = "BAUSATZ b\r\n%NAME=Hans\r\nAlt\r\n";
