@@ -2,27 +2,17 @@
 // prompt, groups of alternatives at random by weight or on the browse
 // screen with paging, search, proposal, own text and skip.
 #include "frame/run.h"
+#include "output/ring.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz {
-
-namespace {
-
-constexpr unsigned char kGlyphTriangle = 0x11;
-constexpr unsigned char kGlyphUp = 0x18;
-constexpr unsigned char kGlyphDown = 0x19;
-constexpr unsigned char kGlyphRight = 0x1A;
-constexpr unsigned char kGlyphLeft = 0x1B;
-
-// The ring of a group's alternatives, built in the link fields: forward
-// through nextAlternative, backward through nextGroup.
-TextBlock* Next(TextBlock* b) { return b->nextAlternative; }
-TextBlock* Previous(TextBlock* b) { return b->nextGroup; }
 
 std::uint8_t EraseColumn(const Run& run) {
   const OutputFileEntry& e = *run.output.currentFile;
   return IsInteractiveMode(run, e.interactiveMark) ? run.output.GroupColumn : 0;
 }
+
+namespace {
 
 // Takes back the rows of the current row of columns, so that the next
 // column block shows to their right.
@@ -32,13 +22,6 @@ void RewindForColumns(Run& run, const OutputFileEntry& entry) {
     EraseLinesUp(run, o.RowHeight, o.GroupColumn);
     o.FileScreenLines = static_cast<std::uint8_t>(o.FileScreenLines - o.RowHeight);
   }
-}
-
-bool BlockMatches(const Run& run, const TextBlock& block) {
-  std::string needle = UpcaseGerman(run.output.SearchText);
-  for (const TextLine* l = block.lines; l != nullptr; l = l->next)
-    if (UpcaseGerman(View(l->text)).find(needle) != std::string::npos) return true;
-  return false;
 }
 
 unsigned char SingleBlockPrompt(Run& run) {
@@ -72,96 +55,6 @@ void FixedGroup(Run& run, OutputFileEntry& entry, TextBlock& block) {
   }
   WriteBlock(run, block, false, answer != 'N');
 }
-
-void WriteBrowsePrompt(Run& run) {
-  WriteText(run, "(");
-  WriteCell(run, kGlyphUp);
-  WriteCell(run, kGlyphDown);
-  UnscrambleText(run, texts::kBrowseLeft, texts::kBrowseLeftKey, ToConsoleText);
-  WriteCell(run, kGlyphTriangle);
-  UnscrambleText(run, texts::kBrowseMiddle, texts::kBrowseMiddleKey, ToConsoleText);
-  WriteCell(run, kGlyphLeft);
-  WriteCell(run, kGlyphRight);
-}
-
-// The keys with a character; the extended keys are handled by the loop.
-void ActOnBrowseKey(Run& run, unsigned char key) {
-  OutputState& o = run.output;
-  switch (key) {
-    case kKeyEnter:
-    case 'J': o.BrowseState = StateAccept; break;
-    case 'N': o.BrowseState = StateSkip; break;
-    case 'D': o.BrowseState = StateOwnText; break;
-    case 'S': o.BrowseState = StateSearch; break;
-    case 'P': o.BrowseState = StatePropose; break;
-    case ' ':
-    case 'Z': o.BrowseState = StateRandom; break;
-    case 'A':
-      o.BrowseState = StateRandom;
-      run.frame.AutoStarred = true;
-      break;
-    case kKeyEsc:
-      o.BrowseState = StateRandom;
-      run.frame.AutoStarred = true;
-      o.ContinueRun = false;
-      break;
-    default: break;
-  }
-}
-
-void BrowseLoop(Run& run, OutputFileEntry& entry) {
-  OutputState& o = run.output;
-  do {
-    if (o.BrowseState == StateFirst) entry.currentAlternative = o.FirstInteractiveBlock;
-    WriteBlock(run, *entry.currentAlternative, true, true);
-    bool searchLine = false;
-    if (o.SearchActive || o.BrowseState == StateSearch) {
-      WriteText(run, "Suchtext: \"" + std::string(o.SearchText.view().substr(0, 51)) + "\"");
-      if (o.SearchActive) {
-        WriteLine(run, "");
-      } else {
-        WriteLine(run, " nicht gefunden!");
-        o.SearchText.Clear();
-      }
-      searchLine = true;
-    }
-    o.BrowseState = StateShowAgain;
-    WriteBrowsePrompt(run);
-    unsigned char key = PromptKey(run, texts::kBrowseRight, texts::kBrowseRightKey);
-    EraseLinesUp(run, searchLine ? 2 : 1, 0);
-    if (key == 0) {
-      unsigned char scan = ReadKey(run);
-      TextBlock*& cur = entry.currentAlternative;
-      if (scan == 0x48 || scan == 0x50) {
-        cur = scan == 0x48 ? Previous(cur) : Next(cur);
-        o.SearchActive = false;
-      } else if (scan == 0x4B || scan == 0x4D) {
-        if (!o.SearchText.empty()) o.SearchActive = true;
-        if (o.SearchActive)
-          cur = SearchBlocks(run, cur, scan == 0x4B ? 2 : 1);
-        else
-          cur = scan == 0x4B ? Previous(cur) : Next(cur);
-      }
-    } else {
-      ActOnBrowseKey(run, key);
-    }
-    if (o.BrowseState == StateOwnText && !EnterOwnText(run, *entry.currentAlternative)) o.BrowseState = StateShowAgain;
-    if (o.BrowseState == StateSearch) {
-      WriteText(run, "Suchtext: ");
-      std::uint8_t lines = 0;
-      ReadInputLine(run, o.SearchText, 69, lines);
-      EraseLinesUp(run, lines, 0);
-      o.SearchActive = false;
-      if (o.SearchText.empty())
-        o.BrowseState = StateShowAgain;
-      else
-        entry.currentAlternative = SearchBlocks(run, entry.currentAlternative, 0);
-    }
-    EraseLinesUp(run, o.BlockLinesShown, EraseColumn(run));
-    if (o.BrowseState & 0x40) PickWeighted(run, entry);
-  } while (o.BrowseState & 0x80);
-}
-
 }  // namespace
 
 void SeedGenerator(Run& run) {
@@ -186,31 +79,6 @@ void PickWeighted(Run& run, OutputFileEntry& entry) {
         o.SearchActive ? SearchBlocks(run, entry.currentAlternative, 1) : Next(entry.currentAlternative);
     remaining = entry.currentAlternative->weight;
   }
-}
-
-TextBlock* SearchBlocks(Run& run, TextBlock* cursor, int mode) {
-  OutputState& o = run.output;
-  TextBlock* start = cursor;
-  TextBlock* lastMatch = nullptr;
-  bool found = false;
-  if (mode == 0) o.MatchWeightTotal = 0;
-  do {
-    cursor = mode == 1 ? Next(cursor) : Previous(cursor);
-    if (BlockMatches(run, *cursor)) {
-      if (mode == 0) {
-        o.MatchWeightTotal = static_cast<std::uint16_t>(o.MatchWeightTotal + cursor->weight);
-        lastMatch = cursor;
-      } else {
-        found = true;
-      }
-    }
-  } while (!found && cursor != start);
-  if (mode == 0 && lastMatch != nullptr) {
-    found = true;
-    cursor = lastMatch;
-  }
-  o.SearchActive = found;
-  return cursor;
 }
 
 bool EnterOwnText(Run& run, TextBlock& block) {

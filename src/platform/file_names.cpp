@@ -1,0 +1,91 @@
+// File names matched without regard to letter case, and the replacement
+// of a file in one step.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/files.h"
+
+namespace bausatz {
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of dir whose name matches component under UpcaseGerman.
+std::string MatchEntry(const std::string& dir, const std::string& componentCp437) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return {};
+  std::string want = UpcaseGerman(componentCp437);
+  std::vector<std::string> hits;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (UpcaseGerman(Utf8ToCp437(name)) == want) hits.push_back(name);
+  }
+  closedir(d);
+  if (hits.empty()) return {};
+  return *std::min_element(hits.begin(), hits.end());
+}
+
+}  // namespace
+
+std::string DiskPath(std::string_view name) {
+  std::string path;  // resolved so far, UTF-8
+  std::size_t start = 0;
+  if (!name.empty() && name[0] == '/') {
+    path = "/";
+    start = 1;
+  }
+  bool resolving = true;  // false once a component does not exist
+  while (start <= name.size()) {
+    std::size_t slash = name.find('/', start);
+    std::size_t end = slash == std::string_view::npos ? name.size() : slash;
+    std::string comp(name.substr(start, end - start));
+    std::string disk = Cp437ToUtf8(comp);
+    if (!comp.empty() && comp != "." && comp != ".." && resolving) {
+      std::string dir = path;
+      if (!Exists(dir + disk)) {
+        std::string hit = MatchEntry(dir.empty() ? "." : dir, comp);
+        if (hit.empty())
+          resolving = false;
+        else
+          disk = hit;
+      }
+    }
+    path += disk;
+    if (slash == std::string_view::npos) break;
+    path += '/';
+    start = slash + 1;
+  }
+  return path;
+}
+
+bool IsExistingFile(std::string_view name) {
+  struct stat st {};
+  return stat(DiskPath(name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string FollowLinks(const std::string& diskPath) {
+  char resolved[PATH_MAX];
+  if (realpath(diskPath.c_str(), resolved) != nullptr) return resolved;
+  return diskPath;
+}
+
+int ReplaceByRename(const std::string& tempDiskPath, const std::string& targetDiskPath) {
+  std::string target = FollowLinks(targetDiskPath);
+  struct stat st {};
+  if (stat(target.c_str(), &st) == 0 && chmod(tempDiskPath.c_str(), st.st_mode & 07777) != 0) return errno;
+  if (rename(tempDiskPath.c_str(), target.c_str()) != 0) return errno;
+  return 0;
+}
+
+}  // namespace bausatz

@@ -1,0 +1,167 @@
+// Text lines read from a file: ended by CR, CR LF or LF, the file ended
+// by its first Ctrl-Z.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/files.h"
+
+namespace bausatz {
+namespace {
+
+constexpr std::size_t kReadChunk = 1 << 16;
+constexpr char kEndOfFile = 0x1A;
+
+// Whether any byte of the word is CR, LF or Ctrl-Z (the classic test for a
+// zero byte, applied to the word xor each of them).
+bool HasLineByte(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  auto zero = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+  return zero(w ^ (kOnes * '\r')) || zero(w ^ (kOnes * '\n')) || zero(w ^ (kOnes * 0x1A));
+}
+
+// The first CR, LF or Ctrl-Z in [p, end), or end.
+const char* SkipPlainBytes(const char* p, const char* end) {
+  while (end - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (HasLineByte(w)) break;
+    p += 8;
+  }
+  while (p < end && *p != '\r' && *p != '\n' && *p != kEndOfFile) ++p;
+  return p;
+}
+
+}  // namespace
+
+std::string FirstLineEnd(std::string_view name) {
+  LineReader r;
+  if (r.Open(name) != 0) return "\r\n";
+  std::string line, ending;
+  while (r.ReadRawLine(line, ending))
+    if (!ending.empty()) return ending;
+  return "\r\n";
+}
+
+int LineReader::Open(std::string_view name) { return OpenPath(DiskPath(name)); }
+
+int LineReader::OpenPath(const std::string& diskPath) {
+  Close();
+  path_ = diskPath;
+  int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    return EISDIR;
+  }
+  fd_ = fd;
+  buffer_.clear();
+  pos_ = 0;
+  eof_ = false;
+  error_ = 0;
+  return 0;
+}
+
+void LineReader::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  buffer_.clear();
+  pos_ = 0;
+  eof_ = true;
+}
+
+int LineReader::Peek() {
+  if (pos_ >= buffer_.size()) {
+    if (eof_ || fd_ < 0) return -1;
+    buffer_.resize(kReadChunk);
+    pos_ = 0;
+    ssize_t n;
+    do {
+      n = read(fd_, buffer_.data(), buffer_.size());
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      if (n < 0) error_ = errno;
+      eof_ = true;
+      buffer_.clear();
+      return -1;
+    }
+    buffer_.resize(static_cast<std::size_t>(n));
+  }
+  char c = buffer_[pos_];
+  if (c == kEndOfFile) {
+    eof_ = true;
+    buffer_.clear();
+    pos_ = 0;
+    return -1;
+  }
+  return static_cast<unsigned char>(c);
+}
+
+int LineReader::Take() {
+  int c = Peek();
+  if (c >= 0) ++pos_;
+  return c;
+}
+
+bool LineReader::AtEnd() { return Peek() < 0; }
+
+bool LineReader::ReadLine(Str255& line) {
+  line.Clear();
+  if (Peek() < 0) return false;
+  for (;;) {
+    // Plain bytes in runs, the line end without a call per byte: the fast
+    // path for long files.
+    const char* begin = buffer_.data() + pos_;
+    const char* end = buffer_.data() + buffer_.size();
+    const char* p = SkipPlainBytes(begin, end);
+    line.Append(std::string_view(begin, static_cast<std::size_t>(p - begin)));
+    pos_ += static_cast<std::size_t>(p - begin);
+    if (p == end) {
+      if (Peek() < 0) return true;  // the buffer is refilled, or the file ends
+      continue;
+    }
+    if (*p == kEndOfFile) {
+      Peek();  // marks the end of the file
+      return true;
+    }
+    ++pos_;
+    if (*p == '\r') {
+      if (pos_ < buffer_.size()) {
+        if (buffer_[pos_] == '\n') ++pos_;
+      } else if (Peek() == '\n') {
+        ++pos_;
+      }
+    }
+    return true;
+  }
+}
+
+bool LineReader::ReadRawLine(std::string& line, std::string& ending) {
+  line.clear();
+  ending.clear();
+  if (Peek() < 0) return false;
+  for (;;) {
+    int c = Take();
+    if (c < 0) return true;
+    if (c == '\r') {
+      ending = "\r";
+      if (Peek() == '\n') {
+        Take();
+        ending = "\r\n";
+      }
+      return true;
+    }
+    if (c == '\n') {
+      ending = "\n";
+      return true;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+}
+
+}  // namespace bausatz
