@@ -79,8 +79,6 @@ class Console {
   // Output that reached the device past the console (the help on standard
   // output) moved its cursor: learn where the cursor stands now.
   virtual void Reposition() {}
-  // Whether a person can answer: false without a terminal.
-  virtual bool Interactive() const { return true; }
   // No key will ever come again (no terminal, or a test script used up):
   // every read gives Esc from now on.
   virtual bool InputEnded() const { return false; }
@@ -130,7 +128,6 @@ class MemoryConsole : public Console {
   bool KeysExhausted() const { return exhausted_; }
   bool InputEnded() const override { return exhausted_; }
   std::size_t KeysLeft() const { return keys_.size(); }
-  int Bells() const { return bells_; }
 
   // Every row, UTF-8, trailing blanks removed, joined by "\n"; trailing
   // empty rows left off.
@@ -143,12 +140,10 @@ class MemoryConsole : public Console {
   int NextKey() override;
   void OnPut(int col, int row, Cell cell) override;
   void OnLineFeed() override { transcript_ += '\n'; }
-  void OnBell() override { ++bells_; }
 
  private:
   std::deque<int> keys_;
   bool exhausted_ = false;
-  int bells_ = 0;
   std::string transcript_;
 };
 

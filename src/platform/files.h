@@ -80,9 +80,8 @@ class LineWriter {
   void SetLineEnd(std::string_view ending) { lineEnd_ = ending; }
   void WriteLine(std::string_view text);
   void WriteBytes(std::string_view bytes);
-  // Flushes the buffer and the file to the disk; 0 or the first errno.
-  int Sync();
-  // Closes; 0 or the first errno met since the open.
+  // Closes (a temporary file flushed to the disk first); 0 or the first
+  // errno met since the open.
   int Close();
   // Closes without caring for errors; a file made by CreateExclusive that
   // was never closed properly is removed again.

@@ -109,13 +109,6 @@ void LineWriter::WriteLine(std::string_view text) {
   WriteBytes(lineEnd_);
 }
 
-int LineWriter::Sync() {
-  if (fd_ < 0) return error_;
-  FlushBuffer();
-  if (error_ == 0 && ownsFd_ && fsync(fd_) != 0 && errno != EINVAL) error_ = errno;
-  return error_;
-}
-
 int LineWriter::Close() {
   if (fd_ < 0) return error_;
   FlushBuffer();

@@ -55,7 +55,6 @@ class StreamConsole : public Console {
   StreamConsole();
   ~StreamConsole() override;
   void Flush() override;
-  bool Interactive() const override { return false; }
   bool InputEnded() const override { return true; }
 
  protected:
