@@ -41,6 +41,16 @@ int FindOutputFile(Run& run) {
   return 0;
 }
 
+namespace {
+
+// A repeated name needs an abbreviation on both its lines.
+void ReportMissingAbbreviation(Run& run, std::string_view name) {
+  ReportError(run, -1,
+              "Mehrfach vorkommender Dateiname " + Quoted(name) + " mu\xE1 Abk\x81rzung haben!");  // muß Abkürzung
+}
+
+}  // namespace
+
 void HandleHeaderLine(Run& run) {
   DefinitionState& d = run.definitions;
   if (d.Token.empty()) return;
@@ -57,8 +67,7 @@ void HandleHeaderLine(Run& run) {
     case 1:
       repeats = true;
       d.DuplicateNameSeen = true;
-      if (View(d.FoundEntry->abbreviation).empty())
-        ReportError(run, -1, "Mehrfach vorkommender Dateiname " + Quoted(name) + " mu\xE1 Abk\x81rzung haben!");
+      if (View(d.FoundEntry->abbreviation).empty()) ReportMissingAbbreviation(run, name);
       break;
     case 2: ReportError(run, -1, Quoted(name) + " kommt im Dateikopf doppelt vor!"); break;
     default: break;
@@ -69,7 +78,7 @@ void HandleHeaderLine(Run& run) {
     abbreviation = d.Token;
     if (FindOutputFile(run) != 0) ReportError(run, -1, Quoted(abbreviation) + " kommt im Dateikopf doppelt vor!");
   } else if (repeats) {
-    ReportError(run, -1, "Mehrfach vorkommender Dateiname " + Quoted(name) + " mu\xE1 Abk\x81rzung haben!");
+    ReportMissingAbbreviation(run, name);
   }
   if (run.frame.StopFlag) return;
 

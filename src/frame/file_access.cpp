@@ -77,18 +77,28 @@ void CloseOutputFile(Run& run) {
   if (temporary) f.pendingTemp = path;
 }
 
+namespace {
+
+// Renames the complete temporary file over the mail file; on failure it is
+// removed and the mail file stays as it was.
+bool PutInPlaceOfMailFile(Run& run, const std::string& temp) {
+  FrameState& f = run.frame;
+  int error = ReplaceByRename(temp, DiskPath(f.MailFileName));
+  if (error == 0) return true;
+  unlink(temp.c_str());
+  f.writeFailed = true;
+  ReportError(run, error, "Datei " + Quoted(f.MailFileName) + " kann nicht ersetzt werden!");
+  return false;
+}
+
+}  // namespace
+
 void ReplaceMailFile(Run& run) {
   FrameState& f = run.frame;
   if (f.pendingTemp.empty()) return;  // the temporary file failed: the mail file stays as it was
   std::string temp = f.pendingTemp;
   f.pendingTemp.clear();
-  int error = ReplaceByRename(temp, DiskPath(f.MailFileName));
-  if (error != 0) {
-    unlink(temp.c_str());
-    f.writeFailed = true;
-    ReportError(run, error, "Datei " + Quoted(f.MailFileName) + " kann nicht ersetzt werden!");
-    return;
-  }
+  if (!PutInPlaceOfMailFile(run, temp)) return;
   if (!f.mailBase.empty()) unlink(f.mailBase.c_str());  // the merge took its lines
   f.mailBase.clear();
 }
@@ -113,11 +123,7 @@ bool FinishMailFile(Run& run) {
     unlink(base.c_str());
     return true;
   }
-  int error = ReplaceByRename(base, DiskPath(f.MailFileName));
-  if (error == 0) return true;
-  unlink(base.c_str());
-  ReportError(run, error, "Datei " + Quoted(f.MailFileName) + " kann nicht ersetzt werden!");
-  return false;
+  return PutInPlaceOfMailFile(run, base);
 }
 
 namespace {
