@@ -1,0 +1,129 @@
+#include "platform/temp_files.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace bausatz {
+namespace {
+
+enum SlotKind : int { kFree = 0, kTemp, kRewrite, kAppend };
+
+constexpr int kSlots = 16;
+
+struct Slot {
+  volatile sig_atomic_t kind = kFree;
+  char target[PATH_MAX];
+  char backup[PATH_MAX];
+  off_t length = 0;
+};
+
+// Written only outside the handler; a slot's kind is set last, after a
+// fence, so that the handler never sees a half-written path.
+Slot g_slots[kSlots];
+
+bool CopyPath(char (&to)[PATH_MAX], const std::string& from) {
+  if (from.size() >= PATH_MAX || from.find('\0') != std::string::npos) return false;
+  std::memcpy(to, from.c_str(), from.size() + 1);
+  return true;
+}
+
+int Take(int kind, const std::string& target, const std::string& backup, off_t length) {
+  for (int i = 0; i < kSlots; ++i) {
+    Slot& s = g_slots[i];
+    if (s.kind != kFree) continue;
+    if (!CopyPath(s.target, target) || !CopyPath(s.backup, backup)) return kNoTempSlot;
+    s.length = length;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    s.kind = kind;
+    return i;
+  }
+  return kNoTempSlot;
+}
+
+// Copies the backup's bytes over the target and cuts it to their length.
+void PutBack(const char* target, const char* backup) {
+  int in = open(backup, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return;
+  int out = open(target, O_WRONLY | O_CLOEXEC);
+  if (out >= 0) {
+    char buf[8192];
+    off_t total = 0;
+    bool ok = true;
+    for (;;) {
+      ssize_t n = read(in, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      for (ssize_t done = 0; done < n;) {
+        ssize_t w = pwrite(out, buf + done, static_cast<std::size_t>(n - done), total + done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+          ok = false;
+          break;
+        }
+        done += w;
+      }
+      if (!ok) break;
+      total += n;
+    }
+    if (ok && ftruncate(out, total) == 0) {
+      close(out);
+      close(in);
+      unlink(backup);
+      return;
+    }
+    close(out);
+  }
+  close(in);  // the backup stays: the old contents are not lost
+}
+
+}  // namespace
+
+int RegisterTempFile(const std::string& path) { return Take(kTemp, path, "", 0); }
+
+int RegisterInPlaceRewrite(const std::string& target, const std::string& backup) {
+  return Take(kRewrite, target, backup, 0);
+}
+
+int RegisterInPlaceAppend(const std::string& target, off_t oldLength) { return Take(kAppend, target, "", oldLength); }
+
+void ReleaseTempSlot(int slot) {
+  if (slot < 0 || slot >= kSlots) return;
+  g_slots[slot].kind = kFree;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void UndoTempFilesFromSignal() noexcept {
+  int savedErrno = errno;
+  for (Slot& s : g_slots) {
+    switch (s.kind) {
+      case kTemp:
+        unlink(s.target);
+        break;
+      case kRewrite:
+        PutBack(s.target, s.backup);
+        break;
+      case kAppend: {
+        int fd = open(s.target, O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) {
+          int ignored = ftruncate(fd, s.length);  // nothing more a handler can do
+          (void)ignored;
+          close(fd);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    s.kind = kFree;
+  }
+  errno = savedErrno;
+}
+
+}  // namespace bausatz

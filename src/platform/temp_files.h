@@ -1,0 +1,34 @@
+// The run's temporary files and in-place rewrites, as the signal path sees
+// them: a few fixed slots of plain bytes that a handler may read. This is
+// the one piece of process-wide state besides the saved terminal.
+//
+// A slot is one of
+//  - a temporary file: removed when the run ends by a signal;
+//  - an in-place rewrite: the old contents wait in a backup file; on a
+//    signal they are copied back over the target and the backup removed;
+//  - an append in place: on a signal the target is cut back to its old
+//    length.
+// Owners register before they change anything on disk and release the
+// slot when the change is committed or rolled back.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace bausatz {
+
+constexpr int kNoTempSlot = -1;
+
+// The slot, or kNoTempSlot when the path is too long or every slot is
+// taken (the caller then must not rely on the signal path).
+int RegisterTempFile(const std::string& path);
+int RegisterInPlaceRewrite(const std::string& target, const std::string& backup);
+int RegisterInPlaceAppend(const std::string& target, off_t oldLength);
+void ReleaseTempSlot(int slot);
+
+// Undoes every registered change: async-signal-safe (open, read, write,
+// ftruncate, close, unlink only). Called from the fatal-signal path.
+void UndoTempFilesFromSignal() noexcept;
+
+}  // namespace bausatz
