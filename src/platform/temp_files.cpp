@@ -103,12 +103,8 @@ void UndoTempFilesFromSignal() noexcept {
   int savedErrno = errno;
   for (Slot& s : g_slots) {
     switch (s.kind) {
-      case kTemp:
-        unlink(s.target);
-        break;
-      case kRewrite:
-        PutBack(s.target, s.backup);
-        break;
+      case kTemp: unlink(s.target); break;
+      case kRewrite: PutBack(s.target, s.backup); break;
       case kAppend: {
         int fd = open(s.target, O_WRONLY | O_CLOEXEC);
         if (fd >= 0) {
@@ -118,8 +114,7 @@ void UndoTempFilesFromSignal() noexcept {
         }
         break;
       }
-      default:
-        break;
+      default: break;
     }
     s.kind = kFree;
   }
