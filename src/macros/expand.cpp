@@ -86,19 +86,62 @@ std::string ClockValue(const FrameState& f, int index) {
   return Decimal(values[index]);
 }
 
+// The table for the macro list and names as they are now.
+const NameStartTable& NameStarts(Run& run) {
+  NameStartTable& t = run.macros.nameStarts;
+  const TextLine* head = run.macros.MacroList;
+  const bool current = t.ready && t.head == head && (t.last == nullptr ? head == nullptr : t.last->next == nullptr) &&
+                       t.names == run.frame.PlaceholderNames;
+  if (current) return t;
+  std::array<bool, 256> second{};  // the upper-cased second characters of the names
+  bool everyPercent = false;
+  auto note = [&](std::string_view name) {
+    if (name.size() < 2 || name[0] != '%')
+      everyPercent = true;
+    else
+      second[UpcaseGermanChar(static_cast<unsigned char>(name[1]))] = true;
+  };
+  for (int i = 1; i <= PlaceholderCount; ++i) note(PlaceholderName(run, i));
+  t.last = nullptr;
+  for (const TextLine* l = head; l != nullptr; l = l->next) {
+    std::string_view text = View(l->text);
+    note(text.empty() ? text : text.substr(1, static_cast<unsigned char>(text[0])));
+    t.last = l;
+  }
+  for (int c = 0; c < 256; ++c) t.after[c] = second[UpcaseGermanChar(static_cast<unsigned char>(c))];
+  t.everyPercent = everyPercent;
+  t.head = head;
+  t.names = run.frame.PlaceholderNames;
+  t.ready = true;
+  return t;
+}
+
+// Whether any name can begin in the line: every name begins with "%", so
+// one look at the byte behind each "%" tells.
+bool MayHoldName(Run& run, std::string_view line) {
+  std::size_t at = line.find('%');
+  if (at == std::string_view::npos) return false;
+  const NameStartTable& t = NameStarts(run);
+  if (t.everyPercent) return true;
+  for (; at != std::string_view::npos; at = line.find('%', at + 1))
+    if (at + 1 < line.size() && t.after[static_cast<unsigned char>(line[at + 1])]) return true;
+  return false;
+}
+
 }  // namespace
 
 void ExpandLine(Run& run) {
   Str255& line = run.frame.CurrentLine;
   TextLine*& cursor = run.macros.MacroCursor;
   cursor = run.macros.MacroList;
+  if (!MayHoldName(run, line)) return;  // nothing to expand: the line stays as it is
   Expansion x{run, line};
   int I = PlaceholderCount;
-  int replaced = 0;                  // replacements of the current name
-  const TextLine* counted = cursor;  // the macro they were counted for
+  int replaced = 0;                        // replacements of the current name
+  const TextLine* counted = cursor;        // the macro they were counted for
+  std::string upper = UpcaseGerman(line);  // made again only when the line changes
   for (;;) {
     if (line.view().find('%') == std::string_view::npos) return;
-    std::string upper = UpcaseGerman(line);
     x.P = 0;
     if (I >= 1) {
       std::size_t at = upper.find(PlaceholderName(run, I));
@@ -164,6 +207,7 @@ void ExpandLine(Run& run) {
     }
     line.Erase(x.P - 1, x.N);
     line.Insert(x.P - 1, R);
+    upper = UpcaseGerman(line);
   }
 }
 

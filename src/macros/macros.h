@@ -1,6 +1,7 @@
 // The mail file, the macro file and the expansion of placeholders.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,17 @@ enum HeaderStateValue : std::uint8_t {
   AfterHeader = 4,
 };
 
+// For ExpandLine: by the byte after a "%", whether a built-in or macro name
+// can begin there. Made again when the macro list or the names change.
+struct NameStartTable {
+  std::array<bool, 256> after{};
+  bool everyPercent = false;  // a name of another shape: any "%" may begin one
+  bool ready = false;
+  const TextLine* head = nullptr;  // the macro list it was made for
+  const TextLine* last = nullptr;  // and that list's last node then
+  std::array<unsigned char, 55> names{};
+};
+
 struct MacroState {
   TextLine* MacroList = nullptr;
   TextLine* MacroCursor = nullptr;  // the tail while reading, the cursor while expanding
@@ -26,6 +38,7 @@ struct MacroState {
   std::uint8_t TrailingBlanks = 0;
   std::string rawLine;      // the mail file's line last read, whole
   std::string mailLineEnd;  // the mail file's own line end
+  NameStartTable nameStarts;
 };
 
 void RunMailPhase(Run& run);

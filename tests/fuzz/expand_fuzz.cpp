@@ -1,7 +1,8 @@
 // Any line with any list of macros: the input's lines before the last are
 // macro definitions, kept when they have the shape the macro file lets
 // through; the last line is expanded. The first byte picks the clock.
-// Expansion must end, and a line without "%" must come back unchanged.
+// Expansion must end, a line without "%" must come back unchanged, and the
+// result must be the plain reference walk's.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "frame/run.h"
+#include "support/expand_reference.h"
 #include "texts/stored_texts.h"
 
 namespace {
@@ -63,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string before = f.CurrentLine.str();
     ExpandLine(run);
     if (before.find('%') == std::string::npos && f.CurrentLine.view() != before) abort();
+    const std::string fast = f.CurrentLine.str();
+    f.CurrentLine = before;
+    testing::ReferenceExpandLine(run);
+    if (f.CurrentLine.view() != fast) abort();
   } catch (const ProgramHalt&) {
   }
   return 0;

@@ -1,0 +1,89 @@
+// ExpandLine against the plain reference walk on many generated lines and
+// macro lists: lines with and without "%", built-in and macro names in
+// either case, format digits, letters and umlauts behind names, values
+// that bring back names.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/expand_reference.h"
+#include "support/test_run.h"
+#include "texts/stored_texts.h"
+
+namespace bausatz::testing {
+namespace {
+
+struct Generator {
+  std::mt19937 random{20260322};
+  std::vector<std::string> names = {"%JAH", "%mon", "%TAG", "%WTG", "%Std", "%MIN",   "%SEK", "%HUN",
+                                    "%DAT", "%zei", "%EUR", "%A",   "%AB",  "%N\x81", "%X"};
+  const std::vector<std::string> pieces = {"%", "% ", "%-", " ",  "a", "Z", "\x84",         "\x81", "\xE1", "0",
+                                           "1", "2",  "3",  "02", "9", ".", "100 % sicher", "%%",   "x"};
+
+  std::size_t Below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); }
+
+  std::string Line() {
+    std::string line;
+    std::size_t parts = Below(12);
+    for (std::size_t i = 0; i < parts; ++i)
+      line += Below(3) == 0 ? names[Below(names.size())] : pieces[Below(pieces.size())];
+    return line.substr(0, 255);
+  }
+
+  // "%NAME=value" with values that may hold names again.
+  std::string Definition() {
+    std::string name = names[11 + Below(4)];
+    std::string value;
+    std::size_t parts = Below(4);
+    for (std::size_t i = 0; i < parts; ++i)
+      value += Below(2) == 0 ? names[Below(names.size())] : pieces[Below(pieces.size())];
+    if (value.starts_with(" ")) value.insert(0, "v");
+    return name + "=" + value;
+  }
+};
+
+TEST(ExpandAgreement, ExpandLineGivesWhatThePlainWalkGives) {
+  Generator g;
+  for (int list = 0; list < 60; ++list) {
+    MemoryConsole console;
+    bausatz::Run run(console, 1u << 20);
+    UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
+    UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
+    UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
+    SetClockValues(run.frame, FixedClock());
+    TextLine* tail = nullptr;
+    std::size_t macros = g.Below(4);
+    for (std::size_t i = 0; i < macros; ++i) {
+      std::string d = g.Definition();
+      AppendLine(run, run.macros.MacroList, tail, std::string(1, static_cast<char>(d.find('='))) + d);
+    }
+    for (int i = 0; i < 400; ++i) {
+      const std::string line = g.Line();
+      run.frame.CurrentLine = line;
+      ExpandLine(run);
+      const std::string fast = run.frame.CurrentLine.str();
+      run.frame.CurrentLine = line;
+      ReferenceExpandLine(run);
+      ASSERT_EQ(Utf(fast), Utf(run.frame.CurrentLine.str())) << Utf(line);
+    }
+  }
+}
+
+TEST(ExpandAgreement, AMacroDefinedAfterAnExpansionIsSeen) {
+  MemoryConsole console;
+  bausatz::Run run(console, 1u << 20);
+  UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
+  TextLine* tail = nullptr;
+  run.frame.CurrentLine = "[%QQ]";
+  ExpandLine(run);
+  EXPECT_EQ(run.frame.CurrentLine.str(), "[%QQ]");
+  AppendLine(run, run.macros.MacroList, tail, "\x03%QQ=ja");
+  run.frame.CurrentLine = "[%QQ]";
+  ExpandLine(run);
+  EXPECT_EQ(run.frame.CurrentLine.str(), "[ja]");
+}
+
+}  // namespace
+}  // namespace bausatz::testing
