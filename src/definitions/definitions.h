@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "definitions/output_file_index.h"
 #include "definitions/store.h"
 #include "platform/fixed_string.h"
 
@@ -19,6 +20,7 @@ struct DefinitionState {
   std::uint8_t FoundPosition = 0;
   SectionKind CurrentSection = SectionKind::Header;
   OutputFileEntry* lastEntry = nullptr;  // where the header appends
+  OutputFileIndex outputFiles;           // the header's entries by name and abbreviation
   char DefaultMode = ' ';
   std::uint16_t DefaultWeight = 1;
   std::uint8_t DefaultColumn = NoColumn;

@@ -26,19 +26,10 @@ bool NextToken(Run& run) {
 
 int FindOutputFile(Run& run) {
   DefinitionState& d = run.definitions;
-  std::uint8_t position = 0;
-  for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
-    ++position;
-    int result = View(e->name) == d.Token.view() ? 1 : View(e->abbreviation) == d.Token.view() ? 2 : 0;
-    if (result != 0) {
-      d.FoundEntry = e;
-      d.FoundPosition = position;
-      return result;
-    }
-  }
-  d.FoundEntry = nullptr;
-  d.FoundPosition = position;
-  return 0;
+  OutputFileIndex::Hit hit = d.outputFiles.Find(d.Token.view());
+  d.FoundEntry = hit.entry;
+  d.FoundPosition = static_cast<decltype(d.FoundPosition)>(hit.position);
+  return hit.result;
 }
 
 namespace {
@@ -89,6 +80,7 @@ void HandleHeaderLine(Run& run) {
   NewHeapString(run, d.lastEntry->name, name);
   NewHeapString(run, d.lastEntry->abbreviation, abbreviation);
   NewHeapString(run, d.lastEntry->typedName, typed);
+  d.outputFiles.Add(d.lastEntry, name, abbreviation);
   Str255 description;
   if (NextToken(run)) {
     description = d.Token.view();
@@ -134,6 +126,7 @@ void ReadDefinitionFile(Run& run) {
   if (f.DefFileName.size() > 61) ++f.ScreenLinesUsed;
   d.CurrentSection = SectionKind::Header;
   run.store.OutputFileList = nullptr;
+  d.outputFiles.Clear();
   d.lastEntry = nullptr;
   d.OutputFileCount = 0;
   f.LineNo = 0;

@@ -49,7 +49,8 @@ void ReportOpenFailure(Run& run, std::string_view name) {
 void OpenOutputFile(Run& run, std::string_view name, bool append, std::string_view diskName) {
   FrameState& f = run.frame;
   Str255 shown(name);
-  f.LastIoResult = static_cast<std::uint16_t>(f.OutFile.Open(diskName.empty() ? shown.view() : diskName, append));
+  f.LastIoResult =
+      static_cast<std::uint16_t>(f.OutFile.Open(diskName.empty() ? shown.view() : diskName, append, &f.listings));
   f.outFileName = shown.str();
   if (f.LastIoResult != 0) ReportOpenFailure(run, shown);
 }

@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/directory_listings.h"
 #include "platform/files.h"
 #include "platform/fixed_string.h"
 #include "platform/random.h"
@@ -79,6 +80,8 @@ struct FrameState {
   std::string pendingTemp;   // a closed temporary file not yet put in place
   std::string mailBase;      // the mail file without its header, waiting to take its place
   bool writeFailed = false;  // a write, close or rename failed: the mail file stays as it was
+  // The directories output files are looked up in, each listed once.
+  DirectoryListings listings;
 
   // The look-up tables, decoded at start-up.
   std::array<unsigned char, 55> PlaceholderNames{};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/directory_listings.h"
 #include "platform/files.h"
 
 namespace bausatz {
@@ -38,7 +39,7 @@ std::string MatchEntry(const std::string& dir, const std::string& componentCp437
 
 }  // namespace
 
-std::string DiskPath(std::string_view name) {
+std::string DiskPath(std::string_view name, DirectoryListings* listings) {
   std::string path;  // resolved so far, UTF-8
   std::size_t start = 0;
   if (!name.empty() && name[0] == '/') {
@@ -54,11 +55,13 @@ std::string DiskPath(std::string_view name) {
     if (!comp.empty() && comp != "." && comp != ".." && resolving) {
       std::string dir = path;
       if (!Exists(dir + disk)) {
-        std::string hit = MatchEntry(dir.empty() ? "." : dir, comp);
-        if (hit.empty())
-          resolving = false;
-        else
+        std::string hit = listings != nullptr ? listings->Match(dir, comp) : MatchEntry(dir.empty() ? "." : dir, comp);
+        if (!hit.empty()) {
           disk = hit;
+        } else {
+          resolving = false;
+          if (listings != nullptr) listings->Add(dir, disk);  // it may be created under this name
+        }
       }
     }
     path += disk;

@@ -13,10 +13,13 @@
 
 namespace bausatz {
 
+class DirectoryListings;
+
 // The path on disk for a code page 437 name: for every component an entry
 // of exactly that name, else the first (in name order) equal under
-// UpcaseGerman, else the component as spelled.
-std::string DiskPath(std::string_view name);
+// UpcaseGerman, else the component as spelled. With listings, each
+// directory is read once for the run instead of at every look-up.
+std::string DiskPath(std::string_view name, DirectoryListings* listings = nullptr);
 
 // Whether the name is an existing file that is not a directory.
 bool IsExistingFile(std::string_view name);
@@ -70,7 +73,7 @@ class LineWriter {
 
   // Creates or empties the file, or opens it at its end (cutting it at a
   // Ctrl-Z among its last 128 bytes). 0 or the errno.
-  int Open(std::string_view name, bool append);
+  int Open(std::string_view name, bool append, DirectoryListings* listings = nullptr);
   // A new file, created exclusively and never through a link, mode 0600;
   // when the name is taken, a unique name in the same directory.
   int CreateExclusive(const std::string& diskPath);

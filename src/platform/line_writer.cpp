@@ -19,10 +19,10 @@ constexpr char kEndOfFile = 0x1A;
 
 }  // namespace
 
-int LineWriter::Open(std::string_view name, bool append) {
+int LineWriter::Open(std::string_view name, bool append, DirectoryListings* listings) {
   Abandon();
   utf8_ = false;
-  path_ = DiskPath(name);
+  path_ = DiskPath(name, listings);
   int flags = O_CLOEXEC | O_CREAT | (append ? O_RDWR : (O_WRONLY | O_TRUNC));
   int fd = open(path_.c_str(), flags, 0666);
   if (fd < 0) return errno;

@@ -1,0 +1,54 @@
+#include "platform/directory_listings.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+
+namespace bausatz {
+namespace {
+
+void Insert(std::vector<std::string>& names, const std::string& name) {
+  auto at = std::lower_bound(names.begin(), names.end(), name);
+  if (at == names.end() || *at != name) names.insert(at, name);
+}
+
+}  // namespace
+
+DirectoryListings::Listing* DirectoryListings::Find(const std::string& dir) {
+  if (auto it = listings_.find(dir); it != listings_.end()) return &it->second;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return nullptr;  // not kept: the next look-up tries again
+  Listing listing;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    Insert(listing[UpcaseGerman(Utf8ToCp437(name))], name);
+  }
+  closedir(d);
+  return &listings_.emplace(dir, std::move(listing)).first->second;
+}
+
+std::string DirectoryListings::Match(const std::string& dir, const std::string& componentCp437) {
+  Listing* listing = Find(dir);
+  if (listing == nullptr) return {};
+  auto it = listing->find(UpcaseGerman(componentCp437));
+  if (it == listing->end()) return {};
+  std::vector<std::string>& names = it->second;
+  // An entry removed since the listing (a temporary file renamed, a name
+  // handed out and never created) is dropped on the way.
+  while (!names.empty()) {
+    struct stat st {};
+    if (lstat((dir + names.front()).c_str(), &st) == 0) return names.front();
+    names.erase(names.begin());
+  }
+  return {};
+}
+
+void DirectoryListings::Add(const std::string& dir, const std::string& name) {
+  auto it = listings_.find(dir);
+  if (it != listings_.end()) Insert(it->second[UpcaseGerman(Utf8ToCp437(name))], name);
+}
+
+}  // namespace bausatz
