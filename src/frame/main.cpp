@@ -9,10 +9,12 @@
 
 #include "frame/run.h"
 #include "platform/program_file.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 
 int main(int argc, char** argv) {
   using namespace bausatz;
+  InstallSignalHandlers();
   std::unique_ptr<Console> console = TerminalConsole::Open();
   if (!console) console = std::make_unique<StreamConsole>();
   std::vector<std::string> args;
@@ -31,5 +33,6 @@ int main(int argc, char** argv) {
   }
   console->Restore();
   console.reset();
+  if (exitCode == kExitTerminalGone) EndAfterTerminalGone();
   return exitCode;
 }

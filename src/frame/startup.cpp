@@ -5,6 +5,7 @@
 
 #include "frame/run.h"
 #include "platform/program_file.h"
+#include "platform/signals.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz {
@@ -160,6 +161,11 @@ int RunProgram(Run& run, const std::vector<std::string>& args) {
     // The machine ran out before the budget did: the same stop as the guard's.
     WriteLine(run, "Zu wenig Speicher!");
     exitCode = 1;
+  } catch (const TerminalGone&) {
+    // Nobody answers any more: nothing more of the run is committed, and
+    // the mail base is dropped as after a failed write.
+    run.frame.writeFailed = true;
+    exitCode = kExitTerminalGone;
   }
   FrameState& f = run.frame;
   f.InFile.Close();

@@ -110,6 +110,7 @@ void MemoryConsole::PushKeys(std::string_view cp437) {
 
 int MemoryConsole::NextKey() {
   if (keys_.empty()) {
+    if (hangUpAtEnd_) throw TerminalGone{};
     exhausted_ = true;
     return kKeyEsc;
   }

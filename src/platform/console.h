@@ -36,6 +36,11 @@ constexpr int kKeyEsc = 0x1B;
 constexpr int kKeyEnter = 0x0D;
 constexpr int kKeyBackspace = 0x08;
 
+// Thrown by a key read when the terminal has gone away (its read ended or
+// failed, and no SIGHUP came): the run unwinds to main, commits nothing,
+// and the process ends as after SIGHUP.
+struct TerminalGone {};
+
 struct Cell {
   unsigned char ch = ' ';
   std::uint8_t attr = kDefaultAttr;
@@ -114,7 +119,8 @@ class Console {
 };
 
 // The in-memory screen of the tests: 80 x rows cells and a queue of
-// scripted keys. When the script runs out every read gives Esc.
+// scripted keys. When the script runs out every read gives Esc, or, after
+// HangUpAtEnd, the terminal goes away.
 class MemoryConsole : public Console {
  public:
   // startAttr: the attribute of the screen under the cursor at the start.
@@ -125,6 +131,7 @@ class MemoryConsole : public Console {
   void PushKeys(std::string_view cp437);  // each byte one key
   void PushKey(int code) { keys_.push_back(code); }
   void PushExtended(int scan) { keys_.push_back(kExtendedKey | scan); }
+  void HangUpAtEnd() { hangUpAtEnd_ = true; }
   bool KeysExhausted() const { return exhausted_; }
   bool InputEnded() const override { return exhausted_; }
   std::size_t KeysLeft() const { return keys_.size(); }
@@ -144,6 +151,7 @@ class MemoryConsole : public Console {
  private:
   std::deque<int> keys_;
   bool exhausted_ = false;
+  bool hangUpAtEnd_ = false;
   std::string transcript_;
 };
 

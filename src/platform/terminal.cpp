@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/signals.h"
 
 namespace bausatz {
 namespace {
@@ -18,26 +18,6 @@ namespace {
 constexpr int kEscTimeoutMs = 50;
 constexpr int kReportTimeoutMs = 300;
 constexpr char kRestoreBytes[] = "\x1b[0m\x1b[?7h\x1b[?25h";
-// A run ended by a signal may stop in the middle of a row: the shell goes
-// on below it.
-constexpr char kSignalRestoreBytes[] = "\x1b[0m\x1b[?7h\x1b[?25h\r\n";
-
-// The signal path can only reach what was put aside before: the one
-// terminal of the process.
-struct SignalRestore {
-  int fd = -1;
-  termios saved{};
-};
-SignalRestore g_signalRestore;  // written once before the handlers are installed
-
-void OnFatalSignal(int) {
-  if (g_signalRestore.fd >= 0) {
-    ssize_t ignored = write(g_signalRestore.fd, kSignalRestoreBytes, sizeof kSignalRestoreBytes - 1);
-    (void)ignored;
-    tcsetattr(g_signalRestore.fd, TCSAFLUSH, &g_signalRestore.saved);
-  }
-  _exit(1);
-}
 
 void WriteAll(int fd, const std::string& s) {
   std::size_t done = 0;
@@ -66,13 +46,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open() {
 }
 
 TerminalConsole::TerminalConsole(int fd, const termios& saved) : Console(25), fd_(fd), saved_(saved) {
-  g_signalRestore.fd = fd;
-  g_signalRestore.saved = saved;
-  struct sigaction sa {};
-  sa.sa_handler = OnFatalSignal;
-  sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGTERM, SIGHUP, SIGPIPE}) sigaction(sig, &sa, nullptr);
-
+  SetSignalTerminal(fd, saved);
   termios raw = saved;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | IXOFF);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -88,7 +62,7 @@ TerminalConsole::TerminalConsole(int fd, const termios& saved) : Console(25), fd
 
 TerminalConsole::~TerminalConsole() {
   Restore();
-  g_signalRestore.fd = -1;
+  ClearSignalTerminal();
   close(fd_);
 }
 
@@ -201,10 +175,7 @@ int TerminalConsole::NextKey() {
         decoder_.TimeOut();
       continue;
     }
-    if (!ReadByte(-1, b)) {
-      inputEnded_ = true;  // the terminal went away
-      return kKeyEsc;
-    }
+    if (!ReadByte(-1, b)) throw TerminalGone{};  // the read ended or failed: no key will come
     decoder_.Feed(b);
   }
 }

@@ -21,7 +21,6 @@ class TerminalConsole : public Console {
   void Flush() override;
   void Restore() override;
   void Reposition() override;
-  bool InputEnded() const override { return inputEnded_; }
 
  protected:
   int NextKey() override;
@@ -41,7 +40,6 @@ class TerminalConsole : public Console {
   int fd_;
   termios saved_;
   bool restored_ = false;
-  bool inputEnded_ = false;
   std::string out_;
   int termCol_ = 0, termRow_ = 0;  // where the terminal's cursor is, 0 when unknown
   int sgrAttr_ = -1;

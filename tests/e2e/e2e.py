@@ -14,6 +14,7 @@ Usage: e2e.py PROGRAM CASE [--trailer-tool PROGRAM_TRAILER]
 import argparse
 import os
 import re
+import resource
 import shlex
 import signal
 import shutil
@@ -94,11 +95,12 @@ class Pane:
         check(result.returncode == 0, "tmux %s failed: %s" % (args[0], result.stderr))
         return result.stdout
 
-    def start(self, args, redirect=""):
+    def start(self, args, redirect="", before="", after=""):
         """Runs ./bausatz ARGS in the work directory; the shell then reports
-        the exit code and keeps the pane open."""
-        command = "cd %s && ./bausatz %s %s; echo EXIT=$?; sleep 60" % (
-            shlex.quote(self.workdir), " ".join(shlex.quote(a) for a in args), redirect)
+        the exit code and keeps the pane open. BEFORE and AFTER are shell
+        commands run before the program and after the report."""
+        command = "cd %s && %s ./bausatz %s %s; echo EXIT=$?; %s sleep 60" % (
+            shlex.quote(self.workdir), before, " ".join(shlex.quote(a) for a in args), redirect, after)
         self.tmux("new-session", "-d", "-x", "80", "-y", str(self.rows), command)
         self.started = True
         self.socket_path = self.tmux("display-message", "-p", "#{socket_path}").strip()
@@ -148,12 +150,21 @@ class Pane:
     def type(self, text):
         self.tmux("send-keys", "-l", text)
 
+    def program_pid(self):
+        """The pid of the program run by the pane's shell."""
+        shell = int(self.tmux("display-message", "-p", "#{pane_pid}").strip())
+        children = subprocess.run(["pgrep", "-P", str(shell), "-x", "bausatz"], capture_output=True, text=True)
+        check(children.stdout.strip() != "", "the program runs", self.screen())
+        return int(children.stdout.split()[0])
+
     def cursor_visible(self):
         return self.tmux("display-message", "-p", "#{cursor_flag}").strip() == "1"
 
-    def wait_exit(self):
+    def wait_exit(self, screen_kept=False):
         """Waits for the end of the run; checks that the terminal is back in
-        its normal state and returns the exit code."""
+        its normal state and returns the exit code. SCREEN_KEPT: the run was
+        cut off and its highlights stay on the screen; only what the shell
+        wrote after it must be plain."""
         screen = self.wait_for(lambda s: re.search(r"^EXIT=\d+$", s, re.M))
         code = int(re.search(r"^EXIT=(\d+)$", screen, re.M).group(1))
         flags = self.tmux("display-message", "-p", "#{cursor_flag} #{wrap_flag} #{pane_tty}").split()
@@ -166,7 +177,10 @@ class Pane:
             os.close(fd)
         for flag in ("ICANON", "ECHO", "ISIG"):
             check(lflag & getattr(termios, flag), "terminal left without " + flag, screen)
-        check(highlighted(self.screen(escapes=True)) == [], "attributes left on", screen)
+        escaped = self.screen(escapes=True)
+        if screen_kept:
+            escaped = escaped[escaped.index("EXIT="):]
+        check(highlighted(escaped) == [], "attributes left on", screen)
         return code
 
 
@@ -205,11 +219,11 @@ class Case:
     def files(self):
         return sorted(os.listdir(self.dir))
 
-    def run(self, args=(), rows=25, redirect=""):
+    def run(self, args=(), rows=25, redirect="", before="", after=""):
         """Starts the program in a new pane and returns the pane."""
         pane = Pane("%s-%d" % (self.name, len(self.panes)), self.dir, rows)
         self.panes.append(pane)
-        pane.start(list(args), redirect)
+        pane.start(list(args), redirect, before, after)
         return pane
 
     def close(self, keep):
@@ -639,21 +653,72 @@ def menu_esc(c):
     check(below_free_memory(pane.screen())[:1] == ["EXIT=0"], "menu erased", pane.screen())
 
 
+def stty_flags(pane):
+    """The local-mode flags that `stty -a` printed in the pane: each flag
+    as shown, "-" in front when it is off."""
+    screen = pane.wait_for(lambda s: re.search(r"(^|\s)-?echoctl(\s|$)", s))
+    return {word.lstrip("-"): not word.startswith("-") for word in screen.split()
+            if word.lstrip("-") in ("icanon", "echo", "isig")}
+
+
 @case
-def signal_restores(c):
-    """SIGTERM, SIGHUP and SIGPIPE at the menu: the terminal is restored,
-    the exit code is 1 and no file is produced."""
-    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGPIPE):
-        c.definitions(*TWO_FILES)
-        pane = c.run()
-        pane.wait_for(MENU_KEYS)
-        shell = int(pane.tmux("display-message", "-p", "#{pane_pid}").strip())
-        children = subprocess.run(["pgrep", "-P", str(shell), "-x", "bausatz"], capture_output=True, text=True)
-        check(children.stdout.strip() != "", "the program runs", pane.screen())
-        os.kill(int(children.stdout.split()[0]), sig)
-        check(pane.wait_exit() == 1, "exit code after %s" % sig.name, pane.screen())
-        check("a.txt" not in c.files() and "b.txt" not in c.files(), "nothing produced")
+def signals_end_the_run(c):
+    """kill -INT, -QUIT, -TERM and -HUP on the browse screen: the run ends by
+    that signal (status 128 + n), the screen keeps what it showed, the shell
+    goes on from a fresh line, and the terminal is given back."""
+    c.definitions(*BROWSE_FILE)
+    for sig in (signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGHUP):
+        pane = c.run(["/K"], before="ulimit -c 0;", after="stty -a;")
+        pane.wait_for(BROWSE_LAST)
+        pane.wait_highlight(list(ANNA))
+        os.kill(pane.program_pid(), sig)
+        code = pane.wait_exit(screen_kept=True)
+        screen = pane.screen()
+        check(code == 128 + sig, "exit status %d after %s" % (code, sig.name), screen)
+        lines = pane.lines()
+        exit_row = lines.index("EXIT=%d" % code)
+        prompt_row = max(i for i, line in enumerate(lines) if line.endswith(BROWSE_LAST))
+        # Between them at most the shell's own word for the signal ("Quit").
+        check(lines[prompt_row - 3:prompt_row - 1] == list(ANNA)
+              and all(re.fullmatch(r"[A-Z][a-z]+", line) for line in lines[prompt_row + 1:exit_row]),
+              "the browse screen stays, the shell goes on below it", screen)
+        flags = stty_flags(pane)
+        check(flags == {"icanon": True, "echo": True, "isig": True}, "stty after %s: %s" % (sig.name, flags),
+              pane.screen())
+        check(set(c.files()) - {"brief.txt"} == {"bausatz", "bausatz.DAT"}, "files left: %s" % c.files())
         pane.close()
+
+
+def run_without_terminal(c, args, stdout=subprocess.DEVNULL, limit_file_size=None):
+    """Runs the program with no terminal at all; gives the exit status and
+    what it wrote to standard error."""
+    def setup():
+        if limit_file_size is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit_file_size, limit_file_size))
+    result = subprocess.run([c.program] + list(args), cwd=c.dir, stdin=subprocess.DEVNULL, stdout=stdout,
+                            stderr=subprocess.PIPE, start_new_session=True, timeout=10, preexec_fn=setup)
+    return result.returncode, result.stderr
+
+
+@case
+def write_faults_are_errors(c):
+    """The help written into a pipe whose reader is gone, and an output file
+    past the file-size limit: a reported error with exit code 1, not death by
+    SIGPIPE or SIGXFSZ."""
+    reader, writer = os.pipe()
+    os.close(reader)
+    try:
+        code, err = run_without_terminal(c, ["/?"], stdout=writer)
+    finally:
+        os.close(writer)
+    check(code == 1, "exit status %d after the closed pipe, stderr %r" % (code, err))
+    check(err.decode("utf-8").endswith('DOS-Fehler #32: Datei "-" kann nicht geschrieben werden!\n'),
+          "the failed write reported: %r" % err)
+    c.definitions("gross.txt", "_!", *["Zeile %05d mit etwas Text" % n for n in range(4000)])
+    code, err = run_without_terminal(c, ["/K"], limit_file_size=4096)
+    check(code == 1, "exit status %d past the file-size limit, stderr %r" % (code, err))
+    check('DOS-Fehler #27: Datei "GROSS.TXT" kann nicht geschrieben werden!' in err.decode("utf-8"),
+          "the failed write reported: %r" % err)
 
 
 @case

@@ -1,0 +1,36 @@
+// The signals that end a run: the terminal given back, the run's temporary
+// files undone, and the process ended by the same signal. The handler only
+// reaches what was put aside before it ran: the one terminal of the
+// process (here) and the temp-file registry (temp_files.h).
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+namespace bausatz {
+
+// The exit code of RunProgram when the terminal went away under the run:
+// main then ends the process as a SIGHUP would have.
+constexpr int kExitTerminalGone = 128 + SIGHUP;
+
+// Once, at the start of the process: SIGINT, SIGQUIT, SIGTERM, SIGHUP,
+// SIGUSR1, SIGUSR2 and SIGALRM get the fatal handler (a signal ignored at
+// start, as under nohup, stays ignored); SIGPIPE and SIGXFSZ are ignored,
+// so that a failed write comes back as an error that the run reports.
+void InstallSignalHandlers();
+
+// The terminal the handler gives back: its descriptor and the settings it
+// had before the run. Cleared before the descriptor is closed.
+void SetSignalTerminal(int fd, const termios& saved);
+void ClearSignalTerminal();
+
+// Ends the process as the signal does by default (status 128 + n for the
+// shell); a signal ignored at start ends it with exit code 128 + n
+// instead. Async-signal-safe.
+[[noreturn]] void EndBySignal(int sig) noexcept;
+
+// The end of a run whose terminal went away: what the signal path would
+// undo is undone, then the process ends as after SIGHUP.
+[[noreturn]] void EndAfterTerminalGone() noexcept;
+
+}  // namespace bausatz
