@@ -12,12 +12,16 @@ Usage: e2e.py PROGRAM CASE [--trailer-tool PROGRAM_TRAILER]
        e2e.py --list
 """
 import argparse
+import fcntl
 import os
+import pty
 import re
 import resource
+import select
 import shlex
-import signal
 import shutil
+import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -719,6 +723,208 @@ def write_faults_are_errors(c):
     check(code == 1, "exit status %d past the file-size limit, stderr %r" % (code, err))
     check('DOS-Fehler #27: Datei "GROSS.TXT" kann nicht geschrieben werden!' in err.decode("utf-8"),
           "the failed write reported: %r" % err)
+
+
+# --- raw output through a pty ---------------------------------------------------
+
+# Everything the console itself sends to steer the terminal: cursor moves,
+# clear to end of line, attributes, cursor shown or hidden, autowrap, the
+# cursor-position query, and CR, LF and BEL. Any other control code or
+# sequence in the output would have come from the user's text.
+OWN_SEQUENCES = re.compile(rb"\x1b\[(?:\d+;\d+H|K|0m|0;7m|0;\d+;\d+m|\?25[hl]|\?7[hl]|6n)|[\r\n\a]")
+
+# The glyphs of the code page 437 control range, as the screen shows them.
+LOW_GLYPHS = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
+
+
+def glyph(b):
+    return LOW_GLYPHS[b] if b < 0x20 else "⌂" if b == 0x7F else bytes([b]).decode("cp437")
+
+
+def stray_controls(data, own=OWN_SEQUENCES):
+    """The control characters left in output once the console's own
+    sequences are taken out: C0 controls, DEL and the C1 controls
+    (U+0080..U+009F, CSI among them). Output that is not valid UTF-8 counts
+    as stray too."""
+    rest = own.sub(b"", data)
+    try:
+        text = rest.decode("utf-8")
+    except UnicodeDecodeError as e:
+        return ["invalid UTF-8 %r at %d" % (rest[e.start:e.end], e.start)]
+    return sorted({"U+%04X" % ord(ch) for ch in text if ord(ch) < 0x20 or 0x7F <= ord(ch) <= 0x9F})
+
+
+class PtyRun:
+    """The program on a pseudo-terminal of its own, every byte it writes
+    there kept as it came; its cursor-position queries are answered."""
+
+    def __init__(self, c, args, rows=25, stdout=None):
+        self.rows = rows
+        self.raw = b""
+        self.seen = 0  # how much of the shown text the steps have passed
+        self.answered = 0
+        pid, fd = pty.fork()
+        if pid == 0:
+            try:
+                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 80, 0, 0))
+                os.chdir(c.dir)
+                if stdout is not None:
+                    os.dup2(stdout, 1)
+                os.execv(c.program, [c.program] + list(args))
+            finally:
+                os._exit(127)
+        self.pid, self.master, self.status = pid, fd, None
+
+    def shown(self):
+        """The text shown so far, the console's own sequences left out."""
+        return OWN_SEQUENCES.sub(b"", self.raw).decode("utf-8", "replace")
+
+    def pump(self, timeout):
+        """Reads what is there within the timeout; False at the end."""
+        ready, _, _ = select.select([self.master], [], [], timeout)
+        if not ready:
+            return True
+        try:
+            data = os.read(self.master, 65536)
+        except OSError:
+            data = b""
+        if not data:
+            return False
+        self.raw += data
+        while self.raw.count(b"\x1b[6n") > self.answered:
+            os.write(self.master, b"\x1b[1;1R")
+            self.answered += 1
+        return True
+
+    def wait_for(self, text):
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            at = self.shown().find(text, self.seen)
+            if at >= 0:
+                self.seen = at + len(text)
+                return
+            if time.monotonic() > deadline or not self.pump(0.05):
+                raise CaseFailed("timed out waiting for %r\n--- shown ---\n%s" % (text, self.shown()))
+
+    def type(self, data):
+        os.write(self.master, data)
+
+    def finish(self):
+        """Waits for the end; gives the exit status (128 + n after signal n)."""
+        deadline = time.monotonic() + TIMEOUT
+        while self.pump(0.05):
+            if time.monotonic() > deadline:
+                os.kill(self.pid, signal.SIGKILL)
+                raise CaseFailed("the run did not end\n--- shown ---\n" + self.shown())
+        os.close(self.master)
+        _, status = os.waitpid(self.pid, 0)
+        return os.WEXITSTATUS(status) if os.WIFEXITED(status) else 128 + os.WTERMSIG(status)
+
+
+def chunks(data, size):
+    return [data[i:i + size] for i in range(0, len(data), size)]
+
+
+# Bytes a line of a file can hold (CR and LF end it, 1A hex ends the file),
+# and a header token (a blank ends it); every other byte 00..FF is in them.
+LINE_BYTES = bytes(b for b in range(256) if b not in b"\r\n\x1a")
+TOKEN_BYTES = LINE_BYTES.replace(b" ", b"")
+# What would steer a terminal if it went out raw: erase the screen, set the
+# title, CSI as one byte and as C2 9B (in a UTF-8 run the character U+009B).
+HOSTILE = b"\x1b[2J\x1b]0;Titel\x07\x9b31m\xc2\x9b2J\x1bc"
+# Keys for typed text: every character of code page 437 that a keyboard
+# sends (ASCII, the upper half as its glyph in UTF-8), with control keys
+# the line editor ignores, an escape sequence and broken UTF-8 among them.
+TYPED_CHARACTERS = [bytes([b]) for b in range(0x20, 0x7F)] + [glyph(b).encode() for b in range(0x80, 0x100)]
+TYPED_OTHERS = [bytes([b]) for b in range(1, 0x20) if b not in b"\b\n\r\x1b"] + [b"\x1b[2J", b"\xc2\x9b", b"\x9b\xff"]
+TYPED = [key for i, character in enumerate(TYPED_CHARACTERS)
+         for key in [character] + TYPED_OTHERS[i:i + 1]]
+# Arguments: every byte but NUL, and "/" in a file name.
+ARG_BYTES = bytes(range(1, 256))
+NAME_BYTES = ARG_BYTES.replace(b"/", b"")
+
+
+def shown_line(line):
+    """A text line as the screen shows it: tab as 8 blanks, BEL rung, BS a
+    step back (the next glyph stands in its place), the rest as glyphs."""
+    return "".join("        " if b == 9 else "" if b in (7, 8) else glyph(b) for b in line)
+
+
+@case
+def no_control_sequences(c):
+    """Every byte 00..FF through every way text reaches the screen — text
+    lines of blocks, menu descriptions, the file's header line, macro values
+    from the mail and macro files, typed text and its search message, the
+    unknown-options line, file names in messages — reaches the terminal only
+    as a glyph; nothing but the console's own sequences goes out. The same
+    runs without a terminal write plain lines to standard error."""
+    lines = chunks(LINE_BYTES, 64) + [HOSTILE]
+    outputs = []  # (what, raw output)
+
+    # Blocks, the file's header line and typed text, on the single-block
+    # prompt and the browse screen.
+    c.write("bausatz.DAT", b"t.txt t " + TOKEN_BYTES[:63] + b"\r\n_! #\r\n" + b"".join(l + b"\r\n" for l in lines)
+            + b"_? *\r\n" + b"".join(l + b"\r\n" for l in reversed(lines)) + b"_? *\r\nZweite\r\n")
+    run = PtyRun(c, ["/K"])
+    run.wait_for(stored_text("SingleRight"))
+    for line in lines[:-1]:
+        check(shown_line(line) in run.shown(), "the line %r shown as glyphs" % line, run.shown())
+    run.type(b"j")
+    run.wait_for(BROWSE_LAST)
+    for keys in chunks(TYPED, 40):
+        run.type(b"s")
+        run.wait_for("Suchtext: ")
+        run.type(b"".join(keys) + b"\r")
+        run.wait_for("Suchtext: ")
+        run.wait_for(BROWSE_LAST)
+    run.type(b"\r")
+    check(run.finish() == 0, "the blocks run ends with 0", run.shown())
+    outputs.append(("blocks", run.raw))
+
+    # Menu descriptions.
+    c.write("bausatz.DAT", b"".join(b"f%d.txt f%d %s\r\n" % (i, i, part) for i, part in enumerate(chunks(TOKEN_BYTES, 63)))
+            + b"_!\r\nText\r\n")
+    run = PtyRun(c, ["/S"])
+    run.wait_for(MENU_KEYS)
+    run.type(b"\x1b[B")
+    run.wait_for(MENU_KEYS)
+    run.type(b"\x1b")
+    check(run.finish() == 0, "the menu run ends with 0", run.shown())
+    outputs.append(("menu", run.raw))
+
+    # Macro values from the mail file's header, by way of the macro file.
+    macros = chunks(LINE_BYTES.replace(b"%", b""), 64)
+    mail = b"BAUSATZ t\r\n" + b"".join(b"%%Q%c=x%s\r\n" % (65 + i, m) for i, m in enumerate(macros)) + b"\r\nHallo\r\n"
+    c.write("post.txt", mail)
+    c.write("bausatz.DAT", b"t.txt t Test\r\n_! #\r\n" + b"".join(b"%%Q%c\r\n" % (65 + i) for i in range(len(macros))))
+    run = PtyRun(c, ["/K", "/Y:post.txt"])
+    run.wait_for(stored_text("SingleRight"))
+    run.type(b"j")
+    check(run.finish() == 0, "the mail run ends with 0", run.shown())
+    outputs.append(("mail", run.raw))
+
+    # The unknown-options line and file names in messages.
+    parts, names = chunks(ARG_BYTES, 60), chunks(NAME_BYTES, 60)
+    argument_runs = [[b"-" + part, names[i]] for i, part in enumerate(parts)] + [[b"/Z:" + name] for name in names]
+    for args in argument_runs:
+        run = PtyRun(c, args)
+        run.wait_for(KEY_WAIT)
+        run.type(b"x")
+        check(run.finish() == 1, "the run with %r ends with 1" % args, run.shown())
+        outputs.append(("arguments %r" % args, run.raw))
+
+    for what, raw in outputs:
+        check(stray_controls(raw) == [], "%s: %s" % (what, stray_controls(raw)), raw.decode("utf-8", "replace"))
+
+    # Without a terminal: plain lines, nothing but LF.
+    c.write("bausatz.DAT", b"t.txt t " + TOKEN_BYTES[:63] + b"\r\n_!\r\n" + b"".join(l + b"\r\n" for l in lines))
+    for args in [["/K", "/B"], ["/K", "/B", "/Y:post.txt"]] + argument_runs:
+        c.write("post.txt", mail)
+        code, err = run_without_terminal(c, args)
+        stray = stray_controls(err, own=re.compile(rb"\n"))
+        check(stray == [], "standard error of %r: %s" % (args, stray), err.decode("utf-8", "replace"))
+        if args == ["/K", "/B"]:
+            check(all(shown_line(l).rstrip() in err.decode() for l in lines[:-1]), "the lines as glyphs", err.decode())
 
 
 @case
