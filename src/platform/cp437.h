@@ -7,8 +7,15 @@
 
 namespace bausatz {
 
-// The UTF-8 glyph of a code page 437 byte (NUL shows as a blank).
+// The UTF-8 glyph of a code page 437 byte (NUL shows as a blank). No
+// glyph is a terminal control.
 std::string_view Cp437Glyph(unsigned char c);
+
+// Whether a character would steer a terminal if it went out as it is: the
+// C0 controls, DEL and the C1 controls U+0080..U+009F (CSI, U+009B, among
+// them). The console never sends one; a character of a UTF-8 run for which
+// this holds goes out as a replacement glyph.
+constexpr bool IsTerminalControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
 // Every byte as its glyph, the control range included.
 std::string Cp437ToUtf8Glyphs(std::string_view cp437);

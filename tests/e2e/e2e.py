@@ -102,8 +102,9 @@ class Pane:
     def start(self, args, redirect="", before="", after=""):
         """Runs ./bausatz ARGS in the work directory; the shell then reports
         the exit code and keeps the pane open. BEFORE and AFTER are shell
-        commands run before the program and after the report."""
-        command = "cd %s && %s ./bausatz %s %s; echo EXIT=$?; %s sleep 60" % (
+        commands run before the program and after the report (the exit code
+        in $code)."""
+        command = "cd %s && %s ./bausatz %s %s; code=$?; echo EXIT=$code; %s sleep 60" % (
             shlex.quote(self.workdir), before, " ".join(shlex.quote(a) for a in args), redirect, after)
         self.tmux("new-session", "-d", "-x", "80", "-y", str(self.rows), command)
         self.started = True
@@ -693,6 +694,33 @@ def signals_end_the_run(c):
         pane.close()
 
 
+def wait_for_file(path, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while not os.path.exists(path) or os.path.getsize(path) == 0:
+        check(time.monotonic() < deadline, "no %s" % path)
+        time.sleep(0.02)
+    with open(path) as f:
+        return f.read().strip()
+
+
+@case
+def pane_closed_under_shell_ignoring_hup(c):
+    """The pane closed on the browse screen while the shell ignores SIGHUP,
+    so none reaches the program: its next read finds the terminal gone. It
+    ends with status 129 (SIGHUP ignored, as inherited, the process exits
+    with that code) and changes no file: no alternative is taken for the
+    lost Esc, the mail file keeps its header and gets nothing merged."""
+    c.definitions(*BROWSE_FILE)
+    mail = b"BAUSATZ b\r\n%NAME=Anna\r\n\r\nHallo,\r\n"
+    c.write("post.txt", mail)
+    pane = c.run(["/K", "/Y:post.txt"], before="trap '' HUP;", after="echo $code > status;")
+    pane.wait_for(BROWSE_LAST)
+    pane.close()
+    check(wait_for_file(c.path("status")) == "129", "exit status %s" % wait_for_file(c.path("status")))
+    check(c.read("post.txt") == mail, "post.txt holds %r" % c.read("post.txt"))
+    check(c.files() == ["bausatz", "bausatz.DAT", "bausatz.MAK", "post.txt", "status"], "files: %s" % c.files())
+
+
 def run_without_terminal(c, args, stdout=subprocess.DEVNULL, limit_file_size=None):
     """Runs the program with no terminal at all; gives the exit status and
     what it wrote to standard error."""
@@ -718,6 +746,15 @@ def write_faults_are_errors(c):
     check(code == 1, "exit status %d after the closed pipe, stderr %r" % (code, err))
     check(err.decode("utf-8").endswith('DOS-Fehler #32: Datei "-" kann nicht geschrieben werden!\n'),
           "the failed write reported: %r" % err)
+    reader, writer = os.pipe()
+    os.close(reader)
+    try:
+        run = PtyRun(c, ["/?"], stdout=writer)
+    finally:
+        os.close(writer)
+    run.wait_for('DOS-Fehler #32: Datei "-" kann nicht geschrieben werden!')
+    code = run.finish()
+    check(code == 1, "exit status %d after the closed pipe on a terminal" % code, run.shown())
     c.definitions("gross.txt", "_!", *["Zeile %05d mit etwas Text" % n for n in range(4000)])
     code, err = run_without_terminal(c, ["/K"], limit_file_size=4096)
     check(code == 1, "exit status %d past the file-size limit, stderr %r" % (code, err))
@@ -832,6 +869,10 @@ TOKEN_BYTES = LINE_BYTES.replace(b" ", b"")
 # What would steer a terminal if it went out raw: erase the screen, set the
 # title, CSI as one byte and as C2 9B (in a UTF-8 run the character U+009B).
 HOSTILE = b"\x1b[2J\x1b]0;Titel\x07\x9b31m\xc2\x9b2J\x1bc"
+# For a UTF-8 run: the C1 controls as characters (C2 80..C2 9F), which
+# must come out as a replacement glyph (IsTerminalControl, cp437.h); a
+# UTF-8 definition, macro or mail file with them goes through the same ways.
+C1_AS_UTF8 = b"".join(bytes([0xC2, b]) for b in range(0x80, 0xA0))
 # Keys for typed text: every character of code page 437 that a keyboard
 # sends (ASCII, the upper half as its glyph in UTF-8), with control keys
 # the line editor ignores, an escape sequence and broken UTF-8 among them.
