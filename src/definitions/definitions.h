@@ -14,10 +14,10 @@ enum class SectionKind { Header, Block, Alternative, Skipped };
 struct DefinitionState {
   std::uint16_t TokenPos = 1;  // 1-based position in CurrentLine
   Str79 Token;
-  std::uint16_t OutputFileCount = 0;
+  std::uint64_t OutputFileCount = 0;
   bool DuplicateNameSeen = false;
   OutputFileEntry* FoundEntry = nullptr;
-  std::uint8_t FoundPosition = 0;
+  std::uint64_t FoundPosition = 0;  // 1-based
   SectionKind CurrentSection = SectionKind::Header;
   OutputFileEntry* lastEntry = nullptr;  // where the header appends
   OutputFileIndex outputFiles;           // the header's entries by name and abbreviation

@@ -122,8 +122,9 @@ void ReadDefinitionFile(Run& run) {
     ShowHelp(run);
     HaltProgram(run, 1);
   }
-  WriteLine(run, "Definitionsdatei: " + f.DefFileName.str());
-  if (f.DefFileName.size() > 61) ++f.ScreenLinesUsed;
+  std::string shown = "Definitionsdatei: " + f.DefFileName;
+  WriteLine(run, shown);
+  f.ScreenLinesUsed += ScreenRowsOf(shown.size()) - 1;
   d.CurrentSection = SectionKind::Header;
   run.store.OutputFileList = nullptr;
   d.outputFiles.Clear();

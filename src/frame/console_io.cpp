@@ -1,5 +1,7 @@
 // The console routines: text, lines and cells, key prompts, line input
 // and the erasing of lines shown before.
+#include <algorithm>
+
 #include "frame/run.h"
 #include "texts/stored_texts.h"
 
@@ -10,6 +12,10 @@ void WriteText(Run& run, std::string_view text) { run.console.Write(text); }
 void WriteLine(Run& run, std::string_view text) {
   run.console.Write(text);
   run.console.Write("\r\n");
+}
+
+int ScreenRowsOf(std::size_t length) {
+  return static_cast<int>(std::min<std::size_t>(length / kScreenColumns, 1000)) + 1;
 }
 
 void WriteCell(Run& run, unsigned char c) { run.console.PutCell(c); }
@@ -51,7 +57,7 @@ unsigned char PromptKey(Run& run, const unsigned char* scrambled, std::uint16_t 
 
 void WaitForKey(Run& run) { PromptKey(run, texts::kKeyWaitPrompt, texts::kKeyWaitPromptKey); }
 
-void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint8_t& lineCount) {
+void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& lineCount) {
   constexpr std::size_t kMaxTyped = 126;
   Console& con = run.console;
   text.Clear();
@@ -97,11 +103,11 @@ void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint8_t& lin
   }
   con.Write("\r\n");
   con.ShowCursor(false);
-  lineCount = static_cast<std::uint8_t>(lineCount + 1);
-  if (text.size() > width) lineCount = static_cast<std::uint8_t>(lineCount + 1);
+  ++lineCount;
+  if (text.size() > width) ++lineCount;
 }
 
-void EraseLinesUp(Run& run, std::uint16_t count, std::uint8_t column) {
+void EraseLinesUp(Run& run, std::uint64_t count, std::uint8_t column) {
   Console& con = run.console;
   if (column == 255) column = 0;
   int first = column + 1;

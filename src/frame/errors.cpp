@@ -13,7 +13,7 @@ void ReportError(Run& run, int code, std::string_view text) {
   } else {
     WriteText(run, "DOS-Fehler #" + std::to_string(code) + ": ");
   }
-  if (!text.empty()) WriteLine(run, Str255(text).view());
+  if (!text.empty()) WriteLine(run, text);  // whole: a name in it may be a long path
   run.frame.StopFlag = true;
 }
 

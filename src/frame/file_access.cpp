@@ -12,15 +12,14 @@ namespace bausatz {
 std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 bool OpenInputFile(Run& run, std::string_view name, std::string_view description) {
-  Str79 shortName(name), shortDescription(description);
   FrameState& f = run.frame;
-  f.LastIoResult = static_cast<std::uint16_t>(f.InFile.Open(shortName));
+  f.LastIoResult = static_cast<std::uint16_t>(f.InFile.Open(name));
   if (f.LastIoResult == 0) {
-    f.inFileName = shortName.str();
+    f.inFileName = std::string(name);
     return true;
   }
-  if (!shortDescription.empty()) {
-    ReportError(run, f.LastIoResult, shortDescription.str() + " " + Quoted(shortName) + " nicht gefunden!");
+  if (!description.empty()) {
+    ReportError(run, f.LastIoResult, std::string(description) + " " + Quoted(name) + " nicht gefunden!");
     WaitForKey(run);
   }
   return false;
@@ -48,11 +47,9 @@ void ReportOpenFailure(Run& run, std::string_view name) {
 
 void OpenOutputFile(Run& run, std::string_view name, bool append, std::string_view diskName) {
   FrameState& f = run.frame;
-  Str255 shown(name);
-  f.LastIoResult =
-      static_cast<std::uint16_t>(f.OutFile.Open(diskName.empty() ? shown.view() : diskName, append, &f.listings));
-  f.outFileName = shown.str();
-  if (f.LastIoResult != 0) ReportOpenFailure(run, shown);
+  f.LastIoResult = static_cast<std::uint16_t>(f.OutFile.Open(diskName.empty() ? name : diskName, append, &f.listings));
+  f.outFileName = std::string(name);
+  if (f.LastIoResult != 0) ReportOpenFailure(run, name);
 }
 
 void OpenTemporaryFile(Run& run) {
@@ -60,7 +57,7 @@ void OpenTemporaryFile(Run& run) {
   std::string mail = FollowLinks(DiskPath(f.MailFileName));
   std::string dir = mail.find('/') == std::string::npos ? "" : mail.substr(0, mail.rfind('/') + 1);
   f.LastIoResult = static_cast<std::uint16_t>(f.OutFile.CreateExclusive(dir + Cp437ToUtf8(f.ProgName) + ".TMP"));
-  f.outFileName = f.TmpFileName.str();
+  f.outFileName = f.TmpFileName;
   if (f.LastIoResult != 0) ReportOpenFailure(run, f.TmpFileName);
 }
 
@@ -133,18 +130,18 @@ bool HasDirectoryPart(std::string_view name) { return name.find('/') != std::str
 
 }  // namespace
 
-void ResolveFileName(Run& run, Str79& name, std::string_view defaultExtension) {
+void ResolveFileName(Run& run, std::string& name, std::string_view defaultExtension) {
   FrameState& f = run.frame;
   std::string result;
   if (!f.SearchPath) {
     if (name.empty())
-      result = f.ProgDir.str() + f.ProgName.str() + std::string(defaultExtension);
+      result = f.ProgDir + f.ProgName + std::string(defaultExtension);
     else if (HasDirectoryPart(name))
-      result = name.str();
+      result = name;
     else
-      result = f.ProgDir.str() + name.str();
+      result = f.ProgDir + name;
   } else {
-    std::string candidate = name.empty() ? f.ProgName.str() + std::string(defaultExtension) : name.str();
+    std::string candidate = name.empty() ? f.ProgName + std::string(defaultExtension) : name;
     result = candidate;
     const char* env = std::getenv("PATH");
     std::string_view dirs = env != nullptr ? env : "";

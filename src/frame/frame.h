@@ -47,17 +47,18 @@ struct FrameState {
   bool PrependToMail = false;
   bool AskAll = false;
 
-  // File names and mail mode.
+  // File names and mail mode; names are whole paths, as long as the
+  // system allows.
   char MailMode = ' ';
-  Str79 MailFileName;
-  Str79 DefFileName;
-  Str79 ProgDir;  // ends with "/"
-  FixedString<8> ProgName;
-  Str79 TmpFileName;
+  std::string MailFileName;
+  std::string DefFileName;
+  std::string ProgDir;  // ends with "/"
+  std::string ProgName;
+  std::string TmpFileName;
 
   // Screen state.
   std::uint8_t ScreenRows = 25;
-  std::uint8_t ScreenLinesUsed = 5;
+  int ScreenLinesUsed = 5;
   std::uint16_t SavedCursorShape = VisibleCursorShape;
   std::uint8_t HighlightAttr = 0x70;
 
@@ -71,7 +72,7 @@ struct FrameState {
 
   // Files.
   Str255 CurrentLine;
-  std::uint16_t LineNo = 0;
+  std::uint64_t LineNo = 0;
   std::uint16_t LastIoResult = 0;
   LineReader InFile;
   LineWriter OutFile;
@@ -109,8 +110,8 @@ unsigned char PromptKey(Run& run, const unsigned char* scrambled, std::uint16_t 
 // One key from the keyboard, as PromptKey reads it, without a prompt.
 unsigned char ReadKey(Run& run);
 void WaitForKey(Run& run);
-void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint8_t& lineCount);
-void EraseLinesUp(Run& run, std::uint16_t count, std::uint8_t column);
+void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& lineCount);
+void EraseLinesUp(Run& run, std::uint64_t count, std::uint8_t column);
 void ClearToEol(Run& run);
 void GotoColumn(Run& run, int column);
 void SetTextAttr(Run& run, std::uint8_t attr);
@@ -139,7 +140,10 @@ std::string MailContentsPath(const Run& run);
 // At the end of the run: a mail base not yet used takes the mail file's
 // place, unless a write failed. False when that fails.
 bool FinishMailFile(Run& run);
-void ResolveFileName(Run& run, Str79& name, std::string_view defaultExtension);
+void ResolveFileName(Run& run, std::string& name, std::string_view defaultExtension);
+// The screen rows a line of that many characters takes, its line end
+// included.
+int ScreenRowsOf(std::size_t length);
 std::string Quoted(std::string_view name);
 
 // Stored texts.

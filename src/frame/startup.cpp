@@ -61,7 +61,7 @@ void StartUp(Run& run, const std::vector<std::string>& args) {
   WriteLine(run, "");
   UnscrambleText(run, texts::kTitle, texts::kTitleKey, ToConsoleLine);
   SplitProgramPath(run);
-  f.DefFileName.Clear();
+  f.DefFileName.clear();
   f.HighlightAttr = ((con.StartAttr() >> 4) & 7) == 7 ? 0x07 : 0x70;
   f.BadOptionsText.Clear();
 
@@ -80,12 +80,10 @@ void StartUp(Run& run, const std::vector<std::string>& args) {
   SetClockValues(f, f.fixedClock ? f.clockReading : ReadClock());
   if (!f.BadOptionsText.empty()) {
     WriteLine(run, f.BadOptionsText);
-    f.ScreenLinesUsed = static_cast<std::uint8_t>(f.ScreenLinesUsed + (f.BadOptionsText.size() > 79 ? 2 : 1));
+    f.ScreenLinesUsed += ScreenRowsOf(f.BadOptionsText.size());
   }
-  std::string_view mail = f.MailFileName;
-  std::size_t slash = mail.rfind('/');
-  f.TmpFileName =
-      std::string(slash == std::string_view::npos ? "" : mail.substr(0, slash + 1)) + f.ProgName.str() + ".TMP";
+  std::size_t slash = f.MailFileName.rfind('/');
+  f.TmpFileName = (slash == std::string::npos ? "" : f.MailFileName.substr(0, slash + 1)) + f.ProgName + ".TMP";
   UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
   UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
   UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
@@ -131,8 +129,8 @@ void CollectBadOption(Run& run) {
 void ReadCommandLine(Run& run, const std::vector<std::string>& args) {
   FrameState& f = run.frame;
   for (const std::string& arg : args) {
-    f.ParamBuf = arg;
-    std::string_view p = f.ParamBuf;
+    f.ParamBuf = arg;  // an unrecognised option is listed from here
+    std::string_view p = arg;
     if (p.empty()) continue;
     bool absolutePath = p[0] == '/' && !IsMailForm(p) && p.find('/', 1) != std::string_view::npos;
     if (IsOptionLead(p[0]) && !absolutePath) {

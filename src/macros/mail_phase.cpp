@@ -5,7 +5,7 @@
 
 namespace bausatz {
 
-std::string MacroFileName(const Run& run) { return run.frame.ProgDir.str() + run.frame.ProgName.str() + ".MAK"; }
+std::string MacroFileName(const Run& run) { return run.frame.ProgDir + run.frame.ProgName + ".MAK"; }
 
 bool ReadHeaderLine(Run& run, bool wordOption) {
   FrameState& f = run.frame;
@@ -94,8 +94,9 @@ void RunMailPhase(Run& run) {
   if (f.MailMode == 'Y' || f.MailMode == 'Z')
     UnscrambleText(run, texts::kMailMerge, texts::kMailMergeKey, ToConsoleText);
   WriteLine(run, "");
-  WriteLine(run, "Mail-Datei: " + f.MailFileName.str());
-  f.ScreenLinesUsed = static_cast<std::uint8_t>(f.ScreenLinesUsed + (f.MailFileName.size() > 67 ? 3 : 2));
+  std::string shown = "Mail-Datei: " + f.MailFileName;
+  WriteLine(run, shown);
+  f.ScreenLinesUsed += 1 + ScreenRowsOf(shown.size());
   if (f.MailMode == 'Z')
     CloseInputFile(run);
   else

@@ -91,7 +91,7 @@ void BrowseLoop(Run& run, OutputFileEntry& entry) {
     if (o.BrowseState == StateOwnText && !EnterOwnText(run, *entry.currentAlternative)) o.BrowseState = StateShowAgain;
     if (o.BrowseState == StateSearch) {
       WriteText(run, "Suchtext: ");
-      std::uint8_t lines = 0;
+      std::uint64_t lines = 0;
       ReadInputLine(run, o.SearchText, 69, lines);
       EraseLinesUp(run, lines, 0);
       o.SearchActive = false;
@@ -115,7 +115,7 @@ TextBlock* SearchBlocks(Run& run, TextBlock* cursor, int mode) {
     cursor = mode == 1 ? Next(cursor) : Previous(cursor);
     if (BlockMatches(run, *cursor)) {
       if (mode == 0) {
-        o.MatchWeightTotal = static_cast<std::uint16_t>(o.MatchWeightTotal + cursor->weight);
+        o.MatchWeightTotal += cursor->weight;
         lastMatch = cursor;
       } else {
         found = true;

@@ -7,9 +7,14 @@
 
 namespace bausatz {
 
+std::uint8_t ScreenEraseColumn(std::uint64_t groupColumn) {
+  if (groupColumn == NoGroupColumn) return 0;
+  return static_cast<std::uint8_t>(std::min<std::uint64_t>(groupColumn, 79));
+}
+
 std::uint8_t EraseColumn(const Run& run) {
   const OutputFileEntry& e = *run.output.currentFile;
-  return IsInteractiveMode(run, e.interactiveMark) ? run.output.GroupColumn : 0;
+  return IsInteractiveMode(run, e.interactiveMark) ? ScreenEraseColumn(run.output.GroupColumn) : 0;
 }
 
 namespace {
@@ -18,10 +23,17 @@ namespace {
 // column block shows to their right.
 void RewindForColumns(Run& run, const OutputFileEntry& entry) {
   OutputState& o = run.output;
-  if (FileDisplayOn(run, entry) && o.GroupColumn != NoColumn) {
-    EraseLinesUp(run, o.RowHeight, o.GroupColumn);
-    o.FileScreenLines = static_cast<std::uint8_t>(o.FileScreenLines - o.RowHeight);
+  if (FileDisplayOn(run, entry) && o.GroupColumn != NoGroupColumn) {
+    EraseLinesUp(run, o.RowHeight, ScreenEraseColumn(o.GroupColumn));
+    o.FileScreenLines -= o.RowHeight;
   }
+}
+
+// The column a block gives its group: its own, the follow-on column, or
+// none.
+std::uint64_t GroupColumnOf(const OutputState& o, const TextBlock& block) {
+  if (block.column == FollowOnColumn) return o.NextColumn;
+  return block.column == NoColumn ? NoGroupColumn : block.column;
 }
 
 unsigned char SingleBlockPrompt(Run& run) {
@@ -32,8 +44,8 @@ unsigned char SingleBlockPrompt(Run& run) {
 
 void FixedGroup(Run& run, OutputFileEntry& entry, TextBlock& block) {
   OutputState& o = run.output;
-  if (o.GroupColumn != NoColumn) o.NextColumn = static_cast<std::uint8_t>(o.NextColumn + o.GroupColumn);
-  o.GroupColumn = block.column == FollowOnColumn ? o.NextColumn : block.column;
+  if (o.GroupColumn != NoGroupColumn) o.NextColumn += o.GroupColumn;
+  o.GroupColumn = GroupColumnOf(o, block);
   RewindForColumns(run, entry);
   unsigned char answer = 'J';
   if (block.lines != nullptr && IsInteractiveMode(run, block.mode)) {
@@ -65,16 +77,15 @@ void SeedGenerator(Run& run) {
   f.Random.seed = ((high << 16) | low) - f.Hundredths;
 }
 
+// From the block at the cursor, r - 1 steps around the ring, each block
+// taking as many steps as its weight: whole blocks are passed at once.
 void PickWeighted(Run& run, OutputFileEntry& entry) {
   OutputState& o = run.output;
-  std::uint16_t total = o.SearchActive ? o.MatchWeightTotal : o.GroupWeightTotal;
-  std::uint32_t r = run.frame.Random.Draw(total) + 1;
-  std::uint32_t remaining = entry.currentAlternative->weight;
-  for (std::uint32_t step = 1; step < r; ++step) {
-    if (remaining > 1) {
-      --remaining;
-      continue;
-    }
+  std::uint64_t total = o.SearchActive ? o.MatchWeightTotal : o.GroupWeightTotal;
+  std::uint64_t steps = run.frame.Random.Draw64(total);  // r - 1
+  std::uint64_t remaining = entry.currentAlternative->weight;
+  while (steps >= remaining) {
+    steps -= remaining;
     entry.currentAlternative =
         o.SearchActive ? SearchBlocks(run, entry.currentAlternative, 1) : Next(entry.currentAlternative);
     remaining = entry.currentAlternative->weight;
@@ -82,7 +93,7 @@ void PickWeighted(Run& run, OutputFileEntry& entry) {
 }
 
 bool EnterOwnText(Run& run, TextBlock& block) {
-  std::uint8_t lines = 1;
+  std::uint64_t lines = 1;
   UnscrambleText(run, texts::kOwnTextPrompt, texts::kOwnTextPromptKey, ToConsoleLine);
   bool typed = false;
   TextLine* tail = nullptr;
@@ -104,13 +115,13 @@ std::uint8_t ChooseBlock(Run& run, OutputFileEntry& entry) {
   TextBlock* savedNextGroup = first->nextGroup;
   entry.currentAlternative = first;
   o.GroupWeightTotal = 0;
-  if (o.GroupColumn != NoColumn) o.NextColumn = static_cast<std::uint8_t>(o.NextColumn + o.GroupColumn);
-  o.GroupColumn = NoColumn;
+  if (o.GroupColumn != NoGroupColumn) o.NextColumn += o.GroupColumn;
+  o.GroupColumn = NoGroupColumn;
   o.FirstInteractiveBlock = nullptr;
   TextBlock* last = nullptr;
   for (TextBlock* a = first; a != nullptr; a = a->nextAlternative) {
-    o.GroupWeightTotal = static_cast<std::uint16_t>(o.GroupWeightTotal + a->weight);
-    if (o.GroupColumn == NoColumn) o.GroupColumn = a->column == FollowOnColumn ? o.NextColumn : a->column;
+    o.GroupWeightTotal += a->weight;
+    if (o.GroupColumn == NoGroupColumn) o.GroupColumn = GroupColumnOf(o, *a);
     if (o.FirstInteractiveBlock == nullptr && IsInteractiveMode(run, a->mode)) o.FirstInteractiveBlock = a;
     if (last != nullptr) a->nextGroup = last;
     last = a;

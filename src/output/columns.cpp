@@ -1,4 +1,6 @@
 // The pending column blocks, written side by side row by row.
+#include <algorithm>
+
 #include "frame/run.h"
 
 namespace bausatz {
@@ -12,7 +14,8 @@ void FlushColumns(Run& run) {
     Str255 row;
     bool any = false;
     for (std::size_t i = 0; i < pending.size(); ++i) {
-      std::size_t k = pending[i].column;
+      // A column beyond the row's 255 characters adds nothing to it.
+      std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(pending[i].column, Str255::kCapacity));
       const TextLine* line = lines[i];
       if (line != nullptr)
         while (row.size() < k) row.Append(' ');

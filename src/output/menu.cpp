@@ -79,9 +79,9 @@ int RunFileMenu(Run& run) {
   FrameState& f = run.frame;
   OutputState& o = run.output;
   WriteLine(run, "");
-  o.MenuCursor = static_cast<std::uint16_t>(run.definitions.FoundPosition + 2);
+  o.MenuCursor = static_cast<std::int64_t>(run.definitions.FoundPosition + 2);
   o.MenuLinesShown = 0;
-  o.MenuLastIndex = static_cast<std::uint16_t>(run.definitions.OutputFileCount + 2);
+  o.MenuLastIndex = static_cast<std::int64_t>(run.definitions.OutputFileCount + 2);
   unsigned char key = 0;
   for (;;) {
     DrawMenu(run);
@@ -92,14 +92,14 @@ int RunFileMenu(Run& run) {
         if (!f.SelectFiles) {
           f.SelectFiles = true;
         } else if (scan == 0x48) {
-          o.MenuCursor = o.MenuCursor <= 3 ? o.MenuItemIndex : static_cast<std::uint16_t>(o.MenuCursor - 1);
+          o.MenuCursor = o.MenuCursor <= 3 ? o.MenuItemIndex : o.MenuCursor - 1;
         } else {
-          o.MenuCursor = o.MenuCursor >= o.MenuItemIndex ? 3 : static_cast<std::uint16_t>(o.MenuCursor + 1);
+          o.MenuCursor = o.MenuCursor >= o.MenuItemIndex ? 3 : o.MenuCursor + 1;
         }
       } else if ((scan == 0x4B || scan == 0x4D) && !run.macros.FileChoicePending) {
         f.SelectFiles = !f.SelectFiles;
         if (!f.SelectFiles) {
-          EraseLinesUp(run, static_cast<std::uint16_t>(o.MenuLinesShown - 2), 0);
+          EraseLinesUp(run, static_cast<std::uint64_t>(o.MenuLinesShown - 2), 0);
           o.MenuLinesShown = 2;
         }
       }
@@ -110,7 +110,7 @@ int RunFileMenu(Run& run) {
     if (key == ' ') f.AutoStarred = !f.AutoStarred;
     if (key == kKeyEnter || key == kKeyEsc || key == ' ') break;
   }
-  EraseLinesUp(run, static_cast<std::uint16_t>(o.MenuLinesShown + 1), 0);
+  EraseLinesUp(run, static_cast<std::uint64_t>(o.MenuLinesShown + 1), 0);
   return key;
 }
 

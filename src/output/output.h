@@ -21,36 +21,41 @@ enum BrowseStateValue : std::uint8_t {
   StateOwnText = 0x03,
 };
 
+// The start column of a group that is not laid out in columns. Columns
+// that follow on from others are computed without bound, so this lies
+// beyond any of them.
+constexpr std::uint64_t NoGroupColumn = UINT64_MAX;
+
 struct ColumnEntry {
   const TextBlock* block;
-  std::uint8_t column;
+  std::uint64_t column;
 };
 
 struct OutputState {
   bool ClearFiles = false;
   // Menu.
-  std::uint16_t MenuCursor = 3;
-  std::uint16_t MenuLastIndex = 2;
-  std::uint16_t MenuItemIndex = 2;
-  std::uint8_t MenuLinesShown = 0;
+  std::int64_t MenuCursor = 3;
+  std::int64_t MenuLastIndex = 2;
+  std::int64_t MenuItemIndex = 2;
+  int MenuLinesShown = 0;
   bool ListStarted = false;
   OutputFileEntry* menuEntry = nullptr;  // the entry ShowMenuItem draws
   // Production.
-  std::uint8_t GroupColumn = NoColumn;
-  std::uint8_t NextColumn = 0;
-  std::uint16_t RowHeight = 0;
-  std::uint8_t FileScreenLines = 0;
-  std::uint16_t BlockLinesShown = 0;
+  std::uint64_t GroupColumn = NoGroupColumn;
+  std::uint64_t NextColumn = 0;
+  std::uint64_t RowHeight = 0;
+  std::uint64_t FileScreenLines = 0;
+  std::uint64_t BlockLinesShown = 0;
   bool ContinueRun = true;
   std::vector<ColumnEntry> PendingColumns;
   OutputFileEntry* currentFile = nullptr;
   // Choice.
-  std::uint16_t GroupWeightTotal = 0;
+  std::uint64_t GroupWeightTotal = 0;
   TextBlock* FirstInteractiveBlock = nullptr;
   std::uint8_t BrowseState = StateFirst;
   Str255 SearchText;
   bool SearchActive = false;
-  std::uint16_t MatchWeightTotal = 0;
+  std::uint64_t MatchWeightTotal = 0;
 };
 
 void RunSelection(Run& run);

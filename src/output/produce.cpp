@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "frame/run.h"
+#include "output/ring.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz {
@@ -51,7 +52,7 @@ void CopyMailBehind(Run& run) {
   FrameState& f = run.frame;
   if (!f.mailBase.empty()) {
     f.InFile.OpenPath(f.mailBase);
-    f.inFileName = f.MailFileName.str();
+    f.inFileName = f.MailFileName;
   } else if (!OpenInputFile(run, f.MailFileName, "Mail-Datei")) {
     return;
   }
@@ -91,7 +92,7 @@ void ProduceOutputFiles(Run& run) {
     o.FileScreenLines = 2;
     o.RowHeight = 0;
     o.NextColumn = 0;
-    o.GroupColumn = NoColumn;
+    o.GroupColumn = NoGroupColumn;
     o.currentFile = e;
     if (!o.ClearFiles) ProduceBlocks(run, *e);
     if (!o.ClearFiles && !f.ScreenOnly) FlushColumns(run);
@@ -132,7 +133,7 @@ void WriteBlock(Run& run, const TextBlock& block, bool preview, bool emit) {
           else
             shown.push_back(c);
         }
-        int c = o.GroupColumn == NoColumn ? 0 : std::min<int>(o.GroupColumn, 79);
+        int c = ScreenEraseColumn(o.GroupColumn);  // past the screen: 79, with nothing shown
         if (shown.size() > static_cast<std::size_t>(79 - c)) shown.resize(static_cast<std::size_t>(79 - c));
         GotoColumn(run, c + 1);
         WriteText(run, shown);
@@ -143,7 +144,7 @@ void WriteBlock(Run& run, const TextBlock& block, bool preview, bool emit) {
           WriteLine(run, "");
       }
       if (last) {
-        if (o.GroupColumn == NoColumn) {
+        if (o.GroupColumn == NoGroupColumn) {
           o.RowHeight = 0;
         } else if (o.BlockLinesShown < o.RowHeight) {
           while (o.BlockLinesShown < o.RowHeight) {
@@ -157,9 +158,9 @@ void WriteBlock(Run& run, const TextBlock& block, bool preview, bool emit) {
       }
     }
     if (!preview) {
-      if (emit && text.size() > o.NextColumn) o.NextColumn = static_cast<std::uint8_t>(text.size());
+      if (emit && text.size() > o.NextColumn) o.NextColumn = text.size();
       if (!f.ScreenOnly) {
-        if (o.GroupColumn == NoColumn) {
+        if (o.GroupColumn == NoGroupColumn) {
           FlushColumns(run);
           if (emit) f.OutFile.WriteLine(text);
         } else if (emit && last) {

@@ -22,6 +22,9 @@ inline TextBlock* Previous(TextBlock* b) { return b->nextGroup; }
 // The column from which a shown block is erased: the group's while the
 // file asks, else the row's start.
 std::uint8_t EraseColumn(const Run& run);
+// A group's column as EraseLinesUp takes it: 0 for none, and a column
+// beyond the screen as 79, from which nothing is cleared.
+std::uint8_t ScreenEraseColumn(std::uint64_t groupColumn);
 
 // The browse screen over the ring of the group at the file's currentGroup.
 void BrowseLoop(Run& run, OutputFileEntry& entry);

@@ -41,8 +41,8 @@ std::string Summary(const FrameState& f) {
   if (f.SelectFiles) add("S");
   if (f.PrependToMail) add("V");
   if (f.AskAll) add("W");
-  if (f.MailMode != ' ') add(std::string("mail=") + f.MailMode + ":" + Utf(f.MailFileName.str()));
-  if (!f.DefFileName.empty()) add("def=" + Utf(f.DefFileName.str()));
+  if (f.MailMode != ' ') add(std::string("mail=") + f.MailMode + ":" + Utf(f.MailFileName));
+  if (!f.DefFileName.empty()) add("def=" + Utf(f.DefFileName));
   if (!f.BadOptionsText.empty()) {
     std::string bad = f.BadOptionsText.str();
     std::string prefix = BadOptionsPrefix();
@@ -89,15 +89,15 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"/a", "eins.dat", "/Q", "/x:m.txt", "zwei.dat", "-ss"},
                         "A mail=X:M.TXT def=eins.dat bad=<prefix> /Q -ss"}));
 
-TEST(FrameCommandLine, CutsNamesAndCollectedOptionsToTheirCapacity) {
+TEST(FrameCommandLine, KeepsNamesWholeAndCutsCollectedOptionsToTheirCapacity) {
   MemoryConsole console;
   bausatz::Run run(console, 1u << 20);
   std::string longName(200, 'n');
   std::vector<std::string> args = {"/x:" + longName, longName};
   for (int i = 0; i < 30; ++i) args.push_back("/Q" + std::to_string(i));
   ReadCommandLine(run, args);
-  EXPECT_EQ(run.frame.MailFileName.str(), std::string(79, 'N'));
-  EXPECT_EQ(run.frame.DefFileName.str(), std::string(79, 'n'));
+  EXPECT_EQ(run.frame.MailFileName, std::string(200, 'N'));
+  EXPECT_EQ(run.frame.DefFileName, std::string(200, 'n'));
   std::string expected = BadOptionsPrefix();
   for (int i = 0; i < 30; ++i) expected += " /Q" + std::to_string(i);
   EXPECT_EQ(run.frame.BadOptionsText.str(), expected.substr(0, 126));
@@ -140,7 +140,7 @@ TEST(FrameStartUp, WithoutArgumentsUsesTheProgramsDefinitionFileAndShowsTheMenu)
   t.dir.Write("bausatz.DAT", kSimpleDefinition);
   EXPECT_EQ(t.Start({}), 0) << t.Screen();  // the script ends: Esc leaves the menu
   const FrameState& f = t.run.frame;
-  EXPECT_EQ(f.DefFileName.str(), UpcaseGerman(Cp(t.dir.path()) + "/bausatz.DAT"));
+  EXPECT_EQ(f.DefFileName, UpcaseGerman(Cp(t.dir.path()) + "/bausatz.DAT"));
   EXPECT_EQ(f.MailMode, ' ');
   EXPECT_NE(t.Screen().find(NoMailNotice()), std::string::npos) << t.Screen();
   EXPECT_TRUE(t.console.KeysExhausted()) << "the menu waited for a key";
@@ -151,9 +151,8 @@ TEST(FrameStartUp, MissingDefinitionFileIsReportedThenHelpAndCodeOne) {
   TestRun t;
   std::string help;
   EXPECT_EQ(StartCapturingHelp(t, {}, help), 1);
-  EXPECT_NE(
-      Flat(t).find("DOS-Fehler #2: Definitionsdatei \"" + Utf(t.run.frame.DefFileName.str()) + "\" nicht gefunden!"),
-      std::string::npos)
+  EXPECT_NE(Flat(t).find("DOS-Fehler #2: Definitionsdatei \"" + Utf(t.run.frame.DefFileName) + "\" nicht gefunden!"),
+            std::string::npos)
       << t.Screen();
   EXPECT_TRUE(t.console.KeysExhausted()) << "a key wait follows the report";
   EXPECT_FALSE(help.empty());
@@ -224,7 +223,7 @@ TEST(FrameStartUp, TemporaryFileLiesInTheMailFilesDirectoryWithTheProgramsName) 
       {"/x:/tmp/post/mail.txt", "/TMP/POST/bausatz.TMP"},
       {"/x:mail.txt", "bausatz.TMP"},
       {"", "bausatz.TMP"},
-      {"/x:" + longDir + "m", (UpcaseGerman(longDir) + "bausatz.TMP").substr(0, 79)},
+      {"/x:" + longDir + "m", UpcaseGerman(longDir) + "bausatz.TMP"},
   };
   for (const TmpNameCase& c : cases) {
     TestRun t;
@@ -233,7 +232,7 @@ TEST(FrameStartUp, TemporaryFileLiesInTheMailFilesDirectoryWithTheProgramsName) 
     std::string help;
     StartCapturingHelp(t, args, help);  // the mail file or the definition file is missing
     EXPECT_EQ(t.exitCode, 1);
-    EXPECT_EQ(t.run.frame.TmpFileName.str(), c.expected) << c.mailArg;
+    EXPECT_EQ(t.run.frame.TmpFileName, c.expected) << c.mailArg;
   }
 }
 

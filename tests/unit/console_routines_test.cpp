@@ -161,7 +161,7 @@ TEST(FrameReadInputLine, CountsOneLineOrTwoWhenTheTextIsWiderThanTheRoom) {
     Screen s;
     s.console.PushKeys(std::string(c.typed, 'x') + "\r");
     Str255 text;
-    std::uint8_t count = 3;
+    std::uint64_t count = 3;
     ReadInputLine(s.run, text, c.width, count);
     EXPECT_EQ(text.size(), c.typed);
     EXPECT_EQ(count, 3 + c.added) << int(c.width) << " / " << c.typed;
@@ -190,7 +190,7 @@ TEST(FrameReadInputLine, EditsWithBackspaceAndEsc) {
     for (int k : c.keys) s.console.PushKey(k);
     s.console.PushKey(0x0D);
     Str255 text;
-    std::uint8_t count = 0;
+    std::uint64_t count = 0;
     ReadInputLine(s.run, text, 69, count);
     EXPECT_EQ(Utf(text.str()), c.text) << c.what;
     EXPECT_EQ(s.Row(5), std::string(10, ' ') + c.text) << c.what << ": the screen shows the text";
@@ -204,7 +204,7 @@ TEST(FrameReadInputLine, BackspaceStepsBackAcrossTheRowStart) {
   s.console.GotoXY(1, 5);
   s.console.PushKeys(std::string(81, 'x') + "\b\b\r");
   Str255 text;
-  std::uint8_t count = 0;
+  std::uint64_t count = 0;
   ReadInputLine(s.run, text, 79, count);
   EXPECT_EQ(text.size(), 79u);
   EXPECT_EQ(s.Row(5), std::string(79, 'x'));
@@ -218,7 +218,7 @@ TEST(FrameReadInputLine, StoresAtMost126Characters) {
   for (int i = 0; i < 130; ++i) typed += static_cast<char>('a' + i % 26);
   s.console.PushKeys(typed + "\r");
   Str255 text;
-  std::uint8_t count = 0;
+  std::uint64_t count = 0;
   ReadInputLine(s.run, text, 79, count);
   EXPECT_EQ(text.str(), typed.substr(0, 126));
   EXPECT_EQ(s.Row(1) + s.Row(2), typed.substr(0, 126)) << "ignored characters are not echoed";
@@ -229,7 +229,7 @@ TEST(FrameReadInputLine, ShowsTheCursorOnlyWhileTyping) {
   s.console.ShowCursor(false);
   s.console.PushKeys("ab\r");
   Str255 text;
-  std::uint8_t count = 0;
+  std::uint64_t count = 0;
   ReadInputLine(s.run, text, 79, count);
   EXPECT_EQ(s.console.cursorAtRead, (std::vector<bool>{true, true, true}));
   EXPECT_FALSE(s.console.CursorVisible());
@@ -239,7 +239,7 @@ TEST(FrameReadInputLine, EndsWithTheTextSoFarWhenNoKeyCanCome) {
   Screen s;
   s.console.PushKeys("ab");
   Str255 text;
-  std::uint8_t count = 0;
+  std::uint64_t count = 0;
   ReadInputLine(s.run, text, 79, count);
   EXPECT_EQ(text.str(), "ab");
   EXPECT_EQ(count, 1);

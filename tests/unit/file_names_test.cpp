@@ -48,9 +48,9 @@ struct Names {
     run.frame.ProgName = "bausatz";
   }
   std::string Resolve(const std::string& name) {
-    Str79 n(Cp(name));
+    std::string n = Cp(name);
     ResolveFileName(run, n, ".DAT");
-    return Utf(n.str());
+    return Utf(n);
   }
   MemoryConsole console;
   bausatz::Run run;
@@ -71,7 +71,7 @@ TEST(FrameResolveFileName, WithoutSearchCompletesWithTheProgramDirectory) {
       {"/home/anna/brief.dat", "/HOME/ANNA/BRIEF.DAT"},
       {"./brief", "./BRIEF"},
       {"a:brief.dat", "/PROG/DIR/A:BRIEF.DAT"},  // no drives: a colon is a character
-      {longName, ("/PROG/DIR/" + std::string(70, 'X')).substr(0, 79)},
+      {longName, "/PROG/DIR/" + std::string(70, 'X')},
   };
   for (const ResolveCase& c : cases) {
     Names n;
@@ -172,7 +172,7 @@ TEST_F(FrameSearchPath, NotFoundGivesTheCandidateAndIgnoresTheProgramDirectory) 
   }
 }
 
-TEST_F(FrameSearchPath, ResultIsCutTo79) {
+TEST_F(FrameSearchPath, ResultIsTheWholePath) {
   std::string deep = dir.File("d1");
   for (int i = 0; deep.size() < 90; ++i) {
     deep += "/verzeichnis" + std::to_string(i);
@@ -180,7 +180,7 @@ TEST_F(FrameSearchPath, ResultIsCutTo79) {
   }
   dir.Write(deep.substr(dir.path().size() + 1) + "/bausatz.DAT", "");
   ScopedPath path(deep);
-  EXPECT_EQ(names.Resolve(""), Up(deep + "/bausatz.DAT").substr(0, 79));
+  EXPECT_EQ(names.Resolve(""), Up(deep + "/bausatz.DAT"));
 }
 
 TEST(FrameResolveFileName, WholeRunFindsTheDefinitionFileAlongPath) {
@@ -189,7 +189,7 @@ TEST(FrameResolveFileName, WholeRunFindsTheDefinitionFileAlongPath) {
   t.dir.Write("bin/Bausatz.dat", "brief.txt b Brief\r\n_!\r\nHallo\r\n");
   ScopedPath path("/nonexistent:" + t.dir.File("bin"));
   EXPECT_EQ(t.Start({"/p", "/K"}), 0) << t.Screen();
-  EXPECT_EQ(t.run.frame.DefFileName.str(), UpcaseGerman(t.dir.File("bin") + "/bausatz.DAT"));
+  EXPECT_EQ(t.run.frame.DefFileName, UpcaseGerman(t.dir.File("bin") + "/bausatz.DAT"));
   EXPECT_EQ(t.dir.Read("brief.txt"), "Hallo\r\n");
 }
 

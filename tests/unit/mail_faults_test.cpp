@@ -101,7 +101,7 @@ TEST_F(OwnFileSystem, TheMailFileStaysWhenItsCopyCannotBeWritten) {
       out << c.mail;
     }
     EXPECT_EQ(RunMail(run, c.mode, mail, c.options), 1) << run.Screen();
-    EXPECT_NE(Flat(run).find("DOS-Fehler #28: Datei \"" + Utf(run.run.frame.TmpFileName.str()) +
+    EXPECT_NE(Flat(run).find("DOS-Fehler #28: Datei \"" + Utf(run.run.frame.TmpFileName) +
                              "\" kann nicht geschrieben werden!"),
               std::string::npos)
         << Flat(run);
@@ -141,9 +141,9 @@ TEST_F(OwnFileSystem, NothingIsWrittenOnAReadOnlyFileSystem) {
     TestRun run;
     run.dir.Write("bausatz.MAK", "BAUSATZ b\r\n%NAME=Eva\r\n");
     EXPECT_EQ(RunMail(run, mode, mail), 1) << run.Screen();
-    EXPECT_NE(Flat(run).find("DOS-Fehler #30: Datei \"" + Utf(run.run.frame.TmpFileName.str()) +
-                             "\" kann nicht geöffnet werden!"),
-              std::string::npos)
+    EXPECT_NE(
+        Flat(run).find("DOS-Fehler #30: Datei \"" + Utf(run.run.frame.TmpFileName) + "\" kann nicht geöffnet werden!"),
+        std::string::npos)
         << Flat(run);
     std::ifstream in(mail, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), contents) << mode;

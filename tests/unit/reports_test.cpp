@@ -121,7 +121,7 @@ TEST(FrameOpenInputFile, SuccessReadsFromTheStart) {
   EXPECT_FALSE(b.run.frame.StopFlag);
 }
 
-TEST(FrameOpenInputFile, NameAndDescriptionAreCutTo79) {
+TEST(FrameOpenInputFile, NameAndDescriptionAreShownWhole) {
   TempDir dir;
   Bare b;
   std::string name = dir.File(std::string(100, 'n'));
@@ -129,7 +129,7 @@ TEST(FrameOpenInputFile, NameAndDescriptionAreCutTo79) {
   OpenInputFile(b.run, name, description);
   std::string written = b.console.Transcript();
   std::erase(written, '\n');
-  EXPECT_NE(written.find(std::string(79, 'd') + " \"" + name.substr(0, 79) + "\" nicht"), std::string::npos) << written;
+  EXPECT_NE(written.find(description + " \"" + name + "\" nicht"), std::string::npos) << written;
 }
 
 TEST(FrameOpenOutputFile, FailureIsReportedWithTheNameThenWaitsForAKey) {

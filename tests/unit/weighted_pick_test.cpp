@@ -115,5 +115,42 @@ TEST(WeightedPick, SpaceDuringASearchPicksAmongTheMatchesByWeight) {
   ExpectShares(tally, {{"Apfel\r\n", 25}, {"Apfelkuchen\r\n", 75}});
 }
 
+TEST(WeightedPick, TotalsBeyondSixteenBitsKeepTheShares) {
+  // Three times 65530 is more than 16 bits hold: each still a third.
+  auto tally = Tally("a.txt\r\n_? &65530\r\neins\r\n_? &65530\r\nzwei\r\n_? &65530\r\ndrei\r\n", {}, kRuns);
+  ExpectShares(tally, {{"eins\r\n", 33}, {"zwei\r\n", 33}, {"drei\r\n", 33}});
+}
+
+TEST(WeightedPick, DrawsBelowTwoToThe32AreTheOneStepDraw) {
+  for (std::uint64_t n : {std::uint64_t{1}, std::uint64_t{10}, std::uint64_t{65535}, std::uint64_t{65536},
+                          std::uint64_t{196590}, std::uint64_t{0xFFFFFFFF}}) {
+    for (std::uint32_t seed : {0u, 1u, 12345u, 0xDEADBEEFu}) {
+      RandomGenerator wide{seed}, narrow{seed};
+      EXPECT_EQ(wide.Draw64(n), narrow.Draw(static_cast<std::uint32_t>(n))) << n << " " << seed;
+      EXPECT_EQ(wide.seed, narrow.seed);
+    }
+  }
+}
+
+TEST(WeightedPick, LargerDrawsTakeTwoStepsAsHighAndLowHalf) {
+  const std::uint64_t n = (std::uint64_t{1} << 32) * 3 + 7;
+  for (std::uint32_t seed : {0u, 1u, 12345u, 0xDEADBEEFu}) {
+    RandomGenerator g{seed}, steps{seed};
+    std::uint64_t x = (std::uint64_t{steps.Step()} << 32) | steps.Step();
+    unsigned __int128 product = static_cast<unsigned __int128>(x) * n;
+    EXPECT_EQ(g.Draw64(n), static_cast<std::uint64_t>(product >> 64)) << seed;
+    EXPECT_EQ(g.seed, steps.seed);
+  }
+  // Over many draws every quarter of the range is met about as often.
+  RandomGenerator g{7};
+  int quarters[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 4000; ++i) {
+    std::uint64_t v = g.Draw64(n);
+    ASSERT_LT(v, n);
+    ++quarters[v / (n / 4 + 1)];
+  }
+  for (int q : quarters) EXPECT_NEAR(q, 1000, 150);
+}
+
 }  // namespace
 }  // namespace bausatz::testing

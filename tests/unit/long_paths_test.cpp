@@ -1,0 +1,64 @@
+// File names as long as the system allows: the definition file and the
+// mail file deep below the test's directory, and messages that show such
+// a name whole.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/test_run.h"
+
+namespace bausatz::testing {
+namespace {
+
+// A directory below dir whose path is at least length characters long.
+std::string DeepDirectory(const TempDir& dir, std::size_t length) {
+  std::string deep = dir.path();
+  for (int i = 0; deep.size() < length; ++i) {
+    deep += "/ein_recht_langes_verzeichnis_" + std::to_string(i);
+    std::filesystem::create_directory(deep);
+  }
+  return deep;
+}
+
+TEST(LongPaths, ADefinitionFileAndAMailFileDeepDownAreFoundAndMerged) {
+  for (std::size_t length : {90u, 300u, 1000u}) {
+    TestRun t;
+    std::string deep = DeepDirectory(t.dir, length);
+    std::string def = deep + "/brief.dat", mail = deep + "/post.txt";
+    t.dir.Write(def.substr(t.dir.path().size() + 1), "brief.txt b\r\n_!\r\nHallo %NAME\r\n");
+    t.dir.Write(mail.substr(t.dir.path().size() + 1), "BAUSATZ b\r\n%NAME=Anna\r\n\r\nAlt\r\n");
+    EXPECT_EQ(t.Start({"/K", "/Y:" + mail, def}), 0) << t.Screen();
+    EXPECT_EQ(t.dir.Read(mail.substr(t.dir.path().size() + 1)), "\r\nAlt\r\nHallo Anna\r\n") << length;
+    EXPECT_EQ(t.run.frame.DefFileName, UpcaseGerman(def));
+    EXPECT_EQ(t.run.frame.TmpFileName, UpcaseGerman(deep) + "/bausatz.TMP");
+    std::string shown = t.Transcript();
+    std::erase(shown, '\n');
+    EXPECT_NE(shown.find("Mail-Datei: " + UpcaseGerman(mail)), std::string::npos) << length;
+    EXPECT_NE(shown.find("Definitionsdatei: " + UpcaseGerman(def)), std::string::npos) << length;
+  }
+}
+
+TEST(LongPaths, AMessageShowsTheWholeNameWrappedOnTheScreen) {
+  TestRun t;
+  std::string missing = DeepDirectory(t.dir, 400) + "/fehlt.dat";
+  t.Key('x');                            // the key wait after the message
+  ::testing::internal::CaptureStdout();  // the help follows the message
+  EXPECT_EQ(t.Start({missing}), 1);
+  ::testing::internal::GetCapturedStdout();
+  std::string shown = t.Transcript();
+  std::erase(shown, '\n');
+  EXPECT_NE(shown.find("Definitionsdatei \"" + UpcaseGerman(missing) + "\" nicht gefunden!"), std::string::npos)
+      << shown;
+}
+
+TEST(LongPaths, TheScreenLinesOfALongNameAreCounted) {
+  const struct {
+    std::size_t length;
+    int rows;
+  } cases[] = {{0, 1}, {79, 1}, {80, 2}, {159, 2}, {160, 3}, {4096, 52}};
+  for (const auto& c : cases) EXPECT_EQ(ScreenRowsOf(c.length), c.rows) << c.length;
+}
+
+}  // namespace
+}  // namespace bausatz::testing
