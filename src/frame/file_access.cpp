@@ -1,7 +1,5 @@
 // The one input file and the one output file of the run, the mail file's
 // replacement, and the completion of file names.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -11,9 +9,9 @@ namespace bausatz {
 
 std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
-bool OpenInputFile(Run& run, std::string_view name, std::string_view description) {
+bool OpenInputFile(Run& run, std::string_view name, std::string_view description, EndMark mark) {
   FrameState& f = run.frame;
-  f.LastIoResult = static_cast<std::uint16_t>(f.InFile.Open(name));
+  f.LastIoResult = static_cast<std::uint16_t>(f.InFile.Open(name, mark));
   if (f.LastIoResult == 0) {
     f.inFileName = std::string(name);
     return true;
@@ -32,6 +30,12 @@ void CloseInputFile(Run& run) {
   if (error != 0) ReportError(run, error, "Datei " + Quoted(f.inFileName) + " kann nicht gelesen werden!");
 }
 
+void ReportMailReadFailure(Run& run, int error) {
+  FrameState& f = run.frame;
+  f.writeFailed = true;
+  ReportError(run, error, "Datei " + Quoted(f.MailFileName) + " kann nicht gelesen werden!");
+}
+
 namespace {
 
 void ReportOpenFailure(Run& run, std::string_view name) {
@@ -45,83 +49,88 @@ void ReportOpenFailure(Run& run, std::string_view name) {
 
 }  // namespace
 
-void OpenOutputFile(Run& run, std::string_view name, bool append, std::string_view diskName) {
+void OpenOutputFile(Run& run, std::string_view name, std::string_view diskName, mode_t newMode) {
   FrameState& f = run.frame;
-  f.LastIoResult = static_cast<std::uint16_t>(f.OutFile.Open(diskName.empty() ? name : diskName, append, &f.listings));
+  f.LastIoResult = static_cast<std::uint16_t>(f.OutFile.OpenReplacement(
+      DiskPath(diskName.empty() ? name : diskName, &f.listings), {}, kNoAppend, newMode));
   f.outFileName = std::string(name);
+  f.outPending = false;
   if (f.LastIoResult != 0) ReportOpenFailure(run, name);
 }
 
-void OpenTemporaryFile(Run& run) {
+void OpenTemporaryFile(Run& run, off_t appendAt) {
   FrameState& f = run.frame;
-  std::string mail = FollowLinks(DiskPath(f.MailFileName));
-  std::string dir = mail.find('/') == std::string::npos ? "" : mail.substr(0, mail.rfind('/') + 1);
-  f.LastIoResult = static_cast<std::uint16_t>(f.OutFile.CreateExclusive(dir + Cp437ToUtf8(f.ProgName) + ".TMP"));
+  f.LastIoResult = static_cast<std::uint16_t>(
+      f.OutFile.OpenReplacement(DiskPath(f.MailFileName), Cp437ToUtf8(f.ProgName) + ".TMP", appendAt));
   f.outFileName = f.TmpFileName;
+  f.outPending = true;
   if (f.LastIoResult != 0) ReportOpenFailure(run, f.TmpFileName);
-}
-
-void CloseOutputFile(Run& run) {
-  FrameState& f = run.frame;
-  bool temporary = f.OutFile.IsTemporary();
-  std::string path = f.OutFile.Path();
-  int error = f.OutFile.Close();
-  if (error != 0) {
-    if (temporary) unlink(path.c_str());
-    f.writeFailed = true;
-    ReportError(run, error, "Datei " + Quoted(f.outFileName) + " kann nicht geschrieben werden!");
-    return;
-  }
-  if (temporary) f.pendingTemp = path;
 }
 
 namespace {
 
-// Renames the complete temporary file over the mail file; on failure it is
-// removed and the mail file stays as it was.
-bool PutInPlaceOfMailFile(Run& run, const std::string& temp) {
+// Closes the output file; its complete new contents wait in into. False
+// (reported) when the writing failed.
+bool CloseOutputFileInto(Run& run, Replacement& into) {
   FrameState& f = run.frame;
-  int error = ReplaceByRename(temp, DiskPath(f.MailFileName));
+  int error = f.OutFile.Close();
+  if (error != 0) {
+    f.OutFile.Abandon();
+    f.writeFailed = true;
+    ReportError(run, error, "Datei " + Quoted(f.outFileName) + " kann nicht geschrieben werden!");
+    return false;
+  }
+  into = f.OutFile.TakeReplacement();
+  return true;
+}
+
+// Puts waiting new contents in place; false (reported) when that fails.
+bool CommitReplacement(Run& run, Replacement& replacement, std::string_view shownName) {
+  FrameState& f = run.frame;
+  int error = replacement.Commit(f.writtenDirectories);
   if (error == 0) return true;
-  unlink(temp.c_str());
   f.writeFailed = true;
-  ReportError(run, error, "Datei " + Quoted(f.MailFileName) + " kann nicht ersetzt werden!");
+  ReportError(run, error, "Datei " + Quoted(shownName) + " kann nicht ersetzt werden!");
   return false;
 }
 
 }  // namespace
 
+void CloseOutputFile(Run& run) {
+  FrameState& f = run.frame;
+  if (f.outPending) {
+    CloseOutputFileInto(run, f.pendingTemp);
+    return;
+  }
+  Replacement done;
+  if (CloseOutputFileInto(run, done)) CommitReplacement(run, done, f.outFileName);
+}
+
 void ReplaceMailFile(Run& run) {
   FrameState& f = run.frame;
-  if (f.pendingTemp.empty()) return;  // the temporary file failed: the mail file stays as it was
-  std::string temp = f.pendingTemp;
-  f.pendingTemp.clear();
-  if (!PutInPlaceOfMailFile(run, temp)) return;
-  if (!f.mailBase.empty()) unlink(f.mailBase.c_str());  // the merge took its lines
-  f.mailBase.clear();
+  if (!f.pendingTemp.Active()) return;  // the temporary file failed: the mail file stays as it was
+  if (!CommitReplacement(run, f.pendingTemp, f.MailFileName)) return;
+  f.mailBase.Rollback();  // the merge took its lines
 }
 
 void KeepMailBase(Run& run) {
   FrameState& f = run.frame;
-  f.mailBase = f.pendingTemp;
-  f.pendingTemp.clear();
+  f.mailBase = std::move(f.pendingTemp);
 }
 
 std::string MailContentsPath(const Run& run) {
   const FrameState& f = run.frame;
-  return f.mailBase.empty() ? FollowLinks(DiskPath(f.MailFileName)) : f.mailBase;
+  return f.mailBase.Active() ? f.mailBase.Path() : ResolveLinks(DiskPath(f.MailFileName));
 }
 
 bool FinishMailFile(Run& run) {
   FrameState& f = run.frame;
-  if (f.mailBase.empty()) return true;
-  std::string base = f.mailBase;
-  f.mailBase.clear();
+  if (!f.mailBase.Active()) return true;
   if (f.writeFailed) {
-    unlink(base.c_str());
+    f.mailBase.Rollback();
     return true;
   }
-  return PutInPlaceOfMailFile(run, base);
+  return CommitReplacement(run, f.mailBase, f.MailFileName);
 }
 
 namespace {

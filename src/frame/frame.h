@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,9 +79,11 @@ struct FrameState {
   LineWriter OutFile;
   std::string inFileName;  // names as the messages show them
   std::string outFileName;
-  std::string pendingTemp;   // a closed temporary file not yet put in place
-  std::string mailBase;      // the mail file without its header, waiting to take its place
-  bool writeFailed = false;  // a write, close or rename failed: the mail file stays as it was
+  bool outPending = false;                   // OutFile holds the mail file's new contents
+  Replacement pendingTemp;                   // the mail file's new contents, complete, not yet in place
+  Replacement mailBase;                      // the mail file without its header, waiting to take its place
+  bool writeFailed = false;                  // a read of the mail file or a write failed: it stays as it was
+  std::set<std::string> writtenDirectories;  // synced once at the end of the run
   // The directories output files are looked up in, each listed once.
   DirectoryListings listings;
 
@@ -126,11 +129,19 @@ struct ProgramHalt {
 };
 
 // Files.
-bool OpenInputFile(Run& run, std::string_view name, std::string_view description);
+bool OpenInputFile(Run& run, std::string_view name, std::string_view description, EndMark mark = EndMark::First);
 void CloseInputFile(Run& run);
-void OpenOutputFile(Run& run, std::string_view name, bool append, std::string_view diskName = {});
-void OpenTemporaryFile(Run& run);
+// The new contents of an output file: they take its place when it is
+// closed.
+void OpenOutputFile(Run& run, std::string_view name, std::string_view diskName = {}, mode_t newMode = 0666);
+// The new contents of the mail file, written beside it (TmpFileName);
+// appendAt as for Replacement::Begin.
+void OpenTemporaryFile(Run& run, off_t appendAt = kNoAppend);
+// Closes the output file: an output file's new contents take its place, the
+// mail file's wait in pendingTemp.
 void CloseOutputFile(Run& run);
+// Reports a failed read of the mail file: it stays as it was.
+void ReportMailReadFailure(Run& run, int error);
 void ReplaceMailFile(Run& run);
 // The mail file without its header waits for the merge, so that the mail
 // file changes once, when its new contents are complete.

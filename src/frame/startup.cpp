@@ -157,6 +157,7 @@ int RunProgram(Run& run, const std::vector<std::string>& args) {
     exitCode = halt.exitCode;
   } catch (const std::bad_alloc&) {
     // The machine ran out before the budget did: the same stop as the guard's.
+    run.frame.writeFailed = true;
     WriteLine(run, "Zu wenig Speicher!");
     exitCode = 1;
   } catch (const TerminalGone&) {
@@ -169,8 +170,9 @@ int RunProgram(Run& run, const std::vector<std::string>& args) {
   f.InFile.Close();
   f.OutFile.Abandon();
   if (!FinishMailFile(run)) exitCode = 1;
-  if (!f.pendingTemp.empty()) unlink(f.pendingTemp.c_str());
-  f.pendingTemp.clear();
+  f.pendingTemp.Rollback();
+  SyncDirectories(f.writtenDirectories);
+  f.writtenDirectories.clear();
   run.console.Flush();
   return exitCode;
 }

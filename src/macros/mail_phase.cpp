@@ -43,8 +43,15 @@ void GenerateMacroFile(Run& run) {
   FrameState& f = run.frame;
   MacroState& m = run.macros;
   m.HeaderState = AwaitKeyword;
-  m.mailLineEnd = FirstLineEnd(f.MailFileName);
-  OpenOutputFile(run, MacroFileName(run), false);
+  int error = 0;
+  m.mailLineEnd = FirstLineEnd(f.MailFileName, error);
+  if (error != 0) {
+    f.InFile.Close();
+    ReportMailReadFailure(run, error);
+    return;
+  }
+  // A new macro file is the user's alone: it holds names and addresses.
+  OpenOutputFile(run, MacroFileName(run), {}, 0600);
   if (!f.StopFlag) {
     while (!f.InFile.AtEnd() && m.HeaderState >= AwaitKeyword) {
       bool notExamined = ReadHeaderLine(run, false);
@@ -62,8 +69,9 @@ void GenerateMacroFile(Run& run) {
       if (m.HeaderState == AfterHeader) f.OutFile.WriteLine(m.rawLine);  // whole, with its blanks
     }
   }
+  if (f.InFile.Error() != 0) f.writeFailed = true;  // the mail file stays as it was
   CloseInputFile(run);
-  if (f.StopFlag) return;
+  if (f.StopFlag) return;  // what was begun is rolled back at the end of the run
   CloseOutputFile(run);
   if (f.StopFlag) return;
   if (m.HeaderState == InHeader) {
@@ -86,7 +94,7 @@ void RunMailPhase(Run& run) {
     return;
   }
   run.macros.FileChoicePending = true;
-  if (!OpenInputFile(run, f.MailFileName, "Mail-Datei")) return;
+  if (!OpenInputFile(run, f.MailFileName, "Mail-Datei", EndMark::TrailingRun)) return;
   UnscrambleText(run, texts::kMailModeCaption, texts::kMailModeCaptionKey, ToConsoleText);
   WriteText(run, std::string(1, f.MailMode) + ": ");
   if (f.MailMode == 'X' || f.MailMode == 'Y')

@@ -1,7 +1,10 @@
 // The output phase: each selected output file gets its header line on the
 // screen, one block per group, and its target written.
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include "frame/run.h"
 #include "output/ring.h"
@@ -17,48 +20,76 @@ namespace {
 
 void WriteQuotedNote(Run& run, std::string_view text) { WriteText(run, "\" (" + std::string(text) + ")"); }
 
-// The mail file's bytes as an append would find them: cut at a Ctrl-Z
-// among its last 128 bytes.
-std::string MailFileBytes(const Run& run) {
-  std::ifstream in(MailContentsPath(run), std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::size_t from = bytes.size() > 128 ? bytes.size() - 128 : 0;
-  std::size_t mark = bytes.find('\x1A', from);
-  if (mark != std::string::npos) bytes.resize(mark);
-  return bytes;
+// The first length bytes of the mail file's contents, as they stand before
+// the new text; false (reported) when they cannot be read.
+bool CopyMailBytes(Run& run, const std::string& source, off_t length) {
+  FrameState& f = run.frame;
+  int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  int error = fd < 0 ? errno : 0;
+  std::string buf(1 << 16, '\0');
+  for (off_t done = 0; error == 0 && done < length;) {
+    std::size_t want = std::min<off_t>(static_cast<off_t>(buf.size()), length - done);
+    ssize_t n = read(fd, buf.data(), want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n == 0) error = EIO;  // the file shrank under the run
+    if (n <= 0) break;
+    f.OutFile.WriteBytes(std::string_view(buf.data(), static_cast<std::size_t>(n)));
+    done += n;
+  }
+  if (fd >= 0) close(fd);
+  if (error == 0) return true;
+  f.OutFile.Abandon();
+  ReportMailReadFailure(run, error);
+  return false;
 }
 
-// The target of one output file. A mail file is never written in place:
-// its new contents go to the temporary file, which takes its place once
-// complete.
+// The target of one output file. A mail file is never written in place
+// while there is a way round it: its new contents go to the temporary
+// file, which takes its place once complete.
 void OpenTarget(Run& run, const OutputFileEntry& entry) {
   FrameState& f = run.frame;
   if (f.MailMode == ' ') {
-    OpenOutputFile(run, View(entry.name), false, View(entry.typedName));
+    OpenOutputFile(run, View(entry.name), View(entry.typedName));
     return;
   }
   // A mail file that lost all its lines with its header keeps the line end
   // it had before.
-  std::string lineEnd = run.macros.mailLineEnd.empty() ? FirstLineEnd(f.MailFileName) : run.macros.mailLineEnd;
+  int error = 0;
+  std::string lineEnd = run.macros.mailLineEnd.empty() ? FirstLineEnd(f.MailFileName, error) : run.macros.mailLineEnd;
   run.macros.mailLineEnd = lineEnd;
-  OpenTemporaryFile(run);
+  std::string source = MailContentsPath(run);
+  TextEnd end;
+  if (error == 0) error = MeasureTextEnd(source, end);
+  if (error != 0) {
+    ReportMailReadFailure(run, error);
+    return;
+  }
+  // Only the mail file itself can take the text at its end in place.
+  bool appendHere = !f.PrependToMail && !f.mailBase.Active();
+  OpenTemporaryFile(run, appendHere ? end.length : kNoAppend);
   if (f.StopFlag) return;
   f.OutFile.SetLineEnd(lineEnd);
-  if (!f.PrependToMail) f.OutFile.WriteBytes(MailFileBytes(run));
+  if (f.PrependToMail) return;
+  if (!f.OutFile.AppendsInPlace() && !CopyMailBytes(run, source, end.length)) return;
+  if (!end.endsLine) f.OutFile.WriteBytes(lineEnd);  // no line of the mail is glued to the text
 }
 
-// Behind the new text, the mail file's old lines, each whole.
-void CopyMailBehind(Run& run) {
+// Behind the new text, the mail file's old lines, each whole; false
+// (reported) when they cannot be read.
+bool CopyMailBehind(Run& run) {
   FrameState& f = run.frame;
-  if (!f.mailBase.empty()) {
-    f.InFile.OpenPath(f.mailBase);
-    f.inFileName = f.MailFileName;
-  } else if (!OpenInputFile(run, f.MailFileName, "Mail-Datei")) {
-    return;
+  if (int error = f.InFile.OpenPath(MailContentsPath(run), EndMark::TrailingRun); error != 0) {
+    ReportMailReadFailure(run, error);
+    return false;
   }
   std::string line, ending;
   while (f.InFile.ReadRawLine(line, ending)) f.OutFile.WriteLine(line);
-  CloseInputFile(run);
+  int error = f.InFile.Error();
+  f.InFile.Close();
+  if (error == 0) return true;
+  ReportMailReadFailure(run, error);
+  return false;
 }
 
 }  // namespace
@@ -102,7 +133,10 @@ void ProduceOutputFiles(Run& run) {
         WaitForKey(run);
       }
       EraseLinesUp(run, o.FileScreenLines, 0);
-      if (f.MailMode != ' ' && f.PrependToMail) CopyMailBehind(run);
+      if (f.MailMode != ' ' && f.PrependToMail && !CopyMailBehind(run)) {
+        f.OutFile.Abandon();
+        break;
+      }
       CloseOutputFile(run);
       if (f.MailMode != ' ') ReplaceMailFile(run);
     }

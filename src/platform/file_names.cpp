@@ -1,5 +1,4 @@
-// File names matched without regard to letter case, and the replacement
-// of a file in one step.
+// File names matched without regard to letter case.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,20 +74,6 @@ std::string DiskPath(std::string_view name, DirectoryListings* listings) {
 bool IsExistingFile(std::string_view name) {
   struct stat st {};
   return stat(DiskPath(name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-std::string FollowLinks(const std::string& diskPath) {
-  char resolved[PATH_MAX];
-  if (realpath(diskPath.c_str(), resolved) != nullptr) return resolved;
-  return diskPath;
-}
-
-int ReplaceByRename(const std::string& tempDiskPath, const std::string& targetDiskPath) {
-  std::string target = FollowLinks(targetDiskPath);
-  struct stat st {};
-  if (stat(target.c_str(), &st) == 0 && chmod(tempDiskPath.c_str(), st.st_mode & 07777) != 0) return errno;
-  if (rename(tempDiskPath.c_str(), target.c_str()) != 0) return errno;
-  return 0;
 }
 
 }  // namespace bausatz

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/fixed_string.h"
+#include "platform/replacement.h"
 
 namespace bausatz {
 
@@ -24,8 +25,24 @@ std::string DiskPath(std::string_view name, DirectoryListings* listings = nullpt
 // Whether the name is an existing file that is not a directory.
 bool IsExistingFile(std::string_view name);
 
-// The first line end of a file ("\r\n" when it has none or cannot be read).
-std::string FirstLineEnd(std::string_view name);
+// How a file's end mark (1A hex) ends it.
+enum class EndMark {
+  First,        // the first 1A ends the file
+  TrailingRun,  // only a run of 1A bytes that ends the file is cut off
+};
+
+// The first line end of a file ("\r\n" when it has none), the file read
+// by the rule of TrailingRun; error gets 0 or the errno of a failed read.
+std::string FirstLineEnd(std::string_view name, int& error);
+
+// The end of a text file by the rule of TrailingRun.
+struct TextEnd {
+  off_t length = 0;      // the bytes before the run of end marks
+  bool endsLine = true;  // those bytes are none or end in CR or LF
+};
+// 0 or the errno of a failed read.
+int MeasureTextEnd(const std::string& diskPath, TextEnd& end);
+int MeasureTextEndOf(int fd, TextEnd& end);
 
 class LineReader {
  public:
@@ -35,12 +52,12 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
 
   // 0 on success, else the errno of the failed open.
-  int Open(std::string_view name);
+  int Open(std::string_view name, EndMark mark = EndMark::First);
   // The same for a path on disk, taken as it stands.
-  int OpenPath(const std::string& diskPath);
+  int OpenPath(const std::string& diskPath, EndMark mark = EndMark::First);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
-  // No line left: the physical end or the first 1A hex.
+  // No line left: the physical end or the end mark.
   bool AtEnd();
   // The next line cut to 255 characters; the rest of a longer line is
   // passed over. False at the end.
@@ -62,6 +79,8 @@ class LineReader {
   std::size_t pos_ = 0;
   bool eof_ = false;
   int error_ = 0;
+  bool markIsByte_ = false;  // TrailingRun: a 1A is an ordinary byte
+  off_t left_ = -1;          // TrailingRun: bytes still to be read
 };
 
 class LineWriter {
@@ -72,26 +91,28 @@ class LineWriter {
   LineWriter& operator=(const LineWriter&) = delete;
 
   // Creates or empties the file, or opens it at its end (cutting it at a
-  // Ctrl-Z among its last 128 bytes). 0 or the errno.
+  // Ctrl-Z among its last 128 bytes), and writes it in place. 0 or the
+  // errno.
   int Open(std::string_view name, bool append, DirectoryListings* listings = nullptr);
-  // A new file, created exclusively and never through a link, mode 0600;
-  // when the name is taken, a unique name in the same directory.
-  int CreateExclusive(const std::string& diskPath);
+  // The new contents of a file on disk, put in its place when committed
+  // (see Replacement::Begin). 0 or the errno.
+  int OpenReplacement(const std::string& diskPath, const std::string& tempName = {}, off_t appendAt = kNoAppend,
+                      mode_t newMode = 0666);
   // Standard output; the text goes out as UTF-8 for the reader's terminal.
   int OpenStandardOutput();
 
   void SetLineEnd(std::string_view ending) { lineEnd_ = ending; }
   void WriteLine(std::string_view text);
   void WriteBytes(std::string_view bytes);
-  // Closes (a temporary file flushed to the disk first); 0 or the first
-  // errno met since the open.
+  // Closes (new contents finished, see Replacement::Finish); 0 or the
+  // first errno met since the open.
   int Close();
-  // Closes without caring for errors; a file made by CreateExclusive that
-  // was never closed properly is removed again.
+  // Closes without caring for errors; new contents are rolled back.
   void Abandon();
   bool IsOpen() const { return fd_ >= 0; }
-  // Made by CreateExclusive and not yet closed.
-  bool IsTemporary() const { return removeOnAbandon_; }
+  // After Close: the new contents, ready for their commit.
+  Replacement TakeReplacement() { return std::move(replacement_); }
+  bool AppendsInPlace() const { return replacement_.AppendsInPlace(); }
   const std::string& Path() const { return path_; }
 
  private:
@@ -99,21 +120,12 @@ class LineWriter {
 
   int fd_ = -1;
   bool ownsFd_ = true;
-  bool removeOnAbandon_ = false;
   bool utf8_ = false;
+  Replacement replacement_;
   std::string path_;
   std::string buffer_;
   std::string lineEnd_ = "\r\n";
   int error_ = 0;
 };
-
-// Puts the complete temporary file in place of the target in one step,
-// with the target's permission bits. When the target is a symbolic link
-// the file it points to is replaced. 0 or the errno.
-int ReplaceByRename(const std::string& tempDiskPath, const std::string& targetDiskPath);
-
-// The file a path finally names, links followed (the path itself when it
-// does not exist).
-std::string FollowLinks(const std::string& diskPath);
 
 }  // namespace bausatz

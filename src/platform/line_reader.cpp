@@ -1,5 +1,5 @@
 // Text lines read from a file: ended by CR, CR LF or LF, the file ended
-// by its first Ctrl-Z.
+// by its first Ctrl-Z (or, for a mail file, by a run of them at its end).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,18 +38,20 @@ const char* SkipPlainBytes(const char* p, const char* end) {
 
 }  // namespace
 
-std::string FirstLineEnd(std::string_view name) {
+std::string FirstLineEnd(std::string_view name, int& error) {
   LineReader r;
-  if (r.Open(name) != 0) return "\r\n";
+  error = r.Open(name, EndMark::TrailingRun);
+  if (error != 0) return "\r\n";
   std::string line, ending;
   while (r.ReadRawLine(line, ending))
     if (!ending.empty()) return ending;
+  error = r.Error();
   return "\r\n";
 }
 
-int LineReader::Open(std::string_view name) { return OpenPath(DiskPath(name)); }
+int LineReader::Open(std::string_view name, EndMark mark) { return OpenPath(DiskPath(name), mark); }
 
-int LineReader::OpenPath(const std::string& diskPath) {
+int LineReader::OpenPath(const std::string& diskPath, EndMark mark) {
   Close();
   path_ = diskPath;
   int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -58,6 +60,17 @@ int LineReader::OpenPath(const std::string& diskPath) {
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
     return EISDIR;
+  }
+  markIsByte_ = false;
+  left_ = -1;
+  if (mark == EndMark::TrailingRun && S_ISREG(st.st_mode)) {
+    TextEnd end;
+    if (int error = MeasureTextEndOf(fd, end); error != 0) {
+      close(fd);
+      return error;
+    }
+    markIsByte_ = true;
+    left_ = end.length;
   }
   fd_ = fd;
   buffer_.clear();
@@ -78,12 +91,16 @@ void LineReader::Close() {
 int LineReader::Peek() {
   if (pos_ >= buffer_.size()) {
     if (eof_ || fd_ < 0) return -1;
-    buffer_.resize(kReadChunk);
+    std::size_t want = kReadChunk;
+    if (left_ >= 0 && static_cast<off_t>(want) > left_) want = static_cast<std::size_t>(left_);
+    buffer_.resize(want);
     pos_ = 0;
-    ssize_t n;
-    do {
-      n = read(fd_, buffer_.data(), buffer_.size());
-    } while (n < 0 && errno == EINTR);
+    ssize_t n = 0;
+    if (want > 0) {
+      do {
+        n = read(fd_, buffer_.data(), buffer_.size());
+      } while (n < 0 && errno == EINTR);
+    }
     if (n <= 0) {
       if (n < 0) error_ = errno;
       eof_ = true;
@@ -91,9 +108,10 @@ int LineReader::Peek() {
       return -1;
     }
     buffer_.resize(static_cast<std::size_t>(n));
+    if (left_ >= 0) left_ -= n;
   }
   char c = buffer_[pos_];
-  if (c == kEndOfFile) {
+  if (c == kEndOfFile && !markIsByte_) {
     eof_ = true;
     buffer_.clear();
     pos_ = 0;
@@ -126,6 +144,11 @@ bool LineReader::ReadLine(Str255& line) {
       continue;
     }
     if (*p == kEndOfFile) {
+      if (markIsByte_) {
+        line.Append(std::string_view(p, 1));
+        ++pos_;
+        continue;
+      }
       Peek();  // marks the end of the file
       return true;
     }

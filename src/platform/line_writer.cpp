@@ -42,28 +42,21 @@ int LineWriter::Open(std::string_view name, bool append, DirectoryListings* list
   }
   fd_ = fd;
   ownsFd_ = true;
-  removeOnAbandon_ = false;
   error_ = 0;
   lineEnd_ = "\r\n";
   return 0;
 }
 
-int LineWriter::CreateExclusive(const std::string& diskPath) {
+int LineWriter::OpenReplacement(const std::string& diskPath, const std::string& tempName, off_t appendAt,
+                                mode_t newMode) {
   Abandon();
   utf8_ = false;
-  int fd = open(diskPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   path_ = diskPath;
-  if (fd < 0 && errno == EEXIST) {
-    std::string pattern = diskPath + ".XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    fd = mkostemp(buf.data(), O_CLOEXEC);
-    path_ = buf.data();
-  }
-  if (fd < 0) return errno;
-  fd_ = fd;
-  ownsFd_ = true;
-  removeOnAbandon_ = true;
+  int error = replacement_.Begin(diskPath, tempName, appendAt, newMode);
+  if (error != 0) return error;
+  fd_ = replacement_.Fd();
+  path_ = replacement_.Path();
+  ownsFd_ = false;  // the replacement closes it
   error_ = 0;
   lineEnd_ = "\r\n";
   return 0;
@@ -74,7 +67,6 @@ int LineWriter::OpenStandardOutput() {
   fd_ = 1;
   ownsFd_ = false;
   utf8_ = true;
-  removeOnAbandon_ = false;
   path_ = "-";
   error_ = 0;
   lineEnd_ = "\r\n";
@@ -112,21 +104,25 @@ void LineWriter::WriteLine(std::string_view text) {
 int LineWriter::Close() {
   if (fd_ < 0) return error_;
   FlushBuffer();
-  if (removeOnAbandon_ && error_ == 0 && fsync(fd_) != 0) error_ = errno;
-  if (ownsFd_ && close(fd_) != 0 && error_ == 0) error_ = errno;
+  if (replacement_.Active()) {
+    int error = replacement_.Finish();
+    if (error_ == 0) error_ = error;
+  } else if (ownsFd_ && close(fd_) != 0 && error_ == 0) {
+    error_ = errno;
+  }
   fd_ = -1;
-  removeOnAbandon_ = false;
   return error_;
 }
 
 void LineWriter::Abandon() {
-  if (fd_ < 0) return;
-  if (!removeOnAbandon_) FlushBuffer();
+  if (replacement_.Active()) {
+    replacement_.Rollback();
+  } else if (fd_ >= 0) {
+    FlushBuffer();  // a file written in place keeps what was written
+    if (ownsFd_) close(fd_);
+  }
   buffer_.clear();
-  if (ownsFd_) close(fd_);
-  if (removeOnAbandon_) unlink(path_.c_str());
   fd_ = -1;
-  removeOnAbandon_ = false;
 }
 
 }  // namespace bausatz

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -21,6 +22,7 @@ struct Slot {
   char target[PATH_MAX];
   char backup[PATH_MAX];
   off_t length = 0;
+  off_t appendFrom = 0;
 };
 
 // Written only outside the handler; a slot's kind is set last, after a
@@ -33,12 +35,13 @@ bool CopyPath(char (&to)[PATH_MAX], const std::string& from) {
   return true;
 }
 
-int Take(int kind, const std::string& target, const std::string& backup, off_t length) {
+int Take(int kind, const std::string& target, const std::string& backup, off_t length, off_t appendFrom = 0) {
   for (int i = 0; i < kSlots; ++i) {
     Slot& s = g_slots[i];
     if (s.kind != kFree) continue;
     if (!CopyPath(s.target, target) || !CopyPath(s.backup, backup)) return kNoTempSlot;
     s.length = length;
+    s.appendFrom = appendFrom;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     s.kind = kind;
     return i;
@@ -46,10 +49,11 @@ int Take(int kind, const std::string& target, const std::string& backup, off_t l
   return kNoTempSlot;
 }
 
-// Copies the backup's bytes over the target and cuts it to their length.
-void PutBack(const char* target, const char* backup) {
+// Copies the backup's bytes over the target and cuts it to their length;
+// the backup is removed once that has worked.
+bool PutBack(const char* target, const char* backup) {
   int in = open(backup, O_RDONLY | O_CLOEXEC);
-  if (in < 0) return;
+  if (in < 0) return false;
   int out = open(target, O_WRONLY | O_CLOEXEC);
   if (out >= 0) {
     char buf[8192];
@@ -76,11 +80,43 @@ void PutBack(const char* target, const char* backup) {
       close(out);
       close(in);
       unlink(backup);
-      return;
+      return true;
     }
     close(out);
   }
   close(in);  // the backup stays: the old contents are not lost
+  return false;
+}
+
+// Cuts the target back to where the append began and writes the end marks
+// that stood there again.
+bool CutBack(const char* target, off_t length, off_t appendFrom) {
+  int fd = open(target, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ftruncate(fd, appendFrom) == 0;
+  constexpr auto kMarks = [] {
+    std::array<char, 64> a{};
+    a.fill(0x1A);
+    return a;
+  }();
+  for (off_t at = appendFrom; ok && at < length;) {
+    std::size_t n = length - at < 64 ? static_cast<std::size_t>(length - at) : kMarks.size();
+    ssize_t w = pwrite(fd, kMarks.data(), n, at);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) ok = false;
+    if (w > 0) at += w;
+  }
+  close(fd);
+  return ok;
+}
+
+bool Undo(Slot& s) {
+  switch (s.kind) {
+    case kTemp: return unlink(s.target) == 0 || errno == ENOENT;
+    case kRewrite: return PutBack(s.target, s.backup);
+    case kAppend: return CutBack(s.target, s.length, s.appendFrom);
+    default: return true;
+  }
 }
 
 }  // namespace
@@ -91,7 +127,9 @@ int RegisterInPlaceRewrite(const std::string& target, const std::string& backup)
   return Take(kRewrite, target, backup, 0);
 }
 
-int RegisterInPlaceAppend(const std::string& target, off_t oldLength) { return Take(kAppend, target, "", oldLength); }
+int RegisterInPlaceAppend(const std::string& target, off_t oldLength, off_t appendFrom) {
+  return Take(kAppend, target, "", oldLength, appendFrom);
+}
 
 void ReleaseTempSlot(int slot) {
   if (slot < 0 || slot >= kSlots) return;
@@ -99,23 +137,17 @@ void ReleaseTempSlot(int slot) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
+bool UndoTempSlot(int slot) {
+  if (slot < 0 || slot >= kSlots) return true;
+  bool ok = Undo(g_slots[slot]);
+  ReleaseTempSlot(slot);
+  return ok;
+}
+
 void UndoTempFilesFromSignal() noexcept {
   int savedErrno = errno;
   for (Slot& s : g_slots) {
-    switch (s.kind) {
-      case kTemp: unlink(s.target); break;
-      case kRewrite: PutBack(s.target, s.backup); break;
-      case kAppend: {
-        int fd = open(s.target, O_WRONLY | O_CLOEXEC);
-        if (fd >= 0) {
-          int ignored = ftruncate(fd, s.length);  // nothing more a handler can do
-          (void)ignored;
-          close(fd);
-        }
-        break;
-      }
-      default: break;
-    }
+    Undo(s);  // nothing more a handler can do when it fails
     s.kind = kFree;
   }
   errno = savedErrno;

@@ -6,8 +6,8 @@
 //  - a temporary file: removed when the run ends by a signal;
 //  - an in-place rewrite: the old contents wait in a backup file; on a
 //    signal they are copied back over the target and the backup removed;
-//  - an append in place: on a signal the target is cut back to its old
-//    length.
+//  - an append in place: on a signal the target is cut back to where the
+//    append began, and the end marks (1A hex) it overwrote are put back.
 // Owners register before they change anything on disk and release the
 // slot when the change is committed or rolled back.
 #pragma once
@@ -24,8 +24,14 @@ constexpr int kNoTempSlot = -1;
 // taken (the caller then must not rely on the signal path).
 int RegisterTempFile(const std::string& path);
 int RegisterInPlaceRewrite(const std::string& target, const std::string& backup);
-int RegisterInPlaceAppend(const std::string& target, off_t oldLength);
+// The append writes from appendFrom on; the bytes from there to oldLength
+// were end marks.
+int RegisterInPlaceAppend(const std::string& target, off_t oldLength, off_t appendFrom);
 void ReleaseTempSlot(int slot);
+// Undoes one registered change outside the signal path and frees the slot:
+// false when the old contents could not be put back (an in-place
+// rewrite's backup then stays).
+bool UndoTempSlot(int slot);
 
 // Undoes every registered change: async-signal-safe (open, read, write,
 // ftruncate, close, unlink only). Called from the fatal-signal path.

@@ -137,7 +137,7 @@ TEST(FrameOpenOutputFile, FailureIsReportedWithTheNameThenWaitsForAKey) {
   Bare b;
   b.console.PushKeys("x");
   std::string name = dir.File("fehlt/AUS.TXT");
-  OpenOutputFile(b.run, name, false);
+  OpenOutputFile(b.run, name);
   EXPECT_EQ(b.run.frame.LastIoResult, 2);
   EXPECT_TRUE(b.run.frame.StopFlag);
   std::string written = b.console.Transcript();

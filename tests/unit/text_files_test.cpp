@@ -1,6 +1,5 @@
 // Text files as the tool sees them: line ends, the end-of-file mark, long
-// lines, appending, names matched without regard to case, the exclusive
-// temporary file and the replacement by rename.
+// lines, appending, names matched without regard to case.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,9 +121,13 @@ TEST(FrameLineReader, FirstLineEndIsTheFilesConvention) {
       {"a\nb\r\n", "\n"}, {"a\r\nb\n", "\r\n"}, {"a\rb", "\r"}, {"ohne", "\r\n"}, {"", "\r\n"}};
   for (const auto& [bytes, end] : cases) {
     dir.Write("f", bytes);
-    EXPECT_EQ(FirstLineEnd(dir.File("f")), end) << bytes;
+    int error = -1;
+    EXPECT_EQ(FirstLineEnd(dir.File("f"), error), end) << bytes;
+    EXPECT_EQ(error, 0);
   }
-  EXPECT_EQ(FirstLineEnd(dir.File("fehlt")), "\r\n");
+  int error = 0;
+  EXPECT_EQ(FirstLineEnd(dir.File("fehlt"), error), "\r\n");
+  EXPECT_EQ(error, ENOENT);
 }
 
 TEST(FrameLineReader, OpenGivesTheSystemErrorNumber) {
@@ -246,119 +249,6 @@ TEST(FrameDiskPath, DirectoryIsNoExistingFile) {
   std::filesystem::create_directory(dir.File("Ordner"));
   EXPECT_FALSE(IsExistingFile(dir.File("ORDNER")));
   EXPECT_FALSE(IsExistingFile(dir.File("fehlt")));
-}
-
-mode_t Mode(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
-  return st.st_mode;
-}
-
-TEST(FrameCreateExclusive, MakesANewFileOnlyTheOwnerCanRead) {
-  TempDir dir;
-  LineWriter w;
-  ASSERT_EQ(w.CreateExclusive(dir.File("bausatz.TMP")), 0);
-  EXPECT_EQ(w.Path(), dir.File("bausatz.TMP"));
-  EXPECT_TRUE(w.IsTemporary());
-  w.WriteLine("a");
-  EXPECT_EQ(w.Close(), 0);
-  EXPECT_EQ(dir.Read("bausatz.TMP"), "a\r\n");
-  EXPECT_EQ(Mode(dir.File("bausatz.TMP")) & 0777, 0600u);
-}
-
-TEST(FrameCreateExclusive, NeverFollowsAPlantedLinkAndPicksAnotherName) {
-  TempDir dir;
-  dir.Write("opfer", "geheim");
-  ASSERT_EQ(symlink(dir.File("opfer").c_str(), dir.File("bausatz.TMP").c_str()), 0);
-  ASSERT_EQ(symlink(dir.File("nirgends").c_str(), dir.File("zweites.TMP").c_str()), 0);
-  for (const char* name : {"bausatz.TMP", "zweites.TMP"}) {
-    LineWriter w;
-    ASSERT_EQ(w.CreateExclusive(dir.File(name)), 0) << name;
-    EXPECT_NE(w.Path(), dir.File(name));
-    EXPECT_EQ(std::filesystem::path(w.Path()).parent_path(), std::filesystem::path(dir.path()));
-    w.WriteLine("neu");
-    EXPECT_EQ(w.Close(), 0);
-    EXPECT_TRUE(S_ISREG(Mode(w.Path()))) << w.Path();
-    EXPECT_EQ(Mode(w.Path()) & 0777, 0600u);
-    EXPECT_EQ(dir.Read(std::filesystem::path(w.Path()).filename()), "neu\r\n");
-  }
-  EXPECT_EQ(dir.Read("opfer"), "geheim");
-  EXPECT_FALSE(dir.Exists("nirgends"));
-  EXPECT_TRUE(S_ISLNK(Mode(dir.File("bausatz.TMP"))));
-}
-
-TEST(FrameCreateExclusive, TakenNameLeavesTheOldFileAlone) {
-  TempDir dir;
-  dir.Write("bausatz.TMP", "alt");
-  LineWriter w;
-  ASSERT_EQ(w.CreateExclusive(dir.File("bausatz.TMP")), 0);
-  EXPECT_NE(w.Path(), dir.File("bausatz.TMP"));
-  EXPECT_EQ(w.Close(), 0);
-  EXPECT_EQ(dir.Read("bausatz.TMP"), "alt");
-}
-
-TEST(FrameCreateExclusive, AbandonedFileIsRemoved) {
-  TempDir dir;
-  std::string path;
-  {
-    LineWriter w;
-    ASSERT_EQ(w.CreateExclusive(dir.File("bausatz.TMP")), 0);
-    w.WriteLine("halb");
-    path = w.Path();
-  }
-  EXPECT_FALSE(std::filesystem::exists(path));
-}
-
-std::string WriteTemp(const TempDir& dir, const std::string& text) {
-  LineWriter w;
-  EXPECT_EQ(w.CreateExclusive(dir.File("bausatz.TMP")), 0);
-  w.WriteBytes(text);
-  EXPECT_EQ(w.Close(), 0);
-  return w.Path();
-}
-
-TEST(FrameReplaceByRename, KeepsTheTargetsPermissionBits) {
-  for (mode_t mode : {0644, 0640, 0604}) {
-    TempDir dir;
-    dir.Write("mail.txt", "alt");
-    ASSERT_EQ(chmod(dir.File("mail.txt").c_str(), mode), 0);
-    std::string temp = WriteTemp(dir, "neu");
-    EXPECT_EQ(ReplaceByRename(temp, dir.File("mail.txt")), 0);
-    EXPECT_EQ(dir.Read("mail.txt"), "neu");
-    EXPECT_EQ(Mode(dir.File("mail.txt")) & 07777, mode);
-    EXPECT_FALSE(std::filesystem::exists(temp));
-  }
-}
-
-TEST(FrameReplaceByRename, ReplacesTheFileALinkPointsToAndKeepsTheLink) {
-  TempDir dir;
-  std::filesystem::create_directory(dir.File("echt"));
-  dir.Write("echt/mail.txt", "alt");
-  ASSERT_EQ(chmod(dir.File("echt/mail.txt").c_str(), 0640), 0);
-  ASSERT_EQ(symlink("echt/mail.txt", dir.File("link.txt").c_str()), 0);
-  std::string temp = WriteTemp(dir, "neu");
-  EXPECT_EQ(ReplaceByRename(temp, dir.File("link.txt")), 0);
-  EXPECT_TRUE(S_ISLNK(Mode(dir.File("link.txt"))));
-  EXPECT_EQ(dir.Read("echt/mail.txt"), "neu");
-  EXPECT_EQ(Mode(dir.File("echt/mail.txt")) & 07777, 0640u);
-  EXPECT_EQ(dir.Read("link.txt"), "neu");
-}
-
-TEST(FrameReplaceByRename, MissingTargetIsCreated) {
-  TempDir dir;
-  std::string temp = WriteTemp(dir, "neu");
-  EXPECT_EQ(ReplaceByRename(temp, dir.File("mail.txt")), 0);
-  EXPECT_EQ(dir.Read("mail.txt"), "neu");
-}
-
-TEST(FrameFollowLinks, GivesTheFileALinkFinallyNames) {
-  TempDir dir;
-  dir.Write("ziel", "");
-  ASSERT_EQ(symlink("ziel", dir.File("eins").c_str()), 0);
-  ASSERT_EQ(symlink(dir.File("eins").c_str(), dir.File("zwei").c_str()), 0);
-  std::string real = std::filesystem::canonical(dir.File("ziel")).string();
-  EXPECT_EQ(FollowLinks(dir.File("zwei")), real);
-  EXPECT_EQ(FollowLinks(dir.File("fehlt")), dir.File("fehlt"));
 }
 
 }  // namespace

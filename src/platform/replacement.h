@@ -1,0 +1,98 @@
+// A file's new contents, written beside it and put in its place in one
+// step, in the shape of a lock file: until Commit the file is untouched,
+// and a replacement rolled back (or destroyed) leaves nothing behind. Every
+// file the run writes for the user goes this way.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <set>
+#include <string>
+
+namespace bausatz {
+
+constexpr off_t kNoAppend = -1;
+
+class Replacement {
+ public:
+  enum class Route {
+    None,     // nothing begun
+    Rename,   // a new file beside the target, renamed over it
+    InPlace,  // the directory allows no new file: written over the target
+    Direct,   // not a regular file (a FIFO, a terminal): written as it is
+  };
+
+  Replacement() = default;
+  ~Replacement() { Rollback(); }
+  Replacement(Replacement&& other) noexcept { TakeFrom(other); }
+  Replacement& operator=(Replacement&& other) noexcept;
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+
+  // Starts the new contents of target, a disk path (a symbolic link is
+  // followed to the file it names, which is the one replaced). They go into
+  // a file created exclusively beside the target, mode 0600: tempName when
+  // it is free, else a unique name. Where the directory allows no such file
+  // but the target exists and may be written, they wait in a file under
+  // $TMPDIR and Commit copies them over the target, with a backup of the
+  // old contents that a failure or a signal puts back.
+  // appendAt: the new contents are the target's first appendAt bytes
+  // followed by what is written; see AppendsInPlace. A new file gets
+  // newMode less the umask.
+  // 0 or the errno of the step that failed.
+  int Begin(const std::string& target, const std::string& tempName = {}, off_t appendAt = kNoAppend,
+            mode_t newMode = 0666);
+
+  // The file descriptor the new contents are written to.
+  int Fd() const { return fd_; }
+  // The target's first appendAt bytes are to be left out: Commit writes
+  // what was written behind them, in place.
+  bool AppendsInPlace() const { return route_ == Route::InPlace && appendAt_ != kNoAppend; }
+
+  // Ends the writing: the new contents of a file that existed are flushed
+  // to the disk and given its owner (where the process may) and permission
+  // bits; a new file gets the mode of Begin less the umask. 0 or the errno.
+  int Finish();
+  // Puts the new contents in place; the directory whose entry changed is
+  // added to directories (to be synced once at the end of the run). 0 or
+  // the errno; on failure the target is as it was.
+  int Commit(std::set<std::string>& directories);
+  // Drops the new contents; the target stays as it was.
+  void Rollback();
+
+  bool Active() const { return route_ != Route::None; }
+  Route route() const { return route_; }
+  // The file the new contents are written to.
+  const std::string& Path() const { return path_; }
+  const std::string& Target() const { return target_; }
+
+ private:
+  void TakeFrom(Replacement& other) noexcept;
+  int CreateBeside(const std::string& tempName);
+  int BeginInPlace();
+  int RewriteInPlace();
+  int AppendInPlace();
+  void Clear();
+
+  Route route_ = Route::None;
+  int fd_ = -1;                 // the new contents
+  int targetFd_ = -1;           // in place: the target, opened for writing
+  int slot_ = -1;               // the new contents' file in the temp-file registry
+  bool existed_ = false;        // the target existed at Begin
+  struct stat old_ {};          // and was this file
+  off_t appendAt_ = kNoAppend;  // see Begin
+  mode_t newMode_ = 0666;       // see Begin
+  std::string target_;          // links followed
+  std::string directory_;       // the target's directory, "" or ending with "/"
+  std::string path_;            // the file written to
+};
+
+// The file a path names, symbolic links followed one by one (a link to a
+// file that does not exist yet gives that file's path).
+std::string ResolveLinks(const std::string& path);
+
+// Syncs each directory once, so that the renames in it reach the disk.
+void SyncDirectories(const std::set<std::string>& directories);
+
+}  // namespace bausatz
