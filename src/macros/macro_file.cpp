@@ -44,7 +44,8 @@ void CheckDefinition(Run& run) {
 void ReadMacroFile(Run& run) {
   FrameState& f = run.frame;
   MacroState& m = run.macros;
-  if (!OpenInputFile(run, MacroFileName(run), "Makrodatei")) return;
+  // The macro file holds what the mail file's header held, 1A bytes too.
+  if (!OpenInputFile(run, MacroFileName(run), "Makrodatei", EndMark::TrailingRun)) return;
   m.HeaderState = AwaitKeyword;
   f.LineNo = 0;
   while (!f.InFile.AtEnd() && (m.HeaderState == AwaitKeyword || m.HeaderState == InHeader)) {

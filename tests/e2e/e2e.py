@@ -968,6 +968,39 @@ def no_control_sequences(c):
             check(all(shown_line(l).rstrip() in err.decode() for l in lines[:-1]), "the lines as glyphs", err.decode())
 
 
+# Some 200 KB of text before a group that asks: the file written beside the
+# target holds part of the new text while the browse screen waits.
+LARGE_THEN_ASK = ("a.txt a Erste Datei", "_!") + tuple("Zeile %d " % i + "x" * 90 for i in range(2000)) + (
+    "_? *", "Erste Wahl", "_? *", "Zweite Wahl")
+
+
+@case
+def signal_keeps_files(c):
+    """SIGTERM, SIGHUP and SIGINT on the browse screen, for an output file
+    and a mail file in modes Y and Z: every file keeps its old contents and
+    no temporary file is left."""
+    c.definitions(*LARGE_THEN_ASK)
+    old_mail_y = crlf("BAUSATZ a", "%NAME=Anna", "", "Alt")
+    runs = ((["/K"], "a.txt", crlf("alt")),
+            (["/K", "/Z:post.txt"], "post.txt", crlf("Alt")),
+            (["/K", "/V", "/Z:post.txt"], "post.txt", crlf("Alt")),
+            (["/K", "/Y:post.txt"], "post.txt", old_mail_y))
+    for args, target, old in runs:
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            c.write("a.txt", crlf("alt"))
+            c.write("post.txt", old)
+            c.write("bausatz.MAK", crlf("BAUSATZ a", "%NAME=Eva"))
+            pane = c.run(args)
+            pane.wait_for(BROWSE_LAST)
+            os.kill(pane.program_pid(), sig)
+            what = "%s after %s" % (" ".join(args), sig.name)
+            check(pane.wait_exit(screen_kept=True) == 128 + sig, "exit code, " + what, pane.screen())
+            check(c.read(target) == old, "%s holds %r, %s" % (target, c.read(target)[:80], what))
+            check(c.files() == ["a.txt", "bausatz", "bausatz.DAT", "bausatz.MAK", "post.txt"],
+                  "files %s, %s" % (c.files(), what))
+            pane.close()
+
+
 @case
 def mail_round_trip(c):
     c.definitions("a.txt a Angebot", "b.txt b Brief",
