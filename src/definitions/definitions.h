@@ -1,7 +1,12 @@
 // The reader of the definition file: line scanner, header, sections.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "definitions/output_file_index.h"
 #include "definitions/store.h"
@@ -10,6 +15,14 @@
 namespace bausatz {
 
 enum class SectionKind { Header, Block, Alternative, Skipped };
+
+// A file the run reads, which no output file may be: the same file on
+// disk, whatever its name.
+struct ProtectedFile {
+  dev_t device;
+  ino_t inode;
+  const char* what;  // the message's ending
+};
 
 struct DefinitionState {
   std::uint16_t TokenPos = 1;  // 1-based position in CurrentLine
@@ -24,11 +37,19 @@ struct DefinitionState {
   char DefaultMode = ' ';
   std::uint16_t DefaultWeight = 1;
   std::uint8_t DefaultColumn = NoColumn;
+  std::vector<ProtectedFile> protectedFiles;  // noted when the reading starts
 };
 
 void ReadDefinitionFile(Run& run);
 bool NextToken(Run& run);
 int FindOutputFile(Run& run);
+// The same look-up for a name that may be longer than a token.
+int FindOutputFile(Run& run, std::string_view token);
+// The header's checks of an output file's name; each reports and gives
+// true when the name is refused.
+bool RefuseControlCharacter(Run& run, std::string_view name);
+void NoteProtectedFiles(Run& run);
+bool RefuseProtectedFile(Run& run, std::string_view typed, std::string_view name);
 void HandleHeaderLine(Run& run);
 void HandleMarkerLine(Run& run, SectionKind kind);
 void HandleTextLine(Run& run);

@@ -24,9 +24,11 @@ bool NextToken(Run& run) {
   return true;
 }
 
-int FindOutputFile(Run& run) {
+int FindOutputFile(Run& run) { return FindOutputFile(run, run.definitions.Token); }
+
+int FindOutputFile(Run& run, std::string_view token) {
   DefinitionState& d = run.definitions;
-  OutputFileIndex::Hit hit = d.outputFiles.Find(d.Token.view());
+  OutputFileIndex::Hit hit = d.outputFiles.Find(token);
   d.FoundEntry = hit.entry;
   d.FoundPosition = static_cast<decltype(d.FoundPosition)>(hit.position);
   return hit.result;
@@ -45,16 +47,19 @@ void ReportMissingAbbreviation(Run& run, std::string_view name) {
 void HandleHeaderLine(Run& run) {
   DefinitionState& d = run.definitions;
   if (d.Token.empty()) return;
-  // The name as typed, for the file on disk.
+  // The name as typed, for the file on disk; whole, since it names a path.
   std::string_view line = run.frame.CurrentLine;
   std::size_t end = d.TokenPos - 1;  // just past the first token
   std::size_t start = end;
   while (start > 0 && line[start - 1] != ' ') --start;
-  Str79 typed(line.substr(start, end - start));
+  std::string typed(line.substr(start, end - start));
+  std::string name = typed;
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
 
-  Str79 name = d.Token;
+  if (RefuseControlCharacter(run, name)) return;
   bool repeats = false;
-  switch (FindOutputFile(run)) {
+  switch (FindOutputFile(run, name)) {
     case 1:
       repeats = true;
       d.DuplicateNameSeen = true;
@@ -71,7 +76,7 @@ void HandleHeaderLine(Run& run) {
   } else if (repeats) {
     ReportMissingAbbreviation(run, name);
   }
-  if (run.frame.StopFlag) return;
+  if (run.frame.StopFlag || RefuseProtectedFile(run, typed, name)) return;
 
   OutputFileEntry*& link = d.lastEntry == nullptr ? run.store.OutputFileList : d.lastEntry->next;
   NewOutputFileEntry(run, link);
@@ -131,6 +136,7 @@ void ReadDefinitionFile(Run& run) {
   d.lastEntry = nullptr;
   d.OutputFileCount = 0;
   f.LineNo = 0;
+  NoteProtectedFiles(run);
   if (f.InFile.AtEnd()) {
     CloseInputFile(run);
     ReportError(run, -1, "Die Definitionsdatei ist leer!");
@@ -150,6 +156,12 @@ void ReadDefinitionFile(Run& run) {
       HandleTextLine(run);
   }
   CloseInputFile(run);
+  // Output files but not one section: not a definition file (a list of
+  // words would otherwise name files to create and empty).
+  if (!f.StopFlag && d.CurrentSection == SectionKind::Header && run.store.OutputFileList != nullptr) {
+    ReportError(run, -1, "");
+    UnscrambleText(run, texts::kNoSection, texts::kNoSectionKey, ToConsoleLine);
+  }
 }
 
 }  // namespace bausatz

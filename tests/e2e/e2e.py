@@ -418,6 +418,23 @@ def header_errors(c):
     check(c.read("a.txt") == crlf("X") and c.read("b.txt") == crlf("Y"), "both files produced")
 
 
+@case
+def shopping_list(c):
+    """A plain list given as the definition file: its lines would name files
+    to create and empty, so it is refused and no file changes."""
+    c.write("notes.md", b"Wichtig!\r\n")
+    c.definitions("Einkaufsliste", "Milch und Brot", "notes.md", name="liste")
+    before = {name: c.read(name) for name in c.files()}
+    pane = c.run(["/K", "liste"])
+    code = pane.wait_exit()
+    lines = pane.lines()
+    i = lines.index("Definitionsdatei: %s/LISTE" % c.dir.upper())
+    check(lines[i + 1:i + 4] == ["Fehler in Zeile 3 der Definitionsdatei:", stored_text("NoSection"), "EXIT=1"],
+          "the report of the missing section", pane.screen())
+    check(code == 1, "exit code %d" % code)
+    check({name: c.read(name) for name in c.files()} == before, "no file changed: %s" % c.files())
+
+
 BROWSE_FILE = ("brief.txt b Brief",
                "_?", "Sehr geehrte Frau Meier,", "vielen Dank für Ihr Schreiben.",
                "_? *", "Liebe Anna,", "herzlichen Dank für Deinen Brief.",

@@ -63,10 +63,10 @@ TEST(DefinitionLines, AHeaderLineOf300CharactersKeepsItsFirst255) {
   EXPECT_EQ(View(r.run.store.OutputFileList->description), std::string(79, 'D') + " " + std::string(46, 'E'));
 }
 
-TEST(DefinitionLines, ANulByteInAHeaderLineIsPartOfTheName) {
-  DefinitionRead r(std::string("a\0b.txt\r\n", 9));
-  ASSERT_NE(r.run.store.OutputFileList, nullptr);
-  EXPECT_EQ(View(r.run.store.OutputFileList->name), std::string("A\0B.TXT", 7));
+TEST(DefinitionLines, ANulByteInAHeaderLineStaysInTheNameWhichIsThenRefused) {
+  DefinitionRead r(std::string("a\0b.txt\r\n_!\r\n", 13));
+  EXPECT_EQ(r.run.store.OutputFileList, nullptr);
+  EXPECT_EQ(r.Messages(), "Fehler in Zeile 1 der Definitionsdatei:\nDateiname \"A?B.TXT\" enthält ein Steuerzeichen!");
 }
 
 struct LineNumberCase {

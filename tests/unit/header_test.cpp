@@ -68,11 +68,11 @@ TEST(DefinitionHeader, HeaderLinesGiveNameAbbreviationAndDescription) {
       {"bücher.txt", "BüCHER.TXT", "", ""},
       {"a.txt a.txt", "A.TXT", "A.TXT", ""},
       {"   eingerückt.txt   e", "EINGERüCKT.TXT", "E", ""},
-      {std::string(100, 'n'), std::string(79, 'N'), "", ""},
+      {std::string(100, 'n'), std::string(100, 'N'), "", ""},  // a name is a path: kept whole
       {"_!x _?", "_!X", "_?", ""},
   };
   for (const HeaderLineCase& c : cases) {
-    DefinitionRead r(Cp(c.line) + "\r\n");
+    DefinitionRead r(Cp(c.line) + "\r\n_%\r\n");
     EXPECT_EQ(r.Messages(), "") << c.line;
     EXPECT_EQ(DumpStore(r.run), Entry(c.name, c.abbreviation, c.description)) << c.line;
     EXPECT_EQ(r.run.definitions.OutputFileCount, 1) << c.line;
@@ -80,14 +80,15 @@ TEST(DefinitionHeader, HeaderLinesGiveNameAbbreviationAndDescription) {
 }
 
 TEST(DefinitionHeader, ATabDoesNotSeparateWords) {
-  DefinitionRead r("brief\ttxt b\tc\r\n");
+  // In a name a tab is a control character, which the header refuses.
+  DefinitionRead r("brief.txt b\tc d\te\r\n_%\r\n");
   ASSERT_NE(r.run.store.OutputFileList, nullptr);
-  EXPECT_EQ(View(r.run.store.OutputFileList->name), "BRIEF\tTXT");
   EXPECT_EQ(View(r.run.store.OutputFileList->abbreviation), "B\tC");
+  EXPECT_EQ(View(r.run.store.OutputFileList->description), "D\tE");
 }
 
 TEST(DefinitionHeader, BlankAndCommentLinesAreSkippedAndTheOrderKept) {
-  DefinitionRead r("\r\n   \r\n  : Kommentar\r\n:x.txt\r\neins.txt 1\r\n\r\nzwei.txt 2 Zweite Datei\r\n");
+  DefinitionRead r("\r\n   \r\n  : Kommentar\r\n:x.txt\r\neins.txt 1\r\n\r\nzwei.txt 2 Zweite Datei\r\n_%\r\n");
   EXPECT_FALSE(r.run.frame.StopFlag);
   EXPECT_EQ(DumpStore(r.run), Entry("EINS.TXT", "1", "") + Entry("ZWEI.TXT", "2", "ZWEITE DATEI"));
   EXPECT_EQ(r.run.definitions.OutputFileCount, 2);
@@ -116,7 +117,7 @@ TEST(DefinitionHeader, AnEmptyFileEndsTheRunAtOnceWithLineZero) {
 }
 
 TEST(DefinitionHeader, RepeatedNamesNeedAnAbbreviationOnBothLines) {
-  DefinitionRead r("a.txt x\r\na.txt y\r\n");
+  DefinitionRead r("a.txt x\r\na.txt y\r\n_%\r\n");
   EXPECT_FALSE(r.run.frame.StopFlag);
   EXPECT_TRUE(r.run.definitions.DuplicateNameSeen);
   EXPECT_EQ(DumpStore(r.run), Entry("A.TXT", "X", "") + Entry("A.TXT", "Y", ""));
@@ -154,7 +155,7 @@ TEST(DefinitionHeader, RefusedLinesAreReportedWithTheirNumberAndEndTheReading) {
 }
 
 TEST(DefinitionHeader, UmlautsAreNotUpperCasedSoTheyDoNotMakeARepeat) {
-  DefinitionRead r(Cp("bücher.txt\r\nBÜCHER.TXT\r\n"));
+  DefinitionRead r(Cp("bücher.txt\r\nBÜCHER.TXT\r\n_%\r\n"));
   EXPECT_FALSE(r.run.frame.StopFlag) << r.Messages();
   EXPECT_EQ(r.run.definitions.OutputFileCount, 2);
 }

@@ -1,0 +1,55 @@
+// The checks that keep a header line from naming a file that must not be
+// written: a name with a control character, and the files the run reads.
+#include <sys/stat.h>
+
+#include "frame/run.h"
+
+namespace bausatz {
+
+namespace {
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+}  // namespace
+
+bool RefuseControlCharacter(Run& run, std::string_view name) {
+  bool any = false;
+  std::string shown(name);
+  for (char& c : shown) {
+    if (IsControl(static_cast<unsigned char>(c))) {
+      c = '?';  // the message shows no control character itself
+      any = true;
+    }
+  }
+  if (any) ReportError(run, -1, "Dateiname " + Quoted(shown) + " enth\x84lt ein Steuerzeichen!");  // enthält
+  return any;
+}
+
+void NoteProtectedFiles(Run& run) {
+  FrameState& f = run.frame;
+  std::vector<ProtectedFile>& files = run.definitions.protectedFiles;
+  files.clear();
+  auto note = [&](const std::string& diskPath, const char* what) {
+    struct stat st {};
+    if (stat(diskPath.c_str(), &st) == 0) files.push_back({st.st_dev, st.st_ino, what});
+  };
+  note(f.InFile.Path(), " ist die Definitionsdatei!");
+  if (f.MailMode == 'Y' || f.MailMode == 'Z') note(DiskPath(MacroFileName(run)), " ist die Makrodatei!");
+  if (f.MailMode != ' ') note(DiskPath(f.MailFileName), " ist die Mail-Datei!");
+}
+
+bool RefuseProtectedFile(Run& run, std::string_view typed, std::string_view name) {
+  const std::vector<ProtectedFile>& files = run.definitions.protectedFiles;
+  if (files.empty()) return false;
+  struct stat st {};
+  if (stat(DiskPath(typed, &run.frame.listings).c_str(), &st) != 0) return false;  // not there yet: none of them
+  for (const ProtectedFile& p : files) {
+    if (p.device == st.st_dev && p.inode == st.st_ino) {
+      ReportError(run, -1, "Ausgabedatei " + Quoted(name) + p.what);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace bausatz
