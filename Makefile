@@ -38,9 +38,9 @@ fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD)
 
 bench:
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBAUSATZ_TESTS=OFF
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBAUSATZ_TESTS=OFF -DBAUSATZ_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
-	bench/run_bench.sh build-bench/bausatz
+	bench/run_bench.sh build-bench/bausatz build-bench/bench/search_bench
 
 install: build
 	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man1

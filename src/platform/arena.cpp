@@ -5,35 +5,34 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <new>
 #include <string>
 
+#include "platform/files.h"
+
 namespace bausatz {
 namespace {
 
-std::uint64_t ReadCgroupMax() {
-  std::ifstream in("/sys/fs/cgroup/memory.max");
-  std::string word;
-  if (in >> word && word != "max") {
-    try {
-      return std::stoull(word);
-    } catch (...) {
-    }
-  }
-  return std::numeric_limits<std::uint64_t>::max();
+// The number at the start of text, or no limit when there is none ("max").
+std::uint64_t LeadingNumber(const std::string& text) {
+  const char* start = text.c_str();
+  char* end = nullptr;
+  unsigned long long value = std::strtoull(start, &end, 10);
+  return end == start ? std::numeric_limits<std::uint64_t>::max() : value;
 }
 
+std::uint64_t ReadCgroupMax() { return LeadingNumber(FileBytes("/sys/fs/cgroup/memory.max")); }
+
 std::uint64_t ReadMemAvailable() {
-  std::ifstream in("/proc/meminfo");
-  std::string key;
-  std::uint64_t kb = 0;
-  std::string unit;
-  while (in >> key >> kb >> unit)
-    if (key == "MemAvailable:") return kb * 1024;
-  return std::numeric_limits<std::uint64_t>::max();
+  std::string info = FileBytes("/proc/meminfo");
+  constexpr std::string_view kKey = "MemAvailable:";
+  std::size_t at = info.find(kKey);
+  if (at == std::string::npos || (at > 0 && info[at - 1] != '\n')) return std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t kb = LeadingNumber(info.substr(at + kKey.size()));
+  return kb == std::numeric_limits<std::uint64_t>::max() ? kb : kb * 1024;
 }
 
 std::uint64_t Limit(int resource) {

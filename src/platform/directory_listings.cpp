@@ -46,6 +46,13 @@ std::string DirectoryListings::Match(const std::string& dir, const std::string& 
   return {};
 }
 
+bool DirectoryListings::HasNoMatch(const std::string& dir, const std::string& componentCp437) const {
+  auto it = listings_.find(dir);
+  if (it == listings_.end()) return false;
+  auto names = it->second.find(UpcaseGerman(componentCp437));
+  return names == it->second.end() || names->second.empty();
+}
+
 void DirectoryListings::Add(const std::string& dir, const std::string& name) {
   auto it = listings_.find(dir);
   if (it != listings_.end()) Insert(it->second[UpcaseGerman(Utf8ToCp437(name))], name);

@@ -53,7 +53,11 @@ std::string DiskPath(std::string_view name, DirectoryListings* listings) {
     std::string disk = Cp437ToUtf8(comp);
     if (!comp.empty() && comp != "." && comp != ".." && resolving) {
       std::string dir = path;
-      if (!Exists(dir + disk)) {
+      if (listings != nullptr && listings->HasNoMatch(dir, comp)) {
+        // Listed before, and nothing of that name in any case: the name
+        // as spelled is the answer whether it exists or not.
+        listings->Add(dir, disk);
+      } else if (!Exists(dir + disk)) {
         std::string hit = listings != nullptr ? listings->Match(dir, comp) : MatchEntry(dir.empty() ? "." : dir, comp);
         if (!hit.empty()) {
           disk = hit;

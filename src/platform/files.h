@@ -128,4 +128,8 @@ class LineWriter {
   int error_ = 0;
 };
 
+// Every byte of a file ("" when it cannot be read); what a read error
+// leaves is what was read before it.
+std::string FileBytes(const std::string& diskPath);
+
 }  // namespace bausatz
