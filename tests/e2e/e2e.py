@@ -693,6 +693,12 @@ def signals_end_the_run(c):
         pane = c.run(["/K"], before="ulimit -c 0;", after="stty -a;")
         pane.wait_for(BROWSE_LAST)
         pane.wait_highlight(list(ANNA))
+        if sig == signal.SIGINT:
+            # Typed, Ctrl-C, Ctrl-Z and Ctrl-\ are keys the browse screen ignores.
+            pane.keys("C-c", "C-z", "C-\\", "Down")
+            pane.wait_highlight(list(OTTO))
+            pane.keys("Up")
+            pane.wait_highlight(list(ANNA))
         os.kill(pane.program_pid(), sig)
         code = pane.wait_exit(screen_kept=True)
         screen = pane.screen()
