@@ -713,8 +713,41 @@ def signals_end_the_run(c):
         flags = stty_flags(pane)
         check(flags == {"icanon": True, "echo": True, "isig": True}, "stty after %s: %s" % (sig.name, flags),
               pane.screen())
-        check(set(c.files()) - {"brief.txt"} == {"bausatz", "bausatz.DAT"}, "files left: %s" % c.files())
+        check(c.files() == ["bausatz", "bausatz.DAT"], "files left: %s" % c.files())
         pane.close()
+
+
+def process_runs(pid):
+    """Whether the process exists and has not ended (a zombie has)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+@case
+def pane_killed_during_browse(c):
+    """The pane killed on the browse screen (the shell and the program get
+    SIGHUP, or the program finds the terminal gone first): an old output
+    file keeps its contents, and no temporary file is left."""
+    c.definitions(*BROWSE_FILE)
+    for args in (["/K"], ["/K", "/Y:post.txt"]):
+        mail = b"BAUSATZ b\r\n%NAME=Anna\r\n\r\nHallo,\r\n"
+        c.write("brief.txt", b"alt\r\n")
+        c.write("post.txt", mail)
+        pane = c.run(args)
+        pane.wait_for(BROWSE_LAST)
+        pid = pane.program_pid()
+        pane.close()
+        deadline = time.monotonic() + TIMEOUT
+        while process_runs(pid):
+            check(time.monotonic() < deadline, "the program still runs after its pane was killed")
+            time.sleep(0.02)
+        check(c.read("brief.txt") == b"alt\r\n", "brief.txt holds %r after %s" % (c.read("brief.txt"), args))
+        check(c.read("post.txt") == mail, "post.txt holds %r after %s" % (c.read("post.txt"), args))
+        check(set(c.files()) - {"bausatz.MAK"} == {"bausatz", "bausatz.DAT", "brief.txt", "post.txt"},
+              "files %s after %s" % (c.files(), args))
 
 
 def wait_for_file(path, timeout=TIMEOUT):

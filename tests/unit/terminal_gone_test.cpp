@@ -30,7 +30,7 @@ struct GoneCase {
   std::vector<int> keys;  // typed before the terminal goes
 };
 
-TEST(TerminalGone, EndsWithTheStatusOfSighupAndLeavesNoTemporaryFile) {
+TEST(TerminalGone, EndsWithTheStatusOfSighupAndLeavesTheOutputFileAsItWas) {
   const GoneCase cases[] = {
       {"the menu", {"a.txt a Erste", "brief.txt b Brief", "_! a", "A", "_! b", "B"}, {}, {}},
       {"the menu's list", {"a.txt a Erste", "brief.txt b Brief", "_! a", "A", "_! b", "B"}, {"/S"}, {0, 0x50}},
@@ -43,15 +43,15 @@ TEST(TerminalGone, EndsWithTheStatusOfSighupAndLeavesNoTemporaryFile) {
   for (const GoneCase& c : cases) {
     TestRun t;
     t.dir.Write("texte.dat", CrLfLines(c.definitions));
+    t.dir.Write("brief.txt", "alt\r\n");
     for (int k : c.keys) t.Key(k);
     t.console.HangUpAtEnd();
     std::vector<std::string> args = c.args;
     args.push_back(t.dir.File("texte.dat"));
     EXPECT_EQ(t.Start(args), kExitTerminalGone) << c.where << "\n" << t.Screen();
     EXPECT_EQ(t.console.KeysLeft(), 0u) << c.where;
-    std::vector<std::string> files = Files(t.dir.path());
-    std::erase(files, "brief.txt");
-    EXPECT_EQ(files, std::vector<std::string>{"texte.dat"}) << c.where;
+    EXPECT_EQ(t.dir.Read("brief.txt"), "alt\r\n") << c.where;
+    EXPECT_EQ(Files(t.dir.path()), (std::vector<std::string>{"brief.txt", "texte.dat"})) << c.where;
   }
 }
 
