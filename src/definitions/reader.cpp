@@ -38,8 +38,9 @@ namespace {
 
 // A repeated name needs an abbreviation on both its lines.
 void ReportMissingAbbreviation(Run& run, std::string_view name) {
-  ReportError(run, -1,
-              "Mehrfach vorkommender Dateiname " + Quoted(name) + " mu\xE1 Abk\x81rzung haben!");  // muß Abkürzung
+  ReportError(
+      run, -1,
+      "Mehrfach vorkommender Dateiname " + Quoted(name) + Local(run, " mu\xE1 Abk\x81rzung haben!"));  // muß Abkürzung
 }
 
 }  // namespace
@@ -86,7 +87,7 @@ void HandleHeaderLine(Run& run) {
   NewHeapString(run, d.lastEntry->abbreviation, abbreviation);
   NewHeapString(run, d.lastEntry->typedName, typed);
   d.outputFiles.Add(d.lastEntry, name, abbreviation);
-  Str255 description;
+  Str255 description(run.frame.TextEncoding);
   if (NextToken(run)) {
     description = d.Token.view();
     while (NextToken(run)) {
@@ -127,6 +128,7 @@ void ReadDefinitionFile(Run& run) {
     ShowHelp(run);
     HaltProgram(run, 1);
   }
+  f.InFile.DetectEncoding();
   std::string shown = "Definitionsdatei: " + f.DefFileName;
   WriteLine(run, shown);
   f.ScreenLinesUsed += ScreenRowsOf(shown.size()) - 1;
@@ -144,6 +146,8 @@ void ReadDefinitionFile(Run& run) {
   }
   while (!f.StopFlag && f.InFile.ReadLine(f.CurrentLine)) {
     ++f.LineNo;
+    if (!f.encodingDecided && f.InFile.Detected() != FileEncoding::Undecided)
+      DecideRunEncoding(run, f.InFile.Detected());
     d.TokenPos = 1;
     SectionKind kind;
     if (d.CurrentSection != SectionKind::Header && !MayBeMarker(f.CurrentLine))
@@ -155,6 +159,8 @@ void ReadDefinitionFile(Run& run) {
     else
       HandleTextLine(run);
   }
+  DecideRunEncoding(run, f.InFile.Detected());
+  if (f.TextEncoding == Encoding::Utf8 && !f.InFile.FirstLineEnd().empty()) f.outputLineEnd = f.InFile.FirstLineEnd();
   CloseInputFile(run);
   // Output files but not one section: not a definition file (a list of
   // words would otherwise name files to create and empty).

@@ -42,10 +42,10 @@ void ReadParameterNumber(Run& run, std::uint16_t& result, char sign, std::size_t
     if (digits == 0 || tooLarge || value < lower || value > upper) {
       // "für" and "außerhalb" in code page 437
       ReportError(run, -1,
-                  std::string("Der Wert f\x81r ") + sign +
-                      "x liegt au\xE1"
-                      "erhalb " +
-                      std::to_string(lower) + ".." + std::to_string(upper) + "!");
+                  Local(run, std::string("Der Wert f\x81r ") + sign +
+                                 "x liegt au\xE1"
+                                 "erhalb " +
+                                 std::to_string(lower) + ".." + std::to_string(upper) + "!"));
       HaltProgram(run, 1);
     }
     result = static_cast<std::uint16_t>(value);
@@ -74,7 +74,7 @@ bool ReadFileReference(Run& run) {
     ReadParameterNumber(run, column, '+', at + 1);
   if (run.frame.StopFlag) return false;
   if (FindOutputFile(run) == 0) {
-    ReportError(run, -1, "Dateiname/Abk\x81rzung " + Quoted(d.Token) + " kommt im Dateikopf nicht vor!");
+    ReportError(run, -1, Local(run, "Dateiname/Abk\x81rzung ") + Quoted(d.Token) + " kommt im Dateikopf nicht vor!");
     return false;
   }
   OutputFileEntry& e = *d.FoundEntry;

@@ -7,11 +7,18 @@
 namespace bausatz {
 
 void NewHeapString(Run& run, HeapString*& destination, std::string_view text) {
-  std::size_t length = std::min<std::size_t>(text.size(), 255);
-  EnsureMemory(run, length + 1);
-  auto* bytes = static_cast<unsigned char*>(run.store.arena.Allocate(length + 1, 1));
-  bytes[0] = static_cast<unsigned char>(length);
-  std::memcpy(bytes + 1, text.data(), length);
+  std::size_t length = std::min<std::size_t>(text.size(), Str255::kBytes);
+  std::size_t head = length < HeapString::kLongForm ? 1 : 3;
+  EnsureMemory(run, length + head);
+  auto* bytes = static_cast<unsigned char*>(run.store.arena.Allocate(length + head, 1));
+  if (head == 1) {
+    bytes[0] = static_cast<unsigned char>(length);
+  } else {
+    bytes[0] = HeapString::kLongForm;
+    bytes[1] = static_cast<unsigned char>(length & 0xFF);
+    bytes[2] = static_cast<unsigned char>(length >> 8);
+  }
+  std::memcpy(bytes + head, text.data(), length);
   destination = reinterpret_cast<HeapString*>(bytes);
 }
 

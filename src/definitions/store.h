@@ -15,10 +15,17 @@ constexpr std::uint16_t NoWeight = 0xFFFF;
 constexpr std::uint8_t NoColumn = 255;
 constexpr std::uint8_t FollowOnColumn = 254;
 
-// A length byte and the characters, in a block of exactly that size.
+// A length byte and the characters, in a block of exactly that size. A
+// UTF-8 line of 255 bytes or more (up to 255 characters of four bytes)
+// has the length byte FF and the length in the two bytes behind it.
 struct HeapString {
+  static constexpr std::uint8_t kLongForm = 0xFF;
   std::uint8_t length;
-  std::string_view view() const { return {reinterpret_cast<const char*>(this) + 1, length}; }
+  std::string_view view() const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(this);
+    if (length != kLongForm) return {reinterpret_cast<const char*>(bytes + 1), length};
+    return {reinterpret_cast<const char*>(bytes + 3), static_cast<std::size_t>(bytes[1] | bytes[2] << 8)};
+  }
 };
 
 struct TextLine {

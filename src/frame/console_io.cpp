@@ -30,6 +30,7 @@ void RestoreTextAttr(Run& run) { run.console.SetAttr(run.console.StartAttr()); }
 
 unsigned char ReadKey(Run& run) {
   int k = run.console.ReadKey();
+  if (k & kUnicodeKey) k = 0xFF;  // a character above 7F of a UTF-8 run: a key without a command
   if (k >= 'a' && k <= 'z') k -= 32;
   return static_cast<unsigned char>(k);
 }
@@ -60,6 +61,8 @@ void WaitForKey(Run& run) { PromptKey(run, texts::kKeyWaitPrompt, texts::kKeyWai
 void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& lineCount) {
   constexpr std::size_t kMaxTyped = 126;
   Console& con = run.console;
+  const Encoding e = run.frame.TextEncoding;
+  text.SetEncoding(e);
   text.Clear();
   con.ShowCursor(true);
   // One step back over the last typed character, across a row's start.
@@ -73,6 +76,17 @@ void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& li
     con.PutCell(' ');
     con.GotoXY(col, row);
   };
+  // Takes the last character off, and its columns off the screen.
+  auto takeBack = [&] {
+    std::string_view v = text.view();
+    std::size_t start = v.size() - 1;
+    while (e == Encoding::Utf8 && start > 0 && v.size() - start < 4 &&
+           (static_cast<unsigned char>(v[start]) & 0xC0) == 0x80)
+      --start;
+    std::size_t width = DisplayWidth(e, v.substr(start));
+    text.Truncate(start);
+    for (std::size_t i = 0; i < width; ++i) stepBack();
+  };
   for (;;) {
     int k = con.ReadKey();
     if (con.InputEnded()) break;  // nobody can type: the line ends as it stands
@@ -82,29 +96,36 @@ void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& li
     }
     if (k == kKeyEnter) break;
     if (k == kKeyBackspace) {
-      if (!text.empty()) {
-        text.Truncate(text.size() - 1);
-        stepBack();
-      }
+      if (!text.empty()) takeBack();
       continue;
     }
     if (k == kKeyEsc) {
-      while (!text.empty()) {
-        text.Truncate(text.size() - 1);
-        stepBack();
-      }
+      while (!text.empty()) takeBack();
       continue;
     }
-    if (k < 0x20 || k == 0x7F) continue;
-    if (text.size() >= kMaxTyped) continue;
-    char c = static_cast<char>(k);
-    text.Append(c);
-    con.Write(std::string_view(&c, 1));
+    std::string typed;  // the character in the run's encoding
+    if (k & kUnicodeKey) {
+      auto cp = static_cast<char32_t>(k & ~kUnicodeKey);
+      if (cp < 0xA0) continue;  // a C1 control is no text
+      if (e == Encoding::Utf8) {
+        AppendUtf8(typed, cp);
+      } else {
+        int code = UnicodeToCp437(cp);
+        if (code < 0x80) continue;  // no CP437 cell
+        typed.assign(1, static_cast<char>(code));
+      }
+    } else {
+      if (k < 0x20 || k == 0x7F) continue;
+      typed.assign(1, static_cast<char>(k));
+    }
+    if (text.Chars() >= kMaxTyped) continue;
+    text.Append(typed);
+    con.Write(typed);
   }
   con.Write("\r\n");
   con.ShowCursor(false);
   ++lineCount;
-  if (text.size() > width) ++lineCount;
+  if (DisplayWidth(e, text) > width) ++lineCount;
 }
 
 void EraseLinesUp(Run& run, std::uint64_t count, std::uint8_t column) {

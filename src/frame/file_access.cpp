@@ -13,11 +13,11 @@ bool OpenInputFile(Run& run, std::string_view name, std::string_view description
   FrameState& f = run.frame;
   f.LastIoResult = static_cast<std::uint16_t>(f.InFile.Open(name, mark));
   if (f.LastIoResult == 0) {
-    f.inFileName = std::string(name);
+    f.inFileName = Local(run, name);
     return true;
   }
   if (!description.empty()) {
-    ReportError(run, f.LastIoResult, std::string(description) + " " + Quoted(name) + " nicht gefunden!");
+    ReportError(run, f.LastIoResult, Local(run, std::string(description) + " " + Quoted(name) + " nicht gefunden!"));
     WaitForKey(run);
   }
   return false;
@@ -38,33 +38,35 @@ void ReportMailReadFailure(Run& run, int error) {
 
 namespace {
 
+// The name in the run's encoding.
 void ReportOpenFailure(Run& run, std::string_view name) {
   // "geöffnet" in code page 437
   ReportError(run, run.frame.LastIoResult,
               "Datei " + Quoted(name) +
-                  " kann nicht ge\x94"
-                  "ffnet werden!");
+                  Local(run,
+                        " kann nicht ge\x94"
+                        "ffnet werden!"));
   WaitForKey(run);
 }
 
 }  // namespace
 
-void OpenOutputFile(Run& run, std::string_view name, std::string_view diskName, mode_t newMode) {
+void OpenOutputFile(Run& run, std::string_view name, std::string_view diskName, mode_t newMode, Encoding nameEncoding) {
   FrameState& f = run.frame;
   f.LastIoResult = static_cast<std::uint16_t>(f.OutFile.OpenReplacement(
-      DiskPath(diskName.empty() ? name : diskName, &f.listings), {}, kNoAppend, newMode));
-  f.outFileName = std::string(name);
+      DiskPath(diskName.empty() ? name : diskName, &f.listings, nameEncoding), {}, kNoAppend, newMode));
+  f.outFileName = ConvertText(name, nameEncoding, f.TextEncoding);
   f.outPending = false;
-  if (f.LastIoResult != 0) ReportOpenFailure(run, name);
+  if (f.LastIoResult != 0) ReportOpenFailure(run, f.outFileName);
 }
 
 void OpenTemporaryFile(Run& run, off_t appendAt) {
   FrameState& f = run.frame;
   f.LastIoResult = static_cast<std::uint16_t>(
       f.OutFile.OpenReplacement(DiskPath(f.MailFileName), Cp437ToUtf8(f.ProgName) + ".TMP", appendAt));
-  f.outFileName = f.TmpFileName;
+  f.outFileName = Local(run, f.TmpFileName);
   f.outPending = true;
-  if (f.LastIoResult != 0) ReportOpenFailure(run, f.TmpFileName);
+  if (f.LastIoResult != 0) ReportOpenFailure(run, f.outFileName);
 }
 
 namespace {
@@ -109,7 +111,7 @@ void CloseOutputFile(Run& run) {
 void ReplaceMailFile(Run& run) {
   FrameState& f = run.frame;
   if (!f.pendingTemp.Active()) return;  // the temporary file failed: the mail file stays as it was
-  if (!CommitReplacement(run, f.pendingTemp, f.MailFileName)) return;
+  if (!CommitReplacement(run, f.pendingTemp, Local(run, f.MailFileName))) return;
   f.mailBase.Rollback();  // the merge took its lines
 }
 
@@ -130,7 +132,7 @@ bool FinishMailFile(Run& run) {
     f.mailBase.Rollback();
     return true;
   }
-  return CommitReplacement(run, f.mailBase, f.MailFileName);
+  return CommitReplacement(run, f.mailBase, Local(run, f.MailFileName));
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/fixed_string.h"
 #include "platform/random.h"
+#include "platform/text.h"
 
 namespace bausatz {
 
@@ -47,6 +48,7 @@ struct FrameState {
   bool SelectFiles = false;
   bool PrependToMail = false;
   bool AskAll = false;
+  bool ForceUtf8 = false;  // /U: a pure ASCII definition file makes a UTF-8 run
 
   // File names and mail mode; names are whole paths, as long as the
   // system allows.
@@ -94,6 +96,14 @@ struct FrameState {
 
   RandomGenerator Random;
 
+  // The run's encoding is the definition file's, decided once while it is
+  // read; until then the run counts in CP437. Names the frame keeps
+  // (DefFileName, MailFileName, ...) stay CP437 in every run.
+  Encoding TextEncoding = Encoding::Cp437;
+  bool encodingDecided = false;
+  bool outputBom = false;              // the definition file began with a BOM
+  std::string outputLineEnd = "\r\n";  // of output files; a UTF-8 run takes the definition file's
+
   // How the run is set up (not options of the user).
   std::string programPath;     // the program's own file
   bool verifyProgram = false;  // check the program file's trailer
@@ -132,8 +142,10 @@ struct ProgramHalt {
 bool OpenInputFile(Run& run, std::string_view name, std::string_view description, EndMark mark = EndMark::First);
 void CloseInputFile(Run& run);
 // The new contents of an output file: they take its place when it is
-// closed.
-void OpenOutputFile(Run& run, std::string_view name, std::string_view diskName = {}, mode_t newMode = 0666);
+// closed. An output file's names are in the run's encoding, other names in
+// CP437.
+void OpenOutputFile(Run& run, std::string_view name, std::string_view diskName = {}, mode_t newMode = 0666,
+                    Encoding nameEncoding = Encoding::Cp437);
 // The new contents of the mail file, written beside it (TmpFileName);
 // appendAt as for Replacement::Begin.
 void OpenTemporaryFile(Run& run, off_t appendAt = kNoAppend);
@@ -164,6 +176,17 @@ void ShowHelp(Run& run);
 std::string_view PlaceholderName(const Run& run, int index);
 std::string_view MonthName(const Run& run, int month);
 std::string_view WeekdayName(const Run& run, int day);
+
+// The run's encoding.
+// Decides it from what the definition file's reader found (a pure ASCII
+// file: CP437, or UTF-8 with /U) and sets every part of the run to it.
+void DecideRunEncoding(Run& run, FileEncoding found);
+// While the definition file is read: decides now, looking ahead in the
+// file, when the reader has not yet met a byte above 7F.
+void EnsureRunEncoding(Run& run);
+// A CP437 text (stored texts, the messages' words, the frame's names) in
+// the run's encoding.
+std::string Local(const Run& run, std::string_view cp437);
 
 // Start-up and the run order.
 // The clock values of the run, as read once at start-up.

@@ -31,6 +31,7 @@ void SetOption(Run& run, unsigned char letter) {
     case 'M': f.ExpandPlaceholders = false; break;
     case 'P': f.SearchPath = true; break;
     case 'S': f.SelectFiles = true; break;
+    case 'U': f.ForceUtf8 = true; break;
     case 'V': f.PrependToMail = true; break;
     case 'W': f.AskAll = true; break;
     default: CollectBadOption(run);

@@ -33,8 +33,8 @@ void UnscrambleText(Run& run, const unsigned char* text, std::uint16_t key, int 
   f.Random.seed = savedSeed;
   if (TextCheck(work) != key) HaltProgram(run, 1);
   switch (destination) {
-    case ToConsoleLine: WriteLine(run, work); break;
-    case ToConsoleText: WriteText(run, work); break;
+    case ToConsoleLine: WriteLine(run, Local(run, work)); break;
+    case ToConsoleText: WriteText(run, Local(run, work)); break;
     case ToOutFile: f.OutFile.WriteLine(work); break;
     case ToBadOptionsText: f.BadOptionsText = work.view(); break;
     case ToParamBuf: f.ParamBuf = work.view(); break;

@@ -16,20 +16,18 @@ constexpr int kMaxReplacementsPerName = 255;
 
 unsigned char AsciiUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; }
 
-bool IsWordChar(unsigned char c) {
-  c = AsciiUpper(c);
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '_';
-}
-
 // The d-th word of the text; separators count as no word.
-std::string SelectWord(std::string_view text, int d) {
+std::string SelectWord(Encoding e, std::string_view text, int d) {
   int word = 0;
+  bool inWord = false;
   std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (!IsWordChar(c)) continue;
-    if (i == 0 || !IsWordChar(static_cast<unsigned char>(text[i - 1]))) ++word;
-    if (word == d) out.push_back(text[i]);
+  for (std::size_t i = 0; i < text.size();) {
+    TextChar c = CharAt(e, text, i);
+    bool wordChar = IsWordChar(e, c);
+    if (wordChar && !inWord) ++word;
+    if (wordChar && word == d) out.append(text.substr(i, c.length));
+    inWord = wordChar;
+    i += c.length;
   }
   return out;
 }
@@ -70,12 +68,12 @@ void Form(Expansion& x, int index, unsigned char F, std::string& R) {
   }
   if (unchanged) return;
   switch (index) {
-    case 0: R = R.substr(0, static_cast<std::size_t>(count)); break;
+    case 0: R.resize(CutToChars(f.TextEncoding, R, static_cast<std::size_t>(count))); break;
     case 1: R.erase(0, std::min<std::size_t>(R.size(), static_cast<std::size_t>(4 - count))); break;
-    case 4: R = std::string(WeekdayName(x.run, f.DayOfWeek).substr(0, static_cast<std::size_t>(count))); break;
+    case 4: R = Local(x.run, WeekdayName(x.run, f.DayOfWeek).substr(0, static_cast<std::size_t>(count))); break;
     default:
       if (index == 2 && count != 2)
-        R = std::string(MonthName(x.run, f.Month).substr(0, static_cast<std::size_t>(count)));
+        R = Local(x.run, MonthName(x.run, f.Month).substr(0, static_cast<std::size_t>(count)));
       else if (R.size() == 1)
         R = "0" + R;
   }
@@ -135,11 +133,13 @@ void ExpandLine(Run& run) {
   TextLine*& cursor = run.macros.MacroCursor;
   cursor = run.macros.MacroList;
   if (!MayHoldName(run, line)) return;  // nothing to expand: the line stays as it is
+  EnsureRunEncoding(run);               // what a name gives is text in the run's encoding
+  const Encoding e = run.frame.TextEncoding;
   Expansion x{run, line};
   int I = PlaceholderCount;
-  int replaced = 0;                        // replacements of the current name
-  const TextLine* counted = cursor;        // the macro they were counted for
-  std::string upper = UpcaseGerman(line);  // made again only when the line changes
+  int replaced = 0;                          // replacements of the current name
+  const TextLine* counted = cursor;          // the macro they were counted for
+  std::string upper = UpcaseNames(e, line);  // made again only when the line changes
   for (;;) {
     if (line.view().find('%') == std::string_view::npos) return;
     x.P = 0;
@@ -151,7 +151,7 @@ void ExpandLine(Run& run) {
       while (cursor != nullptr && x.P == 0) {
         std::string_view text = View(cursor->text);
         x.N = static_cast<unsigned char>(text[0]);
-        std::size_t at = upper.find(UpcaseGerman(text.substr(1, x.N)));
+        std::size_t at = upper.find(UpcaseNames(e, text.substr(1, x.N)));
         x.P = at == std::string::npos ? 0 : at + 1;
         if (x.P == 0) cursor = cursor->next;
       }
@@ -196,7 +196,7 @@ void ExpandLine(Run& run) {
         std::size_t behind = x.P + x.N;  // 1-based position of F
         if (behind + 1 <= line.size() && F == '0' && line[behind] >= '0' && line[behind] <= '9') {
           int d = line[behind] - '0';
-          if (d != 0) R = SelectWord(R, d);
+          if (d != 0) R = SelectWord(e, R, d);
           x.N += 2;
           F = x.CharAfterPlaceholder();
         }
@@ -207,7 +207,7 @@ void ExpandLine(Run& run) {
     }
     line.Erase(x.P - 1, x.N);
     line.Insert(x.P - 1, R);
-    upper = UpcaseGerman(line);
+    upper = UpcaseNames(e, line);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "definitions/store.h"
+#include "platform/text.h"
 
 namespace bausatz {
 
@@ -39,6 +40,16 @@ struct MacroState {
   std::string rawLine;      // the mail file's line last read, whole
   std::string mailLineEnd;  // the mail file's own line end
   NameStartTable nameStarts;
+  // Encodings: of the file ReadHeaderLine reads (decided by its first line
+  // with a byte above 7F; a BOM taken off its first line), of the macro
+  // list and header word as read, and of the mail file.
+  FileEncoding readEncoding = FileEncoding::Undecided;
+  bool readBom = false;
+  bool atFirstLine = true;
+  FileEncoding macroEncoding = FileEncoding::Undecided;
+  FileEncoding wordEncoding = FileEncoding::Undecided;
+  FileEncoding mailEncoding = FileEncoding::Undecided;
+  bool mailBom = false;
 };
 
 void RunMailPhase(Run& run);

@@ -9,9 +9,10 @@ namespace bausatz {
 namespace {
 
 bool BlockMatches(const Run& run, const TextBlock& block) {
-  std::string needle = UpcaseGerman(run.output.SearchText);
+  const Encoding e = run.frame.TextEncoding;
+  std::string needle = SearchFold(e, run.output.SearchText);
   for (const TextLine* l = block.lines; l != nullptr; l = l->next)
-    if (UpcaseGerman(View(l->text)).find(needle) != std::string::npos) return true;
+    if (SearchFold(e, View(l->text)).find(needle) != std::string::npos) return true;
   return false;
 }
 
@@ -59,7 +60,8 @@ void BrowseLoop(Run& run, OutputFileEntry& entry) {
     WriteBlock(run, *entry.currentAlternative, true, true);
     bool searchLine = false;
     if (o.SearchActive || o.BrowseState == StateSearch) {
-      WriteText(run, "Suchtext: \"" + std::string(o.SearchText.view().substr(0, 51)) + "\"");
+      std::string_view text = o.SearchText.view();
+      WriteText(run, "Suchtext: \"" + std::string(text.substr(0, CutToChars(run.frame.TextEncoding, text, 51))) + "\"");
       if (o.SearchActive) {
         WriteLine(run, "");
       } else {

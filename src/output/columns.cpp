@@ -10,16 +10,20 @@ void FlushColumns(Run& run) {
   if (pending.empty()) return;
   std::vector<const TextLine*> lines;  // each entry's line of the current row
   for (const ColumnEntry& c : pending) lines.push_back(c.block->lines);
+  const Encoding e = run.frame.TextEncoding;
   for (;;) {
-    Str255 row;
+    Str255 row(e);
     bool any = false;
     for (std::size_t i = 0; i < pending.size(); ++i) {
       // A column beyond the row's 255 characters adds nothing to it.
       std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(pending[i].column, Str255::kCapacity));
       const TextLine* line = lines[i];
+      // The row is cut at the column; a wide character the cut would split
+      // goes, and a blank takes its place.
+      std::size_t width = 0;
+      row.Truncate(CutToWidth(e, row, k, &width));
       if (line != nullptr)
-        while (row.size() < k) row.Append(' ');
-      row.Truncate(k);
+        for (; width < k; ++width) row.Append(' ');
       if (line != nullptr) {
         row.Append(View(line->text));
         any = true;

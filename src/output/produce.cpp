@@ -50,7 +50,10 @@ bool CopyMailBytes(Run& run, const std::string& source, off_t length) {
 void OpenTarget(Run& run, const OutputFileEntry& entry) {
   FrameState& f = run.frame;
   if (f.MailMode == ' ') {
-    OpenOutputFile(run, View(entry.name), View(entry.typedName));
+    OpenOutputFile(run, View(entry.name), View(entry.typedName), 0666, f.TextEncoding);
+    if (f.StopFlag) return;
+    f.OutFile.SetLineEnd(f.outputLineEnd);
+    if (f.outputBom && !run.output.ClearFiles) f.OutFile.WriteBytes(kByteOrderMark);
     return;
   }
   // A mail file that lost all its lines with its header keeps the line end
@@ -168,12 +171,17 @@ void WriteBlock(Run& run, const TextBlock& block, bool preview, bool emit) {
             shown.push_back(c);
         }
         int c = ScreenEraseColumn(o.GroupColumn);  // past the screen: 79, with nothing shown
-        if (shown.size() > static_cast<std::size_t>(79 - c)) shown.resize(static_cast<std::size_t>(79 - c));
+        auto room = static_cast<std::size_t>(79 - c);
+        if (DisplayWidth(f.TextEncoding, shown) > room) {
+          std::size_t width = 0;
+          shown.resize(CutToWidth(f.TextEncoding, shown, room, &width));
+          if (width < room) shown.push_back(' ');  // a wide character cut in half: a blank for its first half
+        }
         GotoColumn(run, c + 1);
         WriteText(run, shown);
         RestoreTextAttr(run);
         if (run.console.WhereX() == 80)
-          WriteText(run, "\xAF");
+          WriteText(run, Local(run, "\xAF"));
         else
           WriteLine(run, "");
       }
@@ -192,7 +200,7 @@ void WriteBlock(Run& run, const TextBlock& block, bool preview, bool emit) {
       }
     }
     if (!preview) {
-      if (emit && text.size() > o.NextColumn) o.NextColumn = text.size();
+      if (emit) o.NextColumn = std::max<std::uint64_t>(o.NextColumn, DisplayWidth(f.TextEncoding, text));
       if (!f.ScreenOnly) {
         if (o.GroupColumn == NoGroupColumn) {
           FlushColumns(run);

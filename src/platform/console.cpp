@@ -3,6 +3,19 @@
 #include "platform/cp437.h"
 
 namespace bausatz {
+namespace {
+
+constexpr char32_t kReplacementGlyph = 0xFFFD;
+
+}  // namespace
+
+std::string CellUtf8(const Cell& cell) {
+  std::string out;
+  if (cell.width == 0) return out;
+  AppendUtf8(out, cell.ch);
+  if (cell.mark != 0) AppendUtf8(out, cell.mark);
+  return out;
+}
 
 Console::Console(int rows) : rows_(rows < 1 ? 25 : rows), cells_(static_cast<std::size_t>(rows_) * kScreenColumns) {}
 
@@ -24,45 +37,90 @@ void Console::NewLine() {
   OnScroll();
 }
 
-void Console::Put(unsigned char c) {
+// Sets one cell; a wide character partly overwritten loses its other half.
+void Console::SetCell(int col, int row, Cell cell) {
+  Cell& old = cells_[Index(col, row)];
+  if (old.width == 0 && col > 1 && cell.width != 0) {
+    Cell blank{' ', cells_[Index(col - 1, row)].attr};
+    cells_[Index(col - 1, row)] = blank;
+    OnPut(col - 1, row, blank);
+  }
+  bool wasWide = old.width == 2;
+  old = cell;
+  OnPut(col, row, cell);
+  if (wasWide && cell.width != 2 && col < kScreenColumns && cells_[Index(col + 1, row)].width == 0) {
+    Cell blank{' ', cell.attr};
+    cells_[Index(col + 1, row)] = blank;
+    OnPut(col + 1, row, blank);
+  }
+}
+
+void Console::Put(char32_t glyph, int width) {
   if (col_ > kScreenColumns) {
     col_ = 1;
     NewLine();
   }
-  Cell cell{c, attr_};
-  cells_[Index(col_, row_)] = cell;
-  OnPut(col_, row_, cell);
+  if (width == 2 && col_ == kScreenColumns) Put(' ', 1);  // the wide character goes on the next row
+  SetCell(col_, row_, Cell{glyph, attr_, static_cast<std::uint8_t>(width), 0});
   ++col_;
+  if (width == 2) {
+    cells_[Index(col_, row_)] = Cell{' ', attr_, 0, 0};
+    ++col_;
+  }
   if (col_ > kScreenColumns) {
     col_ = 1;
     NewLine();
   }
 }
 
+// A combining mark joins the character before the cursor on this row.
+void Console::PutMark(char32_t mark) {
+  int col = col_ - 1;
+  if (col > kScreenColumns) col = kScreenColumns;
+  if (col >= 1 && cells_[Index(col, row_)].width == 0 && col > 1) --col;
+  if (col < 1) {
+    Put(' ', 1);
+    col = col_ - 1 < 1 ? 1 : col_ - 1;
+  }
+  Cell cell = cells_[Index(col, row_)];
+  if (cell.mark != 0) return;  // one mark per cell is shown
+  cell.mark = mark;
+  cells_[Index(col, row_)] = cell;
+  OnMark(col, row_, cell);
+}
+
 void Console::Write(std::string_view text) {
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '\r': col_ = 1; break;
+  for (std::size_t i = 0; i < text.size();) {
+    TextChar c = CharAt(encoding_, text, i);
+    i += c.length;
+    switch (c.cp) {
+      case '\r': col_ = 1; continue;
       case '\n':
         if (col_ > kScreenColumns) col_ = 1;
         NewLine();
-        break;
+        continue;
       case '\b':
         if (col_ > 1) --col_;
-        break;
-      case '\a': OnBell(); break;
-      default: Put(c);
+        continue;
+      case '\a': OnBell(); continue;
+      default: break;
+    }
+    if (encoding_ == Encoding::Cp437 || c.cp < 0x80) {
+      Put(Cp437CodePoint(static_cast<unsigned char>(c.cp)), 1);
+    } else if (c.cp == kInvalidByte || c.cp < 0xA0) {
+      Put(kReplacementGlyph, 1);  // no C1 control reaches the terminal
+    } else {
+      int width = CodePointWidth(c.cp);
+      if (width == 0)
+        PutMark(c.cp);
+      else
+        Put(c.cp, width);
     }
   }
 }
 
 void Console::PutCell(unsigned char c) {
-  if (col_ <= kScreenColumns) {
-    Cell cell{c, attr_};
-    cells_[Index(col_, row_)] = cell;
-    OnPut(col_, row_, cell);
-  }
+  if (col_ <= kScreenColumns) SetCell(col_, row_, Cell{Cp437CodePoint(c), attr_, 1, 0});
   ++col_;
 }
 
@@ -73,6 +131,11 @@ void Console::GotoXY(int col, int row) {
 
 void Console::ClearEol() {
   if (col_ > kScreenColumns) return;
+  if (col_ > 1 && cells_[Index(col_, row_)].width == 0) {
+    Cell blank{' ', cells_[Index(col_ - 1, row_)].attr};
+    cells_[Index(col_ - 1, row_)] = blank;
+    OnPut(col_ - 1, row_, blank);
+  }
   for (int c = col_; c <= kScreenColumns; ++c) cells_[Index(c, row_)] = Cell{' ', attr_};
   OnClear(col_, row_, attr_);
 }
@@ -90,6 +153,7 @@ int Console::ReadKey() {
   }
   Flush();
   int key = NextKey();
+  if (key & kUnicodeKey) return key;
   if (key & kExtendedKey) {
     pendingScan_ = key & 0xFF;
     return 0;
@@ -99,13 +163,26 @@ int Console::ReadKey() {
 
 std::string Console::RowText(int row) const {
   std::string s;
-  for (int c = 1; c <= kScreenColumns; ++c) s.push_back(static_cast<char>(At(c, row).ch));
+  for (int c = 1; c <= kScreenColumns; ++c) {
+    const Cell& cell = At(c, row);
+    if (cell.width == 0) continue;
+    int code = UnicodeToCp437(cell.ch);
+    s.push_back(code < 0 ? '?' : static_cast<char>(code));
+  }
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 
 void MemoryConsole::PushKeys(std::string_view cp437) {
   for (char c : cp437) keys_.push_back(static_cast<unsigned char>(c));
+}
+
+void MemoryConsole::PushUtf8Keys(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    TextChar c = CharAt(Encoding::Utf8, utf8, i);
+    i += c.length;
+    keys_.push_back(c.cp < 0x80 ? static_cast<int>(c.cp) : kUnicodeKey | static_cast<int>(c.cp));
+  }
 }
 
 int MemoryConsole::NextKey() {
@@ -119,10 +196,12 @@ int MemoryConsole::NextKey() {
   return k;
 }
 
-void MemoryConsole::OnPut(int, int, Cell cell) { transcript_.append(Cp437Glyph(cell.ch)); }
+void MemoryConsole::OnPut(int, int, Cell cell) { transcript_.append(CellUtf8(cell)); }
 
 std::string MemoryConsole::RowUtf8(int row) const {
-  std::string s = Cp437ToUtf8Glyphs(RowText(row));
+  std::string s;
+  for (int c = 1; c <= kScreenColumns; ++c) s += CellUtf8(At(c, row));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 

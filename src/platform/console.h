@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace bausatz {
 
 constexpr int kScreenColumns = 80;
@@ -18,6 +20,8 @@ constexpr std::uint8_t kDefaultAttr = 0x07;
 // Keys as the console delivers them before splitting: a character code
 // 0..255, or kExtendedKey | scan code for keys without a character.
 constexpr int kExtendedKey = 0x100;
+// In a UTF-8 run a character above 7F comes as kUnicodeKey | code point.
+constexpr int kUnicodeKey = 0x1000000;
 enum ScanCode : int {
   kScanF1 = 0x3B,
   kScanF10 = 0x44,
@@ -41,10 +45,17 @@ constexpr int kKeyBackspace = 0x08;
 // and the process ends as after SIGHUP.
 struct TerminalGone {};
 
+// A cell holds the glyph shown there as a code point. A wide character
+// takes two cells: the second has width 0. A combining mark rides on the
+// cell of its character.
 struct Cell {
-  unsigned char ch = ' ';
+  char32_t ch = ' ';
   std::uint8_t attr = kDefaultAttr;
+  std::uint8_t width = 1;
+  char32_t mark = 0;
 };
+// The glyph of a cell in UTF-8 (nothing for the second half of a wide one).
+std::string CellUtf8(const Cell& cell);
 
 // The cell model with the console's semantics. Subclasses project every
 // change onto their device through the hooks.
@@ -57,8 +68,16 @@ class Console {
 
   // Writes at the cursor: CR goes to column 1, LF to the next row
   // (scrolling at the bottom), BS one column back, BEL rings; every other
-  // byte is its glyph. Wraps at column 80.
+  // character is its glyph (in CP437 every byte; in UTF-8 a C1 control or
+  // a byte that is no UTF-8 is the replacement glyph). Wraps at column 80;
+  // a wide character that would not fit leaves a blank and wraps.
   void Write(std::string_view text);
+  // How Write reads its text; the keys of a UTF-8 run come as characters.
+  void SetEncoding(Encoding e) {
+    encoding_ = e;
+    OnEncoding(e);
+  }
+  Encoding TextEncoding() const { return encoding_; }
   // One glyph at the cursor, no wrap, no control codes; the cursor may end
   // past the last column.
   void PutCell(unsigned char c);
@@ -89,24 +108,30 @@ class Console {
   virtual bool InputEnded() const { return false; }
 
   const Cell& At(int col, int row) const { return cells_[Index(col, row)]; }
-  // The row as code page 437 bytes, trailing blanks removed.
+  // The row as code page 437 bytes (a glyph without a cell as "?"),
+  // trailing blanks removed.
   std::string RowText(int row) const;
 
  protected:
   virtual int NextKey() = 0;  // character code or kExtendedKey | scan
   virtual void OnPut(int /*col*/, int /*row*/, Cell /*cell*/) {}
+  // A combining mark joined the cell.
+  virtual void OnMark(int /*col*/, int /*row*/, Cell /*cell*/) {}
   virtual void OnClear(int /*col*/, int /*row*/, std::uint8_t /*attr*/) {}
   virtual void OnScroll() {}
   virtual void OnLineFeed() {}
   virtual void OnBell() {}
   virtual void OnCursor(bool /*visible*/) {}
+  virtual void OnEncoding(Encoding /*e*/) {}
   void SetStart(int col, int row, int rows);
   void SetStartAttr(std::uint8_t attr) { startAttr_ = attr_ = attr; }
 
  private:
   std::size_t Index(int col, int row) const { return static_cast<std::size_t>((row - 1) * kScreenColumns + (col - 1)); }
   void NewLine();
-  void Put(unsigned char c);
+  void Put(char32_t glyph, int width);
+  void PutMark(char32_t mark);
+  void SetCell(int col, int row, Cell cell);
 
   int rows_;
   int col_ = 1;
@@ -115,6 +140,7 @@ class Console {
   std::uint8_t startAttr_ = kDefaultAttr;
   bool cursorVisible_ = true;
   int pendingScan_ = -1;
+  Encoding encoding_ = Encoding::Cp437;
   std::vector<Cell> cells_;
 };
 
@@ -129,6 +155,8 @@ class MemoryConsole : public Console {
   }
 
   void PushKeys(std::string_view cp437);  // each byte one key
+  // Keys as a UTF-8 terminal sends them in a UTF-8 run.
+  void PushUtf8Keys(std::string_view utf8);
   void PushKey(int code) { keys_.push_back(code); }
   void PushExtended(int scan) { keys_.push_back(kExtendedKey | scan); }
   void HangUpAtEnd() { hangUpAtEnd_ = true; }
@@ -146,6 +174,7 @@ class MemoryConsole : public Console {
  protected:
   int NextKey() override;
   void OnPut(int col, int row, Cell cell) override;
+  void OnMark(int, int, Cell cell) override { AppendUtf8(transcript_, cell.mark); }
   void OnLineFeed() override { transcript_ += '\n'; }
 
  private:

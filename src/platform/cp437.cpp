@@ -52,6 +52,11 @@ std::string_view Cp437Glyph(unsigned char c) {
   return kHigh[c - 0x80];
 }
 
+char32_t Cp437CodePoint(unsigned char c) {
+  if (c >= 0x20 && c < 0x7F) return c;
+  return DecodeOne(Cp437Glyph(c));
+}
+
 std::string Cp437ToUtf8Glyphs(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());

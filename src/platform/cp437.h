@@ -10,6 +10,8 @@ namespace bausatz {
 // The UTF-8 glyph of a code page 437 byte (NUL shows as a blank). No
 // glyph is a terminal control.
 std::string_view Cp437Glyph(unsigned char c);
+// The same glyph as a code point.
+char32_t Cp437CodePoint(unsigned char c);
 
 // Whether a character would steer a terminal if it went out as it is: the
 // C0 controls, DEL and the C1 controls U+0080..U+009F (CSI, U+009B, among

@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/directory_listings.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace bausatz {
 namespace {
@@ -38,7 +39,7 @@ std::string MatchEntry(const std::string& dir, const std::string& componentCp437
 
 }  // namespace
 
-std::string DiskPath(std::string_view name, DirectoryListings* listings) {
+std::string DiskPath(std::string_view name, DirectoryListings* listings, Encoding nameEncoding) {
   std::string path;  // resolved so far, UTF-8
   std::size_t start = 0;
   if (!name.empty() && name[0] == '/') {
@@ -51,6 +52,11 @@ std::string DiskPath(std::string_view name, DirectoryListings* listings) {
     std::size_t end = slash == std::string_view::npos ? name.size() : slash;
     std::string comp(name.substr(start, end - start));
     std::string disk = Cp437ToUtf8(comp);
+    if (nameEncoding == Encoding::Utf8) {
+      // A UTF-8 name is matched as its CP437 form, as the entries are.
+      disk = comp;
+      comp = Utf8ToCp437(comp);
+    }
     if (!comp.empty() && comp != "." && comp != ".." && resolving) {
       std::string dir = path;
       if (listings != nullptr && listings->HasNoMatch(dir, comp)) {

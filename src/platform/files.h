@@ -11,16 +11,19 @@
 
 #include "platform/fixed_string.h"
 #include "platform/replacement.h"
+#include "platform/text.h"
 
 namespace bausatz {
 
 class DirectoryListings;
 
-// The path on disk for a code page 437 name: for every component an entry
-// of exactly that name, else the first (in name order) equal under
-// UpcaseGerman, else the component as spelled. With listings, each
-// directory is read once for the run instead of at every look-up.
-std::string DiskPath(std::string_view name, DirectoryListings* listings = nullptr);
+// The path on disk for a name (code page 437, or UTF-8 as a UTF-8 run
+// keeps its output names): for every component an entry of exactly that
+// name, else the first (in name order) equal under UpcaseGerman, else the
+// component as spelled. With listings, each directory is read once for
+// the run instead of at every look-up.
+std::string DiskPath(std::string_view name, DirectoryListings* listings = nullptr,
+                     Encoding nameEncoding = Encoding::Cp437);
 
 // Whether the name is an existing file that is not a directory.
 bool IsExistingFile(std::string_view name);
@@ -65,6 +68,19 @@ class LineReader {
   // The next line whole, with the bytes that ended it ("" at the end of
   // the file). False at the end.
   bool ReadRawLine(std::string& line, std::string& ending);
+
+  // From now on ReadLine decides the file's encoding: a BOM at the start
+  // is taken off, and the first line with a byte above 7F decides (that
+  // line is cut to 255 characters as UTF-8 counts them when it is UTF-8).
+  void DetectEncoding() { detect_ = true; }
+  FileEncoding Detected() const { return detected_; }
+  bool StartedWithBom() const { return bom_; }
+  // The end of the first line ReadLine read ("" when none had one yet).
+  const std::string& FirstLineEnd() const { return firstEnding_; }
+  // Decides now by looking ahead from the reading position to the first
+  // byte above 7F (the first 1A ends the look); the position stays.
+  // Undecided when there is none.
+  FileEncoding DecideAhead();
   // errno of a failed read, 0 when none.
   int Error() const { return error_; }
   const std::string& Path() const { return path_; }
@@ -81,6 +97,11 @@ class LineReader {
   int error_ = 0;
   bool markIsByte_ = false;  // TrailingRun: a 1A is an ordinary byte
   off_t left_ = -1;          // TrailingRun: bytes still to be read
+  bool detect_ = false;
+  bool started_ = false;  // the first bytes were read
+  bool bom_ = false;
+  FileEncoding detected_ = FileEncoding::Undecided;
+  std::string firstEnding_;
 };
 
 class LineWriter {
@@ -93,7 +114,8 @@ class LineWriter {
   // Creates or empties the file, or opens it at its end (cutting it at a
   // Ctrl-Z among its last 128 bytes), and writes it in place. 0 or the
   // errno.
-  int Open(std::string_view name, bool append, DirectoryListings* listings = nullptr);
+  int Open(std::string_view name, bool append, DirectoryListings* listings = nullptr,
+           Encoding nameEncoding = Encoding::Cp437);
   // The new contents of a file on disk, put in its place when committed
   // (see Replacement::Begin). 0 or the errno.
   int OpenReplacement(const std::string& diskPath, const std::string& tempName = {}, off_t appendAt = kNoAppend,

@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace bausatz {
 namespace {
@@ -112,6 +113,12 @@ void KeyDecoder::FeedUtf8(unsigned char byte) {
     return;
   }
   if (buffer_.size() < need) return;
+  if (utf8_) {
+    std::size_t n = Utf8SequenceLength(buffer_, 0);
+    if (n == buffer_.size()) keys_.push_back(kUnicodeKey | static_cast<int>(DecodeUtf8(buffer_, 0, n)));
+    buffer_.clear();
+    return;
+  }
   std::string cp = Utf8ToCp437(buffer_, 0);
   buffer_.clear();
   if (cp.size() == 1 && static_cast<unsigned char>(cp[0]) >= 0x80) keys_.push_back(static_cast<unsigned char>(cp[0]));

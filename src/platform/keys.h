@@ -12,13 +12,16 @@ class KeyDecoder {
  public:
   // Feeds one byte from the terminal; finished keys queue up.
   void Feed(unsigned char byte);
+  // In a UTF-8 run a character above 7F comes as kUnicodeKey | code
+  // point; otherwise as its CP437 code, and not at all without one.
+  void SetUtf8(bool utf8) { utf8_ = utf8; }
   // The terminal sent nothing within the time-out: a lone ESC is the Esc
   // key, any other unfinished sequence is dropped.
   void TimeOut();
   // Whether bytes wait for more to decide what they are.
   bool Pending() const { return !buffer_.empty(); }
   bool HasKey() const { return !keys_.empty(); }
-  // A character code 0..255 or kExtendedKey | scan code.
+  // A character code 0..255, kExtendedKey | scan code or kUnicodeKey | code point.
   int TakeKey();
 
  private:
@@ -27,6 +30,7 @@ class KeyDecoder {
 
   std::string buffer_;  // an escape sequence or a UTF-8 character in progress
   std::deque<int> keys_;
+  bool utf8_ = false;
 };
 
 }  // namespace bausatz

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "platform/files.h"
 
@@ -77,6 +79,11 @@ int LineReader::OpenPath(const std::string& diskPath, EndMark mark) {
   pos_ = 0;
   eof_ = false;
   error_ = 0;
+  detect_ = false;
+  started_ = false;
+  bom_ = false;
+  detected_ = FileEncoding::Undecided;
+  firstEnding_.clear();
   return 0;
 }
 
@@ -109,6 +116,15 @@ int LineReader::Peek() {
     }
     buffer_.resize(static_cast<std::size_t>(n));
     if (left_ >= 0) left_ -= n;
+    if (!started_) {
+      started_ = true;
+      if (detect_ && StartsWithBom(buffer_)) {
+        bom_ = true;
+        detected_ = FileEncoding::Utf8;
+        pos_ = kByteOrderMark.size();
+        return Peek();
+      }
+    }
   }
   char c = buffer_[pos_];
   if (c == kEndOfFile && !markIsByte_) {
@@ -131,18 +147,33 @@ bool LineReader::AtEnd() { return Peek() < 0; }
 bool LineReader::ReadLine(Str255& line) {
   line.Clear();
   if (Peek() < 0) return false;
+  // Until the encoding is decided a line is taken as UTF-8 counts it (for
+  // ASCII the same as CP437), and cut again should it turn out CP437.
+  const bool deciding = detect_ && detected_ == FileEncoding::Undecided;
+  const Encoding lineEncoding = line.encoding();
+  if (deciding) line.SetEncoding(Encoding::Utf8);
+  std::string spill;  // a line across the end of the buffer, gathered whole before the cut
+  bool spilled = false;
+  std::string ending;
   for (;;) {
     // Plain bytes in runs, the line end without a call per byte: the fast
     // path for long files.
     const char* begin = buffer_.data() + pos_;
     const char* end = buffer_.data() + buffer_.size();
     const char* p = SkipPlainBytes(begin, end);
-    line.Append(std::string_view(begin, static_cast<std::size_t>(p - begin)));
-    pos_ += static_cast<std::size_t>(p - begin);
+    std::string_view part(begin, static_cast<std::size_t>(p - begin));
+    pos_ += part.size();
     if (p == end) {
-      if (Peek() < 0) return true;  // the buffer is refilled, or the file ends
+      spill.append(
+          part.substr(0, std::min(part.size(), Str255::kBytes + 4 - std::min(spill.size(), Str255::kBytes + 4))));
+      spilled = true;
+      if (Peek() < 0) break;  // the buffer is refilled, or the file ends
       continue;
     }
+    if (spilled)
+      spill.append(part.substr(0, Str255::kBytes + 4));
+    else
+      line.Assign(part);
     if (*p == kEndOfFile) {
       if (markIsByte_) {
         line.Append(std::string_view(p, 1));
@@ -150,18 +181,63 @@ bool LineReader::ReadLine(Str255& line) {
         continue;
       }
       Peek();  // marks the end of the file
-      return true;
+      break;
     }
     ++pos_;
+    ending.assign(1, *p);
     if (*p == '\r') {
       if (pos_ < buffer_.size()) {
-        if (buffer_[pos_] == '\n') ++pos_;
+        if (buffer_[pos_] == '\n') ++pos_, ending += '\n';
       } else if (Peek() == '\n') {
         ++pos_;
+        ending += '\n';
       }
     }
-    return true;
+    break;
   }
+  if (spilled) line.Assign(spill);
+  if (firstEnding_.empty()) firstEnding_ = ending;
+  if (deciding) {
+    detected_ = DecideEncoding(line.view());
+    if (detected_ != FileEncoding::Utf8) line.Truncate(Str255::kCapacity);
+    line.SetEncoding(lineEncoding);
+  }
+  return true;
+}
+
+FileEncoding LineReader::DecideAhead() {
+  if (detected_ != FileEncoding::Undecided || fd_ < 0) return detected_;
+  constexpr std::size_t kLineKept = 4096;  // of the deciding line, enough to decide
+  std::string line;                        // the line being looked at
+  bool high = false;                       // it holds a byte above 7F
+  std::string chunk = buffer_.substr(std::min(pos_, buffer_.size()));
+  off_t offset = lseek(fd_, 0, SEEK_CUR);  // just behind the buffer
+  bool done = false;                       // the deciding line or the file ended
+  while (!done) {
+    for (char c : chunk) {
+      if (c == kEndOfFile || ((c == '\r' || c == '\n') && high)) {
+        done = true;
+        break;
+      }
+      if (c == '\r' || c == '\n') {
+        line.clear();
+        continue;
+      }
+      if (static_cast<unsigned char>(c) >= 0x80) high = true;
+      if (line.size() < kLineKept) line.push_back(c);
+    }
+    if (done || offset < 0) break;
+    chunk.resize(kReadChunk);
+    ssize_t n;
+    do {
+      n = pread(fd_, chunk.data(), chunk.size(), offset);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) break;
+    chunk.resize(static_cast<std::size_t>(n));
+    offset += n;
+  }
+  if (high) detected_ = DecideEncoding(line);
+  return detected_;
 }
 
 bool LineReader::ReadRawLine(std::string& line, std::string& ending) {

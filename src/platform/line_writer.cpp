@@ -19,10 +19,10 @@ constexpr char kEndOfFile = 0x1A;
 
 }  // namespace
 
-int LineWriter::Open(std::string_view name, bool append, DirectoryListings* listings) {
+int LineWriter::Open(std::string_view name, bool append, DirectoryListings* listings, Encoding nameEncoding) {
   Abandon();
   utf8_ = false;
-  path_ = DiskPath(name, listings);
+  path_ = DiskPath(name, listings, nameEncoding);
   int flags = O_CLOEXEC | O_CREAT | (append ? O_RDWR : (O_WRONLY | O_TRUNC));
   int fd = open(path_.c_str(), flags, 0666);
   if (fd < 0) return errno;

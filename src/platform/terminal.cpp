@@ -130,8 +130,17 @@ void TerminalConsole::Sgr(std::uint8_t attr) {
 void TerminalConsole::OnPut(int col, int row, Cell cell) {
   MoveTo(col, row);
   Sgr(cell.attr);
-  out_.append(Cp437Glyph(cell.ch));
-  termCol_ = col < kScreenColumns ? col + 1 : 0;  // at the edge the terminal's column is unsure
+  if (cell.width == 0) return;  // the second half of a wide character is drawn with the first
+  out_.append(CellUtf8(cell));
+  int next = col + cell.width;
+  termCol_ = next <= kScreenColumns ? next : 0;  // at the edge the terminal's column is unsure
+}
+
+void TerminalConsole::OnMark(int col, int row, Cell cell) {
+  // The terminal joins a combining mark to the character before its cursor.
+  if (col + cell.width > kScreenColumns) return;
+  MoveTo(col + cell.width, row);
+  AppendUtf8(out_, cell.mark);
 }
 
 void TerminalConsole::OnClear(int col, int row, std::uint8_t attr) {
@@ -184,7 +193,9 @@ StreamConsole::StreamConsole() : Console(25) { SetStart(1, 25, 25); }
 
 StreamConsole::~StreamConsole() { Flush(); }
 
-void StreamConsole::OnPut(int, int, Cell cell) { line_.append(Cp437Glyph(cell.ch)); }
+void StreamConsole::OnPut(int, int, Cell cell) { line_.append(CellUtf8(cell)); }
+
+void StreamConsole::OnMark(int, int, Cell cell) { AppendUtf8(line_, cell.mark); }
 
 void StreamConsole::OnLineFeed() {
   while (!line_.empty() && line_.back() == ' ') line_.pop_back();

@@ -25,10 +25,12 @@ class TerminalConsole : public Console {
  protected:
   int NextKey() override;
   void OnPut(int col, int row, Cell cell) override;
+  void OnMark(int col, int row, Cell cell) override;
   void OnClear(int col, int row, std::uint8_t attr) override;
   void OnScroll() override;
   void OnBell() override { out_ += '\a'; }
   void OnCursor(bool visible) override { out_ += visible ? "\x1b[?25h" : "\x1b[?25l"; }
+  void OnEncoding(Encoding e) override { decoder_.SetUtf8(e == Encoding::Utf8); }
 
  private:
   TerminalConsole(int fd, const termios& saved);
@@ -58,6 +60,7 @@ class StreamConsole : public Console {
  protected:
   int NextKey() override { return kKeyEsc; }
   void OnPut(int col, int row, Cell cell) override;
+  void OnMark(int col, int row, Cell cell) override;
   void OnLineFeed() override;
 
  private:

@@ -252,7 +252,7 @@ TEST(FrameWriteCell, WritesTheGlyphAndMovesRightWithoutWrapOrScroll) {
   s.console.GotoXY(80, bottom);
   WriteText(s.run, "");
   WriteCell(s.run, 0x11);
-  EXPECT_EQ(s.console.At(80, bottom).ch, 0x11);
+  EXPECT_EQ(s.console.At(80, bottom).ch, U'\u25C4') << "the cell holds the glyph of 11 hex";
   EXPECT_EQ(s.console.WhereX(), 81) << "past the last column";
   EXPECT_EQ(s.console.WhereY(), bottom) << "no scrolling";
   EXPECT_EQ(s.Row(bottom), std::string(79, ' ') + "◄");

@@ -88,12 +88,24 @@ TEST(TextStoreAppendLine, KeepsLinesInOrderWithTheTailOnTheLast) {
 
 TEST(TextStoreNewHeapString, TakesExactlyItsLengthAndOneByte) {
   Store s;
-  for (std::size_t length : {0u, 1u, 200u, 255u}) {
+  for (std::size_t length : {0u, 1u, 200u, 254u}) {
     std::uint64_t before = s.run.store.arena.Used();
     HeapString* h = nullptr;
     NewHeapString(s.run, h, std::string(length, 'x'));
     EXPECT_EQ(s.run.store.arena.Used() - before, length + 1) << length;
     EXPECT_EQ(h->length, length);
+    EXPECT_EQ(View(h), std::string(length, 'x'));
+  }
+}
+
+// 255 characters of a UTF-8 line may take up to 1020 bytes.
+TEST(TextStoreNewHeapString, From255BytesOnTakesThreeBytesOfLength) {
+  Store s;
+  for (std::size_t length : {255u, 256u, 1020u}) {
+    std::uint64_t before = s.run.store.arena.Used();
+    HeapString* h = nullptr;
+    NewHeapString(s.run, h, std::string(length, 'x'));
+    EXPECT_EQ(s.run.store.arena.Used() - before, length + 3) << length;
     EXPECT_EQ(View(h), std::string(length, 'x'));
   }
 }

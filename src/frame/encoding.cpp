@@ -1,0 +1,68 @@
+// The run's encoding: decided once from the definition file, and set on
+// every part of the run that counts, shows or compares text.
+#include "frame/run.h"
+
+namespace bausatz {
+
+namespace {
+
+// The macro list and the header word, read before the run's encoding was
+// known, in the run's encoding: a new list, so that nothing made for the
+// old one stays in use.
+void ConvertMacros(Run& run) {
+  MacroState& m = run.macros;
+  Encoding to = run.frame.TextEncoding;
+  Encoding macros = EncodingOf(m.macroEncoding, to);
+  if (macros != to && m.MacroList != nullptr) {
+    TextLine* head = nullptr;
+    TextLine* tail = nullptr;
+    for (const TextLine* l = m.MacroList; l != nullptr; l = l->next) {
+      std::string_view text = View(l->text);
+      std::size_t n = static_cast<unsigned char>(text[0]);
+      std::string name = ConvertText(text.substr(1, n), macros, to);
+      std::string rest = ConvertText(text.substr(1 + n), macros, to);
+      if (name.size() > 255) continue;  // a name that no longer fits its length byte names nothing
+      Str255 line(std::string(1, static_cast<char>(name.size())) + name + rest, to);
+      AppendLine(run, head, tail, line);
+    }
+    m.MacroList = head;
+    m.MacroCursor = tail;
+  }
+  Encoding word = EncodingOf(m.wordEncoding, to);
+  if (word != to && m.MailHeaderWord != nullptr) {
+    Str79 converted(ConvertText(View(m.MailHeaderWord), word, to), to);
+    NewHeapString(run, m.MailHeaderWord, converted);
+  }
+}
+
+}  // namespace
+
+void DecideRunEncoding(Run& run, FileEncoding found) {
+  FrameState& f = run.frame;
+  if (f.encodingDecided) return;
+  f.encodingDecided = true;
+  f.TextEncoding = EncodingOf(found, f.ForceUtf8 ? Encoding::Utf8 : Encoding::Cp437);
+  if (f.TextEncoding == Encoding::Utf8) {
+    f.outputBom = f.InFile.StartedWithBom();
+    f.CurrentLine.SetEncoding(Encoding::Utf8);
+    run.definitions.Token.SetEncoding(Encoding::Utf8);
+    run.output.SearchText.SetEncoding(Encoding::Utf8);
+    f.BadOptionsText.SetEncoding(Encoding::Utf8);
+    f.ParamBuf.SetEncoding(Encoding::Utf8);
+    f.inFileName = Local(run, f.inFileName);
+    run.console.SetEncoding(Encoding::Utf8);
+  }
+  ConvertMacros(run);
+}
+
+void EnsureRunEncoding(Run& run) {
+  FrameState& f = run.frame;
+  if (f.encodingDecided) return;
+  DecideRunEncoding(run, f.InFile.DecideAhead());
+}
+
+std::string Local(const Run& run, std::string_view cp437) {
+  return ConvertText(cp437, Encoding::Cp437, run.frame.TextEncoding);
+}
+
+}  // namespace bausatz

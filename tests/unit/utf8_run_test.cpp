@@ -1,0 +1,184 @@
+// Whole runs of a UTF-8 definition file on the in-memory screen: output
+// in UTF-8 with the definition file's line end and BOM, columns by
+// display width, the screen cut, search by case folding, own text,
+// month and weekday names, word selection, and the decision on the
+// run's encoding.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_run.h"
+
+namespace bausatz::testing {
+namespace {
+
+std::string Lines(const std::vector<std::string>& lines, const std::string& end = "\n") {
+  std::string out;
+  for (const std::string& l : lines) out += l + end;
+  return out;
+}
+
+// Runs the definition file's bytes with /K and the keys typed on a UTF-8
+// terminal.
+int RunUtf8(TestRun& t, const std::string& bytes, const std::string& keys = "", std::vector<std::string> args = {}) {
+  t.dir.Write("test.dat", bytes);
+  t.console.PushUtf8Keys(keys);
+  args.insert(args.begin(), {t.dir.File("test.dat"), "/K"});
+  return t.Start(args);
+}
+
+TEST(Utf8Run, OutputTakesTheDefinitionFilesEncodingLineEndAndBom) {
+  struct Case {
+    const char* what;
+    std::string definition;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"LF", "a.txt\n_!\nGrüße\nzwei\n", "Grüße\nzwei\n"},
+      {"CR LF", "a.txt\r\n_!\r\nGrüße\r\n", "Grüße\r\n"},
+      {"CR", "a.txt\r_!\rGrüße\r", "Grüße\r"},
+      {"BOM",
+       "\xEF\xBB\xBF"
+       "a.txt\n_!\nGrüße\n",
+       "\xEF\xBB\xBF"
+       "Grüße\n"},
+      {"BOM and pure ASCII",
+       "\xEF\xBB\xBF"
+       "a.txt\n_!\nHallo\n",
+       "\xEF\xBB\xBF"
+       "Hallo\n"},
+      {"pure ASCII is CP437 as before", "a.txt\n_!\nHallo\n", "Hallo\r\n"},
+  };
+  for (const Case& c : cases) {
+    TestRun t;
+    EXPECT_EQ(RunUtf8(t, c.definition), 0) << c.what;
+    EXPECT_EQ(t.dir.Read("a.txt"), c.output) << c.what;
+  }
+}
+
+TEST(Utf8Run, OptionUMakesAPureAsciiDefinitionFileUtf8) {
+  TestRun t;
+  const std::string def = Lines({"a.txt", "_! #", "Hallo"});
+  EXPECT_EQ(RunUtf8(t, def, "D5 €\r\r", {"/U"}), 0);
+  EXPECT_EQ(t.dir.Read("a.txt"), "5 €\n");
+  TestRun cp;
+  EXPECT_EQ(RunUtf8(cp, def, "D5 €\r\r"), 0);
+  EXPECT_EQ(cp.dir.Read("a.txt"), "5 \r\n") << "CP437 has no euro sign: the key gives nothing";
+}
+
+TEST(Utf8Run, ColumnsLineUpByDisplayWidth) {
+  // Umlauts, a wide character (日, two columns) and a combining mark (e and
+  // U+0301, one column) line up: each first column is 6 columns wide.
+  const std::string def = Lines({"a.txt", "_! +0", "Müller", "日本語", "e\xCC\x81t\xC3\xA9", "_! +", "|x", "|y", "|z",
+                                 "_!", "--", "_! +0", "日日", "_! +3", "Q"});
+  TestRun t;
+  EXPECT_EQ(RunUtf8(t, def), 0);
+  EXPECT_EQ(t.dir.Read("a.txt"), Lines({"Müller|x", "日本語|y", "e\xCC\x81t\xC3\xA9   |z", "--",
+                                        // column 3 would split the second 日: a blank instead
+                                        "日 Q"}));
+}
+
+TEST(Utf8Run, ScreenCutAtTheRightCharacter) {
+  // 78 umlauts and then "xyz": the screen shows 79 characters and "»".
+  const std::string line = [] {
+    std::string s;
+    for (int i = 0; i < 78; ++i) s += "ä";
+    return s + "xyz";
+  }();
+  // A wide character that would reach past column 79 leaves a blank.
+  const std::string wideLine = "a" + line.substr(0, 77 * 2) + "日xyz";
+  TestRun t;
+  EXPECT_EQ(RunUtf8(t, Lines({"a.txt", "_! #", line, wideLine}), "J"), 0);
+  const std::string& screen = t.Transcript();
+  EXPECT_NE(screen.find(line.substr(0, line.size() - 2) + "»"), std::string::npos) << screen;  // up to the "x"
+  EXPECT_NE(screen.find("a" + line.substr(0, 77 * 2) + " »"), std::string::npos) << screen;
+  EXPECT_EQ(t.dir.Read("a.txt"), Lines({line, wideLine}));
+}
+
+TEST(Utf8Run, SearchFoldsCase) {
+  const std::string def = Lines({"a.txt", "_? #", "Hallo", "_? #", "Liebe GRÜSSE", "_? #", "Tschüs"});
+  TestRun t;
+  EXPECT_EQ(RunUtf8(t, def, "Sgrüße\r\r"), 0);
+  EXPECT_EQ(t.dir.Read("a.txt"), "Liebe GRÜSSE\n");
+}
+
+TEST(Utf8Run, OwnTextKeepsWhatWasTyped) {
+  TestRun t;
+  EXPECT_EQ(RunUtf8(t, Lines({"a.txt", "_! #", "Grüße"}), "D5 € – „danke“ 日本\r\r"), 0);
+  EXPECT_EQ(t.dir.Read("a.txt"), "5 € – „danke“ 日本\n");
+  EXPECT_NE(t.Transcript().find("5 € – „danke“ 日本"), std::string::npos) << t.Transcript();
+}
+
+TEST(Utf8Run, TypedC1ControlsAreNoText) {
+  TestRun t;
+  EXPECT_EQ(RunUtf8(t, Lines({"a.txt", "_! #", "Grüße"}),
+                    "Da\xC2\x9B"
+                    "b\xC2\x85\r\r"),
+            0);
+  EXPECT_EQ(t.dir.Read("a.txt"), "ab\n");
+}
+
+TEST(Utf8Run, MonthAndWeekdayNamesInUtf8) {
+  // The test clock stands on Tuesday, 7 March 1995.
+  TestRun t;
+  EXPECT_EQ(RunUtf8(t, Lines({"a.txt", "_!", "Grüße, %WTG, %TAG. %MON %JAH", "%MON3 %WTG2"})), 0);
+  EXPECT_EQ(t.dir.Read("a.txt"), Lines({"Grüße, Dienstag, 07. März 1995", "Mär Di"}));
+}
+
+TEST(Utf8Run, AnAsciiStartDecidesByLookingAhead) {
+  // The first umlaut comes long after a line that needs the encoding.
+  std::string def = "a.txt\n_!\n%MON\n";
+  for (int i = 0; i < 5000; ++i) def += "Zeile " + std::to_string(i) + " ohne Umlaute\n";
+  def += "Grüße\n";
+  TestRun t;
+  EXPECT_EQ(RunUtf8(t, def), 0);
+  std::string out = t.dir.Read("a.txt");
+  EXPECT_EQ(out.substr(0, 6), "März\n");
+  EXPECT_EQ(out.substr(out.size() - 8), "Grüße\n");
+}
+
+TEST(Utf8Run, LinesAreCutAt255Characters) {
+  std::string line;
+  for (int i = 0; i < 300; ++i) line += "ä";
+  TestRun t;
+  EXPECT_EQ(RunUtf8(t, Lines({"a.txt", "_!", line})), 0);
+  EXPECT_EQ(t.dir.Read("a.txt"), line.substr(0, 255 * 2) + "\n");
+}
+
+TEST(Utf8Run, InvalidBytesPassThroughAndShowAsReplacementGlyphs) {
+  TestRun t;
+  EXPECT_EQ(RunUtf8(t,
+                    Lines({"a.txt", "_! #", "Grüße",
+                           "a\xFF"
+                           "b\xC2\x9B"
+                           "c"}),
+                    "J"),
+            0);
+  EXPECT_EQ(t.dir.Read("a.txt"), Lines({"Grüße",
+                                        "a\xFF"
+                                        "b\xC2\x9B"
+                                        "c"}));
+  EXPECT_NE(t.Transcript().find("a\xEF\xBF\xBD"
+                                "b\xEF\xBF\xBD"
+                                "c"),
+            std::string::npos)
+      << t.Transcript();
+}
+
+TEST(Utf8Run, MessagesShowTheirUmlautsInUtf8) {
+  TestRun t;
+  EXPECT_EQ(RunUtf8(t, Lines({"grüße.txt", "_! x", "Grüße"})), 1);
+  EXPECT_NE(t.Screen().find("Dateiname/Abkürzung \"X\" kommt im Dateikopf nicht vor!"), std::string::npos)
+      << t.Screen();
+}
+
+TEST(Utf8Run, OutputNamesKeepTheirCharacters) {
+  TestRun t;
+  EXPECT_EQ(RunUtf8(t, Lines({"grüße€.txt g", "_! g", "Grüße"})), 0);
+  EXPECT_EQ(t.dir.Read("grüße€.txt"), "Grüße\n");
+  EXPECT_NE(t.Transcript().find("Datei \"GRüßE€.TXT\""), std::string::npos) << t.Transcript();
+}
+
+}  // namespace
+}  // namespace bausatz::testing
