@@ -56,7 +56,10 @@ unsigned char PromptKey(Run& run, const unsigned char* scrambled, std::uint16_t 
   return TakePromptKey(run);
 }
 
-void WaitForKey(Run& run) { PromptKey(run, texts::kKeyWaitPrompt, texts::kKeyWaitPromptKey); }
+void WaitForKey(Run& run) {
+  if (!run.console.HasTerminal()) return;  // nobody to press a key: the run goes on
+  PromptKey(run, texts::kKeyWaitPrompt, texts::kKeyWaitPromptKey);
+}
 
 void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& lineCount) {
   constexpr std::size_t kMaxTyped = 126;

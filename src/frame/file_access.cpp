@@ -128,7 +128,7 @@ std::string MailContentsPath(const Run& run) {
 bool FinishMailFile(Run& run) {
   FrameState& f = run.frame;
   if (!f.mailBase.Active()) return true;
-  if (f.writeFailed) {
+  if (f.writeFailed || f.keepMailFile) {
     f.mailBase.Rollback();
     return true;
   }

@@ -84,6 +84,7 @@ struct FrameState {
   bool outPending = false;                   // OutFile holds the mail file's new contents
   Replacement pendingTemp;                   // the mail file's new contents, complete, not yet in place
   Replacement mailBase;                      // the mail file without its header, waiting to take its place
+  bool keepMailFile = false;                 // the run stopped before its output: the mail file stays as it was
   bool writeFailed = false;                  // a read of the mail file or a write failed: it stays as it was
   std::set<std::string> writtenDirectories;  // synced once at the end of the run
   // The directories output files are looked up in, each listed once.

@@ -69,6 +69,16 @@ void FixedGroup(Run& run, OutputFileEntry& entry, TextBlock& block) {
 }
 }  // namespace
 
+bool FilesWouldAsk(const Run& run) {
+  for (const OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
+    if (run.frame.SelectFiles && !e->selected) continue;
+    for (const TextBlock* g = e->firstGroup; g != nullptr; g = g->nextGroup)
+      for (const TextBlock* a = g; a != nullptr; a = a->nextAlternative)
+        if ((g->nextAlternative != nullptr || a->lines != nullptr) && IsInteractiveMode(run, a->mode)) return true;
+  }
+  return false;
+}
+
 void SeedGenerator(Run& run) {
   FrameState& f = run.frame;
   ClockReading now = f.fixedClock ? f.clockReading : ReadClock();

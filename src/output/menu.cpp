@@ -73,6 +73,16 @@ void DrawMenu(Run& run) {
   if (!run.macros.FileChoicePending) WriteCell(run, 0x1A);
 }
 
+// Without a terminal a run that would have to ask stops before it writes
+// anything, and the mail file stays as it was.
+bool StopWithoutTerminal(Run& run) {
+  if (run.console.HasTerminal()) return false;
+  UnscrambleText(run, texts::kNoTerminal, texts::kNoTerminalKey, ToConsoleLine);
+  run.frame.StopFlag = true;
+  run.frame.keepMailFile = true;
+  return true;
+}
+
 }  // namespace
 
 int RunFileMenu(Run& run) {
@@ -135,12 +145,14 @@ void RunSelection(Run& run) {
   if (f.SelectFiles) f.ShowMenu = true;
   SeedGenerator(run);
   WriteLine(run, "(" + std::to_string(run.store.arena.Free()) + " Bytes frei)");
+  if (f.ShowMenu && StopWithoutTerminal(run)) return;
   if (f.ShowMenu && RunFileMenu(run) == kKeyEsc) return;
   if (f.MailMode != ' ' && !f.SelectFiles) {
     SetAllSelected(run, 0, false);
     if (d.FoundEntry != nullptr) d.FoundEntry->selected = 1;
     f.SelectFiles = true;
   }
+  if (FilesWouldAsk(run) && StopWithoutTerminal(run)) return;
   ProduceOutputFiles(run);
 }
 

@@ -62,6 +62,10 @@ void RunSelection(Run& run);
 int RunFileMenu(Run& run);
 void ShowYesNo(Run& run, bool flag);
 
+// Whether producing the files due would ask on the screen: a fixed block
+// shown with its prompt, or a group with an alternative for the browse
+// screen, by the rules the choice uses.
+bool FilesWouldAsk(const Run& run);
 void SeedGenerator(Run& run);
 void ProduceBlocks(Run& run, OutputFileEntry& entry);
 std::uint8_t ChooseBlock(Run& run, OutputFileEntry& entry);

@@ -106,6 +106,9 @@ class Console {
   // No key will ever come again (no terminal, or a test script used up):
   // every read gives Esc from now on.
   virtual bool InputEnded() const { return false; }
+  // Whether a terminal is there to ask; without one the screen is a stream
+  // of plain lines and nobody answers.
+  virtual bool HasTerminal() const { return true; }
 
   const Cell& At(int col, int row) const { return cells_[Index(col, row)]; }
   // The row as code page 437 bytes (a glyph without a cell as "?"),
@@ -160,6 +163,9 @@ class MemoryConsole : public Console {
   void PushKey(int code) { keys_.push_back(code); }
   void PushExtended(int scan) { keys_.push_back(kExtendedKey | scan); }
   void HangUpAtEnd() { hangUpAtEnd_ = true; }
+  // The screen of a run without a terminal.
+  void WithoutTerminal() { noTerminal_ = true; }
+  bool HasTerminal() const override { return !noTerminal_; }
   bool KeysExhausted() const { return exhausted_; }
   bool InputEnded() const override { return exhausted_; }
   std::size_t KeysLeft() const { return keys_.size(); }
@@ -181,6 +187,7 @@ class MemoryConsole : public Console {
   std::deque<int> keys_;
   bool exhausted_ = false;
   bool hangUpAtEnd_ = false;
+  bool noTerminal_ = false;
   std::string transcript_;
 };
 

@@ -56,6 +56,7 @@ class StreamConsole : public Console {
   ~StreamConsole() override;
   void Flush() override;
   bool InputEnded() const override { return true; }
+  bool HasTerminal() const override { return false; }
 
  protected:
   int NextKey() override { return kKeyEsc; }

@@ -1088,6 +1088,27 @@ def no_terminal(c):
     check(err.split("\n")[:2] == ["", TITLE] and "\x1b" not in err, "plain lines on stderr: %r" % err)
 
 
+@case
+def no_terminal_asks(c):
+    """Without a terminal a run that would have to ask (a # block) says so and
+    stops before it writes anything; in mode Y the mail file stays as it was."""
+    c.definitions("a.txt a", "b.txt b", "_! a", "Text für A", "_! # b", "Text für B")
+    c.write("a.txt", b"Alt\r\n")
+    c.write("post.txt", b"BAUSATZ B\r\n\r\nPost\r\n")
+    message = stored_text("NoTerminal").split("\r\n")
+    for args in (["/K"], ["/K", "/Y:post.txt"]):
+        before = {name: c.read(name) for name in c.files() if name != "bausatz.MAK"}
+        result = subprocess.run([c.program] + args, cwd=c.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, start_new_session=True, timeout=10)
+        err = result.stderr.decode("utf-8")
+        check(result.returncode == 1, "exit code %d for %s, stderr %s" % (result.returncode, args, err))
+        check(err.split("\n")[-3:] == message + [""], "the message at the end of stderr: %r" % err)
+        check(KEY_WAIT not in err and "\x1b" not in err, "plain lines, no key prompt: %r" % err)
+        check(result.stdout == b"", "nothing on standard output")
+        after = {name: c.read(name) for name in c.files() if name != "bausatz.MAK"}
+        check(after == before, "no file changed for %s: %s" % (args, sorted(after)))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program", nargs="?")
