@@ -21,7 +21,8 @@ bool RefuseControlCharacter(Run& run, std::string_view name) {
       any = true;
     }
   }
-  if (any) ReportError(run, -1, "Dateiname " + Quoted(shown) + " enth\x84lt ein Steuerzeichen!");  // enthält
+  if (any)
+    ReportError(run, -1, "Dateiname " + Quoted(shown) + Local(run, " enth\x84lt ein Steuerzeichen!"));  // enthält
   return any;
 }
 
@@ -42,7 +43,8 @@ bool RefuseProtectedFile(Run& run, std::string_view typed, std::string_view name
   const std::vector<ProtectedFile>& files = run.definitions.protectedFiles;
   if (files.empty()) return false;
   struct stat st {};
-  if (stat(DiskPath(typed, &run.frame.listings).c_str(), &st) != 0) return false;  // not there yet: none of them
+  // The name resolved as its file will be opened; not there yet: none of them.
+  if (stat(DiskPath(typed, &run.frame.listings, run.frame.TextEncoding).c_str(), &st) != 0) return false;
   for (const ProtectedFile& p : files) {
     if (p.device == st.st_dev && p.inode == st.st_ino) {
       ReportError(run, -1, "Ausgabedatei " + Quoted(name) + p.what);
