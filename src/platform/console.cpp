@@ -26,8 +26,11 @@ void Console::SetStart(int col, int row, int rows) {
   row_ = row < 1 ? 1 : row > rows_ ? rows_ : row;
 }
 
-void Console::NewLine() {
-  OnLineFeed();
+void Console::NewLine(bool wrapped) {
+  if (wrapped)
+    OnWrap();
+  else
+    OnLineFeed();
   if (row_ < rows_) {
     ++row_;
     return;
@@ -58,7 +61,7 @@ void Console::SetCell(int col, int row, Cell cell) {
 void Console::Put(char32_t glyph, int width) {
   if (col_ > kScreenColumns) {
     col_ = 1;
-    NewLine();
+    NewLine(true);
   }
   if (width == 2 && col_ == kScreenColumns) Put(' ', 1);  // the wide character goes on the next row
   SetCell(col_, row_, Cell{glyph, attr_, static_cast<std::uint8_t>(width), 0});
@@ -69,7 +72,7 @@ void Console::Put(char32_t glyph, int width) {
   }
   if (col_ > kScreenColumns) {
     col_ = 1;
-    NewLine();
+    NewLine(true);
   }
 }
 

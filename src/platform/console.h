@@ -123,6 +123,8 @@ class Console {
   virtual void OnClear(int /*col*/, int /*row*/, std::uint8_t /*attr*/) {}
   virtual void OnScroll() {}
   virtual void OnLineFeed() {}
+  // A full row: the text goes on at the start of the next.
+  virtual void OnWrap() { OnLineFeed(); }
   virtual void OnBell() {}
   virtual void OnCursor(bool /*visible*/) {}
   virtual void OnEncoding(Encoding /*e*/) {}
@@ -131,7 +133,7 @@ class Console {
 
  private:
   std::size_t Index(int col, int row) const { return static_cast<std::size_t>((row - 1) * kScreenColumns + (col - 1)); }
-  void NewLine();
+  void NewLine(bool wrapped = false);
   void Put(char32_t glyph, int width);
   void PutMark(char32_t mark);
   void SetCell(int col, int row, Cell cell);

@@ -63,6 +63,7 @@ class StreamConsole : public Console {
   void OnPut(int col, int row, Cell cell) override;
   void OnMark(int col, int row, Cell cell) override;
   void OnLineFeed() override;
+  void OnWrap() override {}  // a line goes out whole, however long
 
  private:
   std::string line_;

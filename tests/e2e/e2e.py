@@ -1107,6 +1107,14 @@ def no_terminal_asks(c):
         check(result.stdout == b"", "nothing on standard output")
         after = {name: c.read(name) for name in c.files() if name != "bausatz.MAK"}
         check(after == before, "no file changed for %s: %s" % (args, sorted(after)))
+    # A message longer than a screen row is one line on standard error.
+    missing = "fehlt-" + "x" * 70 + ".dat"
+    result = subprocess.run([c.program, missing], cwd=c.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, start_new_session=True, timeout=10)
+    err = result.stderr.decode("utf-8")
+    line = 'DOS-Fehler #2: Definitionsdatei "%s/%s" nicht gefunden!' % (c.dir.upper(), missing.upper())
+    check(result.returncode == 1 and line in err.split("\n"), "the message whole on one line: %r" % err)
+    check(KEY_WAIT not in err, "no key prompt: %r" % err)
 
 
 def main():

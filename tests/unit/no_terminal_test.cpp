@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal.h"
 #include "support/test_run.h"
 #include "texts/stored_texts.h"
 
@@ -87,6 +88,36 @@ TEST(NoTerminal, AMissingDefinitionFileIsReportedWithoutAKeyWait) {
   std::erase(shown, '\n');
   EXPECT_NE(shown.find("nicht gefunden!"), std::string::npos);
   EXPECT_EQ(t.Transcript().find(KeyWait()), std::string::npos);
+}
+
+TEST(NoTerminal, ScreenLinesOnStandardErrorAreWrittenWhole) {
+  const struct {
+    std::string written;
+    std::string onStandardError;
+  } cases[] = {
+      {std::string(200, 'x') + "\r\nkurz\r\n", std::string(200, 'x') + "\nkurz\n"},
+      {std::string(80, 'y') + "\r\n", std::string(80, 'y') + "\n"},
+      {std::string(79, 'z') + "\r\n\r\n", std::string(79, 'z') + "\n\n"},
+      {"DOS-Fehler #2: Definitionsdatei \"" + std::string(70, 'N') + "\" nicht gefunden!\r\n",
+       "DOS-Fehler #2: Definitionsdatei \"" + std::string(70, 'N') + "\" nicht gefunden!\n"},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStderr();
+    {
+      StreamConsole stream;
+      stream.Write(c.written);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.onStandardError);
+  }
+  // A glyph in the last column and then a line end: one line.
+  ::testing::internal::CaptureStderr();
+  {
+    StreamConsole stream;
+    stream.Write(std::string(79, 'a'));
+    stream.PutCell('b');
+    stream.Write("\r\nc\r\n");
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(79, 'a') + "b\nc\n");
 }
 
 }  // namespace
