@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ int main(int argc, char** argv) {
     run.frame.programPath = OwnProgramPath();
     run.frame.verifyProgram = true;
     exitCode = RunProgram(run, args);
+  } catch (const std::bad_alloc&) {
+    // Too little memory even for the run's own report.
+    console->Restore();
+    std::fputs("Zu wenig Speicher!\n", stderr);
+    exitCode = 1;
   } catch (const std::exception& e) {
     // Whatever went wrong, the terminal is given back first.
     console->Restore();

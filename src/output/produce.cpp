@@ -75,7 +75,7 @@ void OpenTarget(Run& run, const OutputFileEntry& entry) {
   f.OutFile.SetLineEnd(lineEnd);
   if (f.PrependToMail) return;
   if (!f.OutFile.AppendsInPlace() && !CopyMailBytes(run, source, end.length)) return;
-  if (!end.endsLine) f.OutFile.WriteBytes(lineEnd);  // no line of the mail is glued to the text
+  if (!end.endsLine) f.OutFile.PutBeforeNextText(lineEnd);  // no line of the mail is glued to the text
 }
 
 // Behind the new text, the mail file's old lines, each whole; false

@@ -124,6 +124,8 @@ class LineWriter {
   int OpenStandardOutput();
 
   void SetLineEnd(std::string_view ending) { lineEnd_ = ending; }
+  // Bytes that go out in front of the next bytes written, if any are.
+  void PutBeforeNextText(std::string_view bytes) { beforeNext_ = bytes; }
   void WriteLine(std::string_view text);
   void WriteBytes(std::string_view bytes);
   // Closes (new contents finished, see Replacement::Finish); 0 or the
@@ -147,6 +149,7 @@ class LineWriter {
   std::string path_;
   std::string buffer_;
   std::string lineEnd_ = "\r\n";
+  std::string beforeNext_;
   int error_ = 0;
 };
 

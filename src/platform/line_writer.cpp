@@ -89,6 +89,10 @@ void LineWriter::FlushBuffer() {
 
 void LineWriter::WriteBytes(std::string_view bytes) {
   if (fd_ < 0) return;
+  if (!beforeNext_.empty()) {
+    buffer_.append(beforeNext_);
+    beforeNext_.clear();
+  }
   if (utf8_)
     buffer_.append(Cp437ToUtf8(bytes));
   else
@@ -122,6 +126,7 @@ void LineWriter::Abandon() {
     if (ownsFd_) close(fd_);
   }
   buffer_.clear();
+  beforeNext_.clear();
   fd_ = -1;
 }
 

@@ -337,6 +337,32 @@ TEST_F(ReadOnlyRunDirectory, ANewFileCannotBeCreated) {
   EXPECT_EQ(Files(t.dir.File("tmp")), Names{});
 }
 
+// --- emptying files (L in the menu) ---------------------------------------
+
+TEST(ClearFiles, EmptiesAFileByTheSameRouteAndLeavesAMailFileAsItIs) {
+  TestRun t;
+  t.dir.Write("a.txt", "alt\r\n");
+  ASSERT_EQ(chmod(t.dir.File("a.txt").c_str(), 0640), 0);
+  fs::create_hard_link(t.dir.File("a.txt"), t.dir.File("zweiter.name"));
+  t.dir.Write("test.dat", "a.txt\r\n_!\r\nText\r\n");
+  t.Type("L\r");  // in the menu: only empty the files, then start
+  EXPECT_EQ(t.Start({t.dir.File("test.dat")}), 0) << t.Screen();
+  EXPECT_EQ(t.dir.Read("a.txt"), "");
+  EXPECT_EQ(ModeOf(t.dir.File("a.txt")) & 07777, 0640u);
+  EXPECT_EQ(t.dir.Read("zweiter.name"), "alt\r\n") << "replaced by rename, not emptied in place";
+  EXPECT_EQ(Files(t.dir.path()), (Names{"a.txt", "test.dat", "zweiter.name"}));
+
+  for (const std::string& mail : {std::string("Alt"), std::string("Alt\r\n")}) {
+    TestRun m;
+    m.dir.Write("bausatz.MAK", "BAUSATZ a\r\n%NAME=Eva\r\n");
+    m.dir.Write("mail.txt", mail);
+    m.dir.Write("test.dat", "a.txt a\r\n_!\r\nText\r\n");
+    m.Type("L\r");
+    EXPECT_EQ(m.Start({"/Z:" + m.dir.File("mail.txt"), m.dir.File("test.dat")}), 0) << m.Screen();
+    EXPECT_EQ(m.dir.Read("mail.txt"), mail) << "no line end is added when no text follows";
+  }
+}
+
 // --- the mail file's reads --------------------------------------------------
 
 // The in-memory screen, with a step done at the first key read.
