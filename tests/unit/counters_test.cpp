@@ -120,5 +120,18 @@ TEST(Counters, TheHeaderWordPicksTheRightFileAmongThreeHundred) {
   }
 }
 
+TEST(Counters, MoreThan255LinesShownForAFileAreAllTakenBack) {
+  for (int lines : {200, 256, 300}) {
+    TestRun t;
+    std::vector<std::string> file = {"a.txt", "_!"};
+    for (int i = 1; i <= lines; ++i) file.push_back("Zeile " + std::to_string(i));
+    t.dir.Write("test.dat", CrLfLines(file));
+    t.Key(kKeyEnter);  // the wait after the file
+    EXPECT_EQ(t.Start({"/K", "/W", t.dir.File("test.dat")}), 0);
+    EXPECT_EQ(t.Screen().find("Zeile"), std::string::npos) << lines << "\n" << t.Screen();
+    EXPECT_EQ(t.Screen().find("A.TXT"), std::string::npos) << lines;
+  }
+}
+
 }  // namespace
 }  // namespace bausatz::testing
