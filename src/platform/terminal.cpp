@@ -69,7 +69,11 @@ TerminalConsole::~TerminalConsole() {
 void TerminalConsole::QueryStart() {
   int rows = 25;
   winsize ws{};
-  if (ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) rows = ws.ws_row;
+  termColumns_ = 0;
+  if (ioctl(fd_, TIOCGWINSZ, &ws) == 0) {
+    if (ws.ws_row > 0) rows = ws.ws_row;
+    termColumns_ = ws.ws_col;
+  }
   WriteAll(fd_, "\x1b[6n");
   std::string reply;
   unsigned char b = 0;
@@ -88,7 +92,7 @@ void TerminalConsole::QueryStart() {
     }
     for (std::size_t i = 0; i < esc; ++i) decoder_.Feed(static_cast<unsigned char>(reply[i]));
   }
-  SetStart(col, row, rows);
+  SetStart(col, row, rows, termColumns_);
   termCol_ = col;
   termRow_ = row;
 }
@@ -133,12 +137,12 @@ void TerminalConsole::OnPut(int col, int row, Cell cell) {
   if (cell.width == 0) return;  // the second half of a wide character is drawn with the first
   out_.append(CellUtf8(cell));
   int next = col + cell.width;
-  termCol_ = next <= kScreenColumns ? next : 0;  // at the edge the terminal's column is unsure
+  termCol_ = next <= TerminalEdge() ? next : 0;  // at the terminal's edge its column is unsure
 }
 
 void TerminalConsole::OnMark(int col, int row, Cell cell) {
   // The terminal joins a combining mark to the character before its cursor.
-  if (col + cell.width > kScreenColumns) return;
+  if (col + cell.width > TerminalEdge()) return;
   MoveTo(col + cell.width, row);
   AppendUtf8(out_, cell.mark);
 }
@@ -155,7 +159,7 @@ void TerminalConsole::OnScroll() {
 }
 
 void TerminalConsole::Flush() {
-  MoveTo(WhereX() > kScreenColumns ? kScreenColumns : WhereX(), WhereY());
+  MoveTo(WhereX() > Columns() ? Columns() : WhereX(), WhereY());
   WriteAll(fd_, out_);
   out_.clear();
 }

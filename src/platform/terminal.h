@@ -44,6 +44,8 @@ class TerminalConsole : public Console {
   bool restored_ = false;
   std::string out_;
   int termCol_ = 0, termRow_ = 0;  // where the terminal's cursor is, 0 when unknown
+  int termColumns_ = 0;            // the terminal's width, 0 when it does not say
+  int TerminalEdge() const { return termColumns_ > 0 ? termColumns_ : kScreenColumns; }
   int sgrAttr_ = -1;
   KeyDecoder decoder_;
 };

@@ -86,10 +86,11 @@ def highlighted(escaped_screen):
 class Pane:
     """One program run in a tmux pane on a server of its own."""
 
-    def __init__(self, case, workdir, rows=25):
+    def __init__(self, case, workdir, rows=25, cols=80):
         self.socket = "bausatz-e2e-%s-%d" % (case, os.getpid())
         self.workdir = workdir
         self.rows = rows
+        self.cols = cols
         self.started = False
 
     def tmux(self, *args):
@@ -106,7 +107,7 @@ class Pane:
         in $code)."""
         command = "cd %s && %s ./bausatz %s %s; code=$?; echo EXIT=$code; %s sleep 60" % (
             shlex.quote(self.workdir), before, " ".join(shlex.quote(a) for a in args), redirect, after)
-        self.tmux("new-session", "-d", "-x", "80", "-y", str(self.rows), command)
+        self.tmux("new-session", "-d", "-x", str(self.cols), "-y", str(self.rows), command)
         self.started = True
         self.socket_path = self.tmux("display-message", "-p", "#{socket_path}").strip()
 
@@ -224,9 +225,9 @@ class Case:
     def files(self):
         return sorted(os.listdir(self.dir))
 
-    def run(self, args=(), rows=25, redirect="", before="", after=""):
+    def run(self, args=(), rows=25, redirect="", before="", after="", cols=80):
         """Starts the program in a new pane and returns the pane."""
-        pane = Pane("%s-%d" % (self.name, len(self.panes)), self.dir, rows)
+        pane = Pane("%s-%d" % (self.name, len(self.panes)), self.dir, rows, cols)
         self.panes.append(pane)
         pane.start(list(args), redirect, before, after)
         return pane
@@ -1115,6 +1116,83 @@ def no_terminal_asks(c):
     line = 'DOS-Fehler #2: Definitionsdatei "%s/%s" nicht gefunden!' % (c.dir.upper(), missing.upper())
     check(result.returncode == 1 and line in err.split("\n"), "the message whole on one line: %r" % err)
     check(KEY_WAIT not in err, "no key prompt: %r" % err)
+
+
+# --- other sizes ----------------------------------------------------------------
+
+def wrapped(text, width):
+    """The rows a line takes written from column 1 of a screen of the width."""
+    rows = [text[i:i + width].rstrip() for i in range(0, len(text), width)]
+    return rows + [""] if len(text) % width == 0 else rows
+
+
+def cut(text, width):
+    """A block line as shown: cut before the last column, with "»" in it."""
+    return text if len(text) < width - 1 else text[:width - 1] + "»"
+
+
+def browse_prompt(width):
+    first, last = stored_text("BrowseRight").split("\r\n")
+    line = "(↑↓" + stored_text("BrowseLeft") + "◄" + stored_text("BrowseMiddle") + "←→" + first
+    return wrapped(line, width) + [row for row in wrapped(last, width) if row]
+
+
+def ends_with(rows):
+    return lambda screen: screen.split("\n")[-len(rows):] == rows
+
+
+LONG_LINE = "Sehr geehrte Frau Meier, diese Zeile passt nicht in sechzig Spalten."
+NARROW_FILE = ("brief.txt b Brief",
+               "_?", LONG_LINE, "vielen Dank für Ihr Schreiben.",
+               "_? *", "Liebe Anna,", "herzlichen Dank für Deinen Brief.")
+
+
+@case
+def narrow_pane(c):
+    """60 x 20: the menu's header lines and the browse prompt wrap, the long
+    line is cut with "»", and at the end every drawn line is taken back."""
+    c.definitions(*NARROW_FILE)
+    pane = c.run(rows=20, cols=60)
+    keys = "←↑↓→" + MENU_KEYS
+    screen = pane.wait_for(ends_with([keys]))
+    header = wrapped("  " + MENU_FIRST + "nein", 60) + wrapped(MENU_SECOND + "nein", 60)
+    check(below_free_memory(screen) == [""] + header + [keys], "the menu wrapped at 60 columns", screen)
+    pane.keys("Enter")
+    anna = list(ANNA) + browse_prompt(60)
+    screen = pane.wait_for(ends_with(anna))
+    pane.keys("s")
+    pane.wait_for(lambda s: s.split("\n")[-1] == "Suchtext:")
+    pane.type("meier")
+    pane.keys("Enter")
+    pane.wait_for(ends_with([cut(LONG_LINE, 60), NARROW_FILE[3], 'Suchtext: "meier"'] + browse_prompt(60)))
+    pane.wait_highlight([LONG_LINE[:59], NARROW_FILE[3]])
+    pane.keys("Enter")
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(c.read("brief.txt") == crlf(LONG_LINE, NARROW_FILE[3]), "brief.txt holds %r" % c.read("brief.txt"))
+    check(below_free_memory(pane.screen())[:1] == ["EXIT=0"], "all taken back", pane.screen())
+
+
+@case
+def too_narrow_pane(c):
+    """Below 40 columns a run that would show the menu or ask says so in one
+    line and changes nothing; a run that asks nothing goes on."""
+    notice = stored_text("TooNarrow")
+    for args in ([], ["/K"]):
+        c.definitions(*NARROW_FILE)
+        c.write("brief.txt", b"alt\r\n")
+        pane = c.run(args, rows=20, cols=39)
+        code = pane.wait_exit()
+        screen = pane.screen()
+        check(code == 1, "exit code %d with %s" % (code, args), screen)
+        check(notice in screen.split("\n"), "the notice on a line of its own", screen)
+        check(c.read("brief.txt") == b"alt\r\n", "brief.txt unchanged")
+        pane.close()
+    c.definitions("a.txt", "_!", "Fest")
+    pane = c.run(["/K"], rows=20, cols=30)
+    code = pane.wait_exit()
+    check(code == 0 and notice not in pane.screen(), "a run without questions goes on", pane.screen())
+    check(c.read("a.txt") == crlf("Fest"), "a.txt produced")
 
 
 def main():
