@@ -157,11 +157,25 @@ class Pane:
         self.tmux("send-keys", "-l", text)
 
     def program_pid(self):
-        """The pid of the program run by the pane's shell."""
+        """The pid of the program run in the pane's session."""
         shell = int(self.tmux("display-message", "-p", "#{pane_pid}").strip())
-        children = subprocess.run(["pgrep", "-P", str(shell), "-x", "bausatz"], capture_output=True, text=True)
+        children = subprocess.run(["pgrep", "-s", str(shell), "-x", "bausatz"], capture_output=True, text=True)
         check(children.stdout.strip() != "", "the program runs", self.screen())
         return int(children.stdout.split()[0])
+
+    def terminal_given_back(self):
+        """Whether the terminal is in its normal state: cursor shown,
+        autowrap on, ICANON, ECHO and ISIG set."""
+        flags = self.tmux("display-message", "-p", "#{cursor_flag} #{wrap_flag} #{pane_tty}").split()
+        fd = os.open(flags[2], os.O_RDWR | os.O_NOCTTY)
+        try:
+            lflag = termios.tcgetattr(fd)[3]
+        finally:
+            os.close(fd)
+        return flags[:2] == ["1", "1"] and all(lflag & getattr(termios, f) for f in ("ICANON", "ECHO", "ISIG"))
+
+    def resize(self, cols, rows):
+        self.tmux("resize-window", "-x", str(cols), "-y", str(rows))
 
     def cursor_visible(self):
         return self.tmux("display-message", "-p", "#{cursor_flag}").strip() == "1"
@@ -1145,6 +1159,9 @@ LONG_LINE = "Sehr geehrte Frau Meier, diese Zeile passt nicht in sechzig Spalten
 NARROW_FILE = ("brief.txt b Brief",
                "_?", LONG_LINE, "vielen Dank für Ihr Schreiben.",
                "_? *", "Liebe Anna,", "herzlichen Dank für Deinen Brief.")
+RESIZE_FILE = ("brief.txt b Brief",
+               "_? *", LONG_LINE, "vielen Dank für Ihr Schreiben.",
+               "_? *", "Liebe Anna,", "herzlichen Dank für Deinen Brief.")
 
 
 @case
@@ -1171,6 +1188,92 @@ def narrow_pane(c):
     check(code == 0, "exit code %d" % code, pane.screen())
     check(c.read("brief.txt") == crlf(LONG_LINE, NARROW_FILE[3]), "brief.txt holds %r" % c.read("brief.txt"))
     check(below_free_memory(pane.screen())[:1] == ["EXIT=0"], "all taken back", pane.screen())
+
+
+def as_cut(rows, width):
+    """Rows of a screen as a model of the width keeps them: cut with "»"."""
+    return [row if len(row) <= width else row[:width - 1] + "»" for row in rows]
+
+
+@case
+def resize_browse(c):
+    """The browse screen resized from 80 x 25 to 60 x 20, to 120 x 40 and
+    back: right after each the lines above are cut to the width, the block
+    and the prompt are drawn anew, nothing stale is left, and the keys act
+    on what is shown."""
+    c.definitions(*RESIZE_FILE)
+    pane = c.run(["/K"])
+    block = [cut(LONG_LINE, 80), NARROW_FILE[3]]
+    start = pane.wait_for(ends_with(block + browse_prompt(80))).split("\n")
+    above = start[:-len(block + browse_prompt(80))]
+    shown = above
+    for cols, rows in ((60, 20), (120, 40), (80, 25)):
+        pane.resize(cols, rows)
+        width = min(cols, 80)
+        shown = as_cut(shown, width)
+        expected = shown + [cut(LONG_LINE, width), NARROW_FILE[3]] + browse_prompt(width)
+        pane.wait_for(lambda s: s.split("\n") == expected)
+    pane.keys("Down")
+    pane.wait_for(ends_with(list(ANNA) + browse_prompt(80)))
+    pane.wait_highlight(list(ANNA))
+    pane.keys("Enter")
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(c.read("brief.txt") == crlf(*ANNA), "brief.txt holds %r" % c.read("brief.txt"))
+    check(below_free_memory(pane.screen()) == ["EXIT=0"], "all taken back", pane.screen())
+
+
+JOB = "%s %s --job" % (shlex.quote(sys.executable), shlex.quote(os.path.abspath(__file__)))
+
+
+@case
+def stop_and_continue(c):
+    """kill -TSTP on the browse screen gives the terminal back and stops;
+    kill -CONT takes it again and shows the screen afresh, and a key acts."""
+    c.definitions(*RESIZE_FILE)
+    pane = c.run(["/K"], before=JOB)
+    prompt = [cut(LONG_LINE, 80), NARROW_FILE[3]] + browse_prompt(80)
+    pane.wait_for(ends_with(prompt))
+    pid = pane.program_pid()
+    os.kill(pid, signal.SIGTSTP)
+    deadline = time.monotonic() + TIMEOUT
+    while not pane.terminal_given_back():
+        check(time.monotonic() < deadline, "terminal not given back at the stop", pane.screen())
+        time.sleep(0.02)
+    with open("/proc/%d/stat" % pid) as f:
+        check(f.read().split(") ")[1][0] == "T", "the program stopped")
+    before = pane.screen().count(BROWSE_LAST)
+    os.kill(pid, signal.SIGCONT)
+    screen = pane.wait_for(lambda s: s.count(BROWSE_LAST) == before + 1 and ends_with(prompt)(s))
+    check(not pane.cursor_visible(), "cursor hidden again", screen)
+    pane.keys("Down")
+    pane.wait_for(ends_with(list(ANNA) + browse_prompt(80)))
+    pane.keys("Enter")
+    code = pane.wait_exit(screen_kept=True)  # the copy from before the stop is the terminal's now
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(c.read("brief.txt") == crlf(*ANNA), "brief.txt holds %r" % c.read("brief.txt"))
+
+
+def run_job(argv):
+    """Runs the program as a shell with job control does: in a process group
+    of its own that has the terminal, waited for through its stops."""
+    pid = os.fork()
+    if pid == 0:
+        os.setpgid(0, 0)
+        tty = os.open("/dev/tty", os.O_RDWR)
+        signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+        os.tcsetpgrp(tty, os.getpgrp())
+        signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+        os.close(tty)
+        os.execv(argv[0], argv)
+    while True:
+        _, status = os.waitpid(pid, os.WUNTRACED)
+        if not os.WIFSTOPPED(status):
+            break
+    signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+    tty = os.open("/dev/tty", os.O_RDWR)
+    os.tcsetpgrp(tty, os.getpgrp())
+    return os.waitstatus_to_exitcode(status) if os.WIFEXITED(status) else 128 + os.WTERMSIG(status)
 
 
 @case
@@ -1201,6 +1304,8 @@ def main():
     parser.add_argument("case", nargs="?")
     parser.add_argument("--trailer-tool")
     parser.add_argument("--list", action="store_true")
+    if len(sys.argv) > 1 and sys.argv[1] == "--job":
+        return run_job(sys.argv[2:])
     args = parser.parse_args()
     if args.list:
         print(" ".join(CASES))
