@@ -1223,6 +1223,30 @@ def resize_browse(c):
     check(below_free_memory(pane.screen()) == ["EXIT=0"], "all taken back", pane.screen())
 
 
+@case
+def resize_too_narrow(c):
+    """Made narrower than 40 columns on the browse screen, the terminal
+    shows only the notice and keys wait; wide again, the browse screen is
+    back as it was and a key acts."""
+    c.definitions(*RESIZE_FILE)
+    pane = c.run(["/K"])
+    prompt = [cut(LONG_LINE, 80), NARROW_FILE[3]] + browse_prompt(80)
+    start = pane.wait_for(ends_with(prompt))
+    notice = stored_text("TooNarrow")
+    pane.resize(30, 20)
+    pane.wait_for(lambda s: s.strip("\n") == notice[:29].rstrip())
+    pane.keys("Down")  # nothing to act on is shown: the key waits for nothing
+    pane.resize(80, 25)
+    pane.wait_for(lambda s: s == start)
+    pane.keys("Down")
+    pane.wait_for(ends_with(list(ANNA) + browse_prompt(80)))
+    pane.keys("Enter")
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(c.read("brief.txt") == crlf(*ANNA), "brief.txt holds %r" % c.read("brief.txt"))
+    check(below_free_memory(pane.screen()) == ["EXIT=0"], "all taken back", pane.screen())
+
+
 JOB = "%s %s --job" % (shlex.quote(sys.executable), shlex.quote(os.path.abspath(__file__)))
 
 
