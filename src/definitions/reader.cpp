@@ -131,7 +131,7 @@ void ReadDefinitionFile(Run& run) {
   f.InFile.DetectEncoding();
   std::string shown = "Definitionsdatei: " + f.DefFileName;
   WriteLine(run, shown);
-  f.ScreenLinesUsed += ScreenRowsOf(shown.size()) - 1;
+  f.ScreenLinesUsed += ScreenRowsOf(run, shown.size()) - 1;
   d.CurrentSection = SectionKind::Header;
   run.store.OutputFileList = nullptr;
   d.outputFiles.Clear();

@@ -14,8 +14,9 @@ void WriteLine(Run& run, std::string_view text) {
   run.console.Write("\r\n");
 }
 
-int ScreenRowsOf(std::size_t length) {
-  return static_cast<int>(std::min<std::size_t>(length / kScreenColumns, 1000)) + 1;
+int ScreenRowsOf(const Run& run, std::size_t length) {
+  const auto width = static_cast<std::size_t>(run.console.Columns());
+  return static_cast<int>(std::min<std::size_t>(length / width, 1000)) + 1;
 }
 
 void WriteCell(Run& run, unsigned char c) { run.console.PutCell(c); }
@@ -32,15 +33,27 @@ unsigned char ReadKey(Run& run) {
   int k = run.console.ReadKey();
   if (k & kUnicodeKey) k = 0xFF;  // a character above 7F of a UTF-8 run: a key without a command
   if (k >= 'a' && k <= 'z') k -= 32;
+  // A resize may have changed the rows the menu's window is made for.
+  run.frame.ScreenRows = static_cast<std::uint8_t>(std::min(run.console.Rows(), 255));
   return static_cast<unsigned char>(k);
 }
 
+bool ResizeKeyPending(const Run& run) { return run.console.PendingScan() == kScanResize; }
+
 namespace {
 
+// Clears the row of the cursor and the rows its line wrapped from, and
+// leaves the cursor at column 1 of the line's first row.
 unsigned char TakePromptKey(Run& run) {
+  Console& con = run.console;
   unsigned char k = ReadKey(run);
-  run.console.GotoXY(1, run.console.WhereY());
-  run.console.ClearEol();
+  const std::int64_t lineStart = con.LineStartMark();
+  con.GotoXY(1, con.WhereY());
+  con.ClearEol();
+  while (con.LineMark() > lineStart && con.WhereY() > 1) {
+    con.GotoXY(1, con.WhereY() - 1);
+    con.ClearEol();
+  }
   return k;
 }
 
@@ -58,7 +71,11 @@ unsigned char PromptKey(Run& run, const unsigned char* scrambled, std::uint16_t 
 
 void WaitForKey(Run& run) {
   if (!run.console.HasTerminal()) return;  // nobody to press a key: the run goes on
-  PromptKey(run, texts::kKeyWaitPrompt, texts::kKeyWaitPromptKey);
+  for (;;) {
+    PromptKey(run, texts::kKeyWaitPrompt, texts::kKeyWaitPromptKey);
+    if (!ResizeKeyPending(run)) return;
+    ReadKey(run);  // the prompt was taken back: show it at the new size
+  }
 }
 
 void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& lineCount) {
@@ -68,12 +85,14 @@ void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& li
   text.SetEncoding(e);
   text.Clear();
   con.ShowCursor(true);
+  const int startCol = con.WhereX();
+  const std::int64_t startMark = con.LineMark();
   // One step back over the last typed character, across a row's start.
   auto stepBack = [&] {
     if (con.WhereX() > 1) {
       con.GotoXY(con.WhereX() - 1, con.WhereY());
     } else if (con.WhereY() > 1) {
-      con.GotoXY(kScreenColumns, con.WhereY() - 1);
+      con.GotoXY(con.Columns(), con.WhereY() - 1);
     }
     int col = con.WhereX(), row = con.WhereY();
     con.PutCell(' ');
@@ -90,11 +109,24 @@ void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& li
     text.Truncate(start);
     for (std::size_t i = 0; i < width; ++i) stepBack();
   };
+  // After a resize: the rows typed so far are cleared and the text is
+  // written again, wrapped at the new width.
+  auto typeAgain = [&] {
+    int rows = static_cast<int>(con.LineMark() - startMark);
+    con.GotoXY(startCol, con.WhereY() - rows);
+    con.ClearEol();
+    for (int r = 1; r <= rows; ++r) {
+      con.GotoXY(1, con.WhereY() + 1);
+      con.ClearEol();
+    }
+    con.GotoXY(startCol, con.WhereY() - rows);
+    con.Write(text);
+  };
   for (;;) {
     int k = con.ReadKey();
     if (con.InputEnded()) break;  // nobody can type: the line ends as it stands
     if (k == 0) {
-      con.ReadKey();  // the scan code of a key without character
+      if (con.ReadKey() == kScanResize) typeAgain();  // else the scan code of a key without character
       continue;
     }
     if (k == kKeyEnter) break;
@@ -127,8 +159,10 @@ void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& li
   }
   con.Write("\r\n");
   con.ShowCursor(false);
-  ++lineCount;
-  if (DisplayWidth(e, text) > width) ++lineCount;
+  // The typed text stood behind a prompt of 79 - width characters.
+  int before = std::max(0, 79 - static_cast<int>(width));
+  int rows = 1 + (before + static_cast<int>(DisplayWidth(e, text))) / con.Columns();
+  lineCount += static_cast<std::uint64_t>(rows);
 }
 
 void EraseLinesUp(Run& run, std::uint64_t count, std::uint8_t column) {
@@ -136,7 +170,7 @@ void EraseLinesUp(Run& run, std::uint64_t count, std::uint8_t column) {
   if (column == 255) column = 0;
   int first = column + 1;
   while (count > 0 && con.WhereY() > 1) {
-    if (first < 80) {
+    if (first < con.Columns()) {
       con.GotoXY(first, con.WhereY() - 1);
       con.ClearEol();
     } else {

@@ -123,9 +123,15 @@ unsigned char PromptKey(Run& run, std::string_view prompt);
 unsigned char PromptKey(Run& run, const unsigned char* scrambled, std::uint16_t key);
 // One key from the keyboard, as PromptKey reads it, without a prompt.
 unsigned char ReadKey(Run& run);
+// Whether the key just read (0) was the screen's resize: its scan code
+// kScanResize comes with the next ReadKey.
+bool ResizeKeyPending(const Run& run);
 void WaitForKey(Run& run);
 void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& lineCount);
 void EraseLinesUp(Run& run, std::uint64_t count, std::uint8_t column);
+// A run that is to draw more than its start-up lines needs a screen of
+// kMinColumns: on a narrower one it says so and ends with exit code 1.
+void RequireWidth(Run& run);
 void ClearToEol(Run& run);
 void GotoColumn(Run& run, int column);
 void SetTextAttr(Run& run, std::uint8_t attr);
@@ -167,7 +173,7 @@ bool FinishMailFile(Run& run);
 void ResolveFileName(Run& run, std::string& name, std::string_view defaultExtension);
 // The screen rows a line of that many characters takes, its line end
 // included.
-int ScreenRowsOf(std::size_t length);
+int ScreenRowsOf(const Run& run, std::size_t length);
 std::string Quoted(std::string_view name);
 
 // Stored texts.

@@ -60,7 +60,11 @@ void StartUp(Run& run, const std::vector<std::string>& args) {
   f.ScreenRows = static_cast<std::uint8_t>(std::min(con.Rows(), 255));
 
   WriteLine(run, "");
+  const std::int64_t titleMark = con.LineMark();
   UnscrambleText(run, texts::kTitle, texts::kTitleKey, ToConsoleLine);
+  // The five lines counted from the start take a row each; a narrow screen
+  // wraps the title.
+  f.ScreenLinesUsed += static_cast<int>(con.LineMark() - titleMark) - 1;
   SplitProgramPath(run);
   f.DefFileName.clear();
   f.HighlightAttr = ((con.StartAttr() >> 4) & 7) == 7 ? 0x07 : 0x70;
@@ -77,11 +81,16 @@ void StartUp(Run& run, const std::vector<std::string>& args) {
     ShowHelp(run);
     HaltProgram(run, f.StopFlag ? 1 : 0);  // the help could not be written
   }
+  UnscrambleText(run, texts::kTooNarrow, texts::kTooNarrowKey, ToParamBuf);
+  con.SetNarrowNotice(f.ParamBuf);
+  // The menu and the file display need the room: a screen too narrow for
+  // them ends the run before anything is changed.
+  if (f.ShowMenu || f.AskAll || f.ScreenOnly) RequireWidth(run);
   ResolveFileName(run, f.DefFileName, ".DAT");
   SetClockValues(f, f.fixedClock ? f.clockReading : ReadClock());
   if (!f.BadOptionsText.empty()) {
     WriteLine(run, f.BadOptionsText);
-    f.ScreenLinesUsed += ScreenRowsOf(f.BadOptionsText.size());
+    f.ScreenLinesUsed += ScreenRowsOf(run, f.BadOptionsText.size());
   }
   std::size_t slash = f.MailFileName.rfind('/');
   f.TmpFileName = (slash == std::string::npos ? "" : f.MailFileName.substr(0, slash + 1)) + f.ProgName + ".TMP";
@@ -90,8 +99,9 @@ void StartUp(Run& run, const std::vector<std::string>& args) {
   UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
   if (f.MailMode == ' ') {
     f.PrependToMail = false;
+    const std::int64_t mark = con.LineMark();
     UnscrambleText(run, texts::kNoMailNotice, texts::kNoMailNoticeKey, ToConsoleLine);
-    ++f.ScreenLinesUsed;
+    f.ScreenLinesUsed += static_cast<int>(con.LineMark() - mark);
   }
 }
 
@@ -107,6 +117,12 @@ void RunPhases(Run& run) {
 }
 
 }  // namespace
+
+void RequireWidth(Run& run) {
+  if (run.console.Columns() >= kMinColumns) return;
+  UnscrambleText(run, texts::kTooNarrow, texts::kTooNarrowKey, ToConsoleLine);
+  HaltProgram(run, 1);
+}
 
 void SetClockValues(FrameState& f, const ClockReading& c) {
   f.Hour = c.hour;

@@ -95,6 +95,7 @@ void RunMailPhase(Run& run) {
   }
   run.macros.FileChoicePending = true;
   if (!OpenInputFile(run, f.MailFileName, "Mail-Datei", EndMark::TrailingRun)) return;
+  const std::int64_t captionMark = run.console.LineMark();  // a narrow screen wraps the caption
   UnscrambleText(run, texts::kMailModeCaption, texts::kMailModeCaptionKey, ToConsoleText);
   WriteText(run, std::string(1, f.MailMode) + ": ");
   if (f.MailMode == 'X' || f.MailMode == 'Y')
@@ -102,9 +103,10 @@ void RunMailPhase(Run& run) {
   if (f.MailMode == 'Y' || f.MailMode == 'Z')
     UnscrambleText(run, texts::kMailMerge, texts::kMailMergeKey, ToConsoleText);
   WriteLine(run, "");
+  f.ScreenLinesUsed += static_cast<int>(run.console.LineMark() - captionMark);
   std::string shown = "Mail-Datei: " + f.MailFileName;
   WriteLine(run, shown);
-  f.ScreenLinesUsed += 1 + ScreenRowsOf(shown.size());
+  f.ScreenLinesUsed += ScreenRowsOf(run, shown.size());
   if (f.MailMode == 'Z')
     CloseInputFile(run);
   else

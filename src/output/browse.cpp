@@ -55,25 +55,30 @@ void ActOnBrowseKey(Run& run, unsigned char key) {
 
 void BrowseLoop(Run& run, OutputFileEntry& entry) {
   OutputState& o = run.output;
+  Console& con = run.console;
+  std::string searchLine;  // as shown last; a resize shows it again
+  bool resized = false;
   do {
     if (o.BrowseState == StateFirst) entry.currentAlternative = o.FirstInteractiveBlock;
     WriteBlock(run, *entry.currentAlternative, true, true);
-    bool searchLine = false;
-    if (o.SearchActive || o.BrowseState == StateSearch) {
-      std::string_view text = o.SearchText.view();
-      WriteText(run, "Suchtext: \"" + std::string(text.substr(0, CutToChars(run.frame.TextEncoding, text, 51))) + "\"");
-      if (o.SearchActive) {
-        WriteLine(run, "");
-      } else {
-        WriteLine(run, " nicht gefunden!");
-        o.SearchText.Clear();
+    const std::int64_t promptMark = con.LineMark();  // the search line and the prompt begin here
+    if (!resized) {
+      searchLine.clear();
+      if (o.SearchActive || o.BrowseState == StateSearch) {
+        std::string_view text = o.SearchText.view();
+        searchLine = "Suchtext: \"" + std::string(text.substr(0, CutToChars(run.frame.TextEncoding, text, 51))) + "\"";
+        if (!o.SearchActive) {
+          searchLine += " nicht gefunden!";
+          o.SearchText.Clear();
+        }
       }
-      searchLine = true;
     }
+    resized = false;
+    if (!searchLine.empty()) WriteLine(run, searchLine);
     o.BrowseState = StateShowAgain;
     WriteBrowsePrompt(run);
     unsigned char key = PromptKey(run, texts::kBrowseRight, texts::kBrowseRightKey);
-    EraseLinesUp(run, searchLine ? 2 : 1, 0);
+    EraseLinesUp(run, static_cast<std::uint16_t>(con.LineMark() - promptMark), 0);
     if (key == 0) {
       unsigned char scan = ReadKey(run);
       TextBlock*& cur = entry.currentAlternative;
@@ -86,6 +91,8 @@ void BrowseLoop(Run& run, OutputFileEntry& entry) {
           cur = SearchBlocks(run, cur, scan == 0x4B ? 2 : 1);
         else
           cur = scan == 0x4B ? Previous(cur) : Next(cur);
+      } else if (scan == kScanResize) {
+        resized = true;  // the same block again, at the new size
       }
     } else {
       ActOnBrowseKey(run, key);

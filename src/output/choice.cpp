@@ -53,7 +53,12 @@ void FixedGroup(Run& run, OutputFileEntry& entry, TextBlock& block) {
     for (;;) {
       answer = SingleBlockPrompt(run);
       if (answer == 0) {
-        ReadKey(run);  // an extended key ends nothing; its scan code is not a letter
+        // An extended key ends nothing; its scan code is not a letter. After
+        // a resize the block is drawn again at the new size.
+        if (ReadKey(run) == kScanResize) {
+          EraseLinesUp(run, o.BlockLinesShown, EraseColumn(run));
+          WriteBlock(run, block, true, true);
+        }
         continue;
       }
       if (answer == 'D' && !EnterOwnText(run, block)) continue;
@@ -103,8 +108,9 @@ void PickWeighted(Run& run, OutputFileEntry& entry) {
 }
 
 bool EnterOwnText(Run& run, TextBlock& block) {
-  std::uint64_t lines = 1;
+  const std::int64_t promptMark = run.console.LineMark();
   UnscrambleText(run, texts::kOwnTextPrompt, texts::kOwnTextPromptKey, ToConsoleLine);
+  auto lines = static_cast<std::uint64_t>(run.console.LineMark() - promptMark);  // the prompt's rows
   bool typed = false;
   TextLine* tail = nullptr;
   Str255& line = run.frame.CurrentLine;

@@ -17,18 +17,28 @@ void ShowMenuItem(Run& run, std::string_view text) {
     SetTextAttr(run, run.frame.HighlightAttr);
     o.menuEntry->selected = 1;
   }
-  // Room for the text with a blank on either side, and nothing beyond.
-  WriteText(run, " " + std::string(text.substr(0, 77)) + " ");
+  // Room for the text with a blank on either side, and nothing beyond; on
+  // a narrow screen an item that does not fit ends in "»" in the last column.
+  std::string item = " " + std::string(text.substr(0, 77)) + " ";
+  const std::size_t room = static_cast<std::size_t>(run.console.Columns() - 1);
+  const bool cut = item.size() > room;
+  if (cut) item.resize(room);
+  WriteText(run, item);
   RestoreTextAttr(run);
-  ClearToEol(run);
+  if (cut)
+    WriteCell(run, 0xAF);
+  else
+    ClearToEol(run);
   WriteLine(run, "");
 }
 
-// The rows the menu may take, its key line included. On a screen too small
-// for the window formulas it still gets five: the two header lines, two
-// items (so that the highlighted one is among them) and the key line.
-int MenuRows(const Run& run) {
-  int rows = run.frame.ScreenRows - run.frame.ScreenLinesUsed;
+// The rows the menu may take, its key line included, counted as if its
+// header took two rows (extra: the rows more that a narrow screen gives
+// it). On a screen too small for the window formulas it still gets five:
+// the two header lines, two items (so that the highlighted one is among
+// them) and the key line.
+int MenuRows(const Run& run, int extra) {
+  int rows = run.frame.ScreenRows - run.frame.ScreenLinesUsed - extra;
   return std::max(rows, 5);
 }
 
@@ -37,6 +47,7 @@ void DrawMenu(Run& run) {
   OutputState& o = run.output;
   Console& con = run.console;
   con.GotoXY(3, con.WhereY() - o.MenuLinesShown);
+  const std::int64_t top = con.LineMark();
   WriteCell(run, 0x11);
   UnscrambleText(run, texts::kMenuStart, texts::kMenuStartKey, ToConsoleText);
   WriteCell(run, 0x11);
@@ -44,17 +55,19 @@ void DrawMenu(Run& run) {
   ShowYesNo(run, f.AutoStarred);
   UnscrambleText(run, texts::kMenuClear, texts::kMenuClearKey, ToConsoleText);
   ShowYesNo(run, o.ClearFiles);
-  o.MenuLinesShown = 2;
+  o.menuHeaderRows = static_cast<int>(con.LineMark() - top);  // 2, more on a narrow screen
+  o.MenuLinesShown = o.menuHeaderRows;
   o.MenuItemIndex = 2;
   if (f.SelectFiles) {
     o.ListStarted = false;
-    const int R = MenuRows(run);
+    const int extra = o.menuHeaderRows - 2;
+    const int R = MenuRows(run, extra);
     const int H = R - 1;
     for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
       ++o.MenuItemIndex;
       e->selected = 0;
       if (o.MenuItemIndex + R / 2 > o.MenuCursor || H + o.MenuItemIndex - 2 > o.MenuLastIndex) o.ListStarted = true;
-      if (o.MenuLinesShown < H && o.ListStarted) {
+      if (o.MenuLinesShown - extra < H && o.ListStarted) {
         ++o.MenuLinesShown;
         o.menuEntry = e;
         std::string_view text = View(e->description);
@@ -98,7 +111,11 @@ int RunFileMenu(Run& run) {
     key = PromptKey(run, texts::kMenuKeys, texts::kMenuKeysKey);
     if (key == 0) {
       unsigned char scan = ReadKey(run);
-      if (scan == 0x48 || scan == 0x50) {
+      if (scan == kScanResize) {
+        // Drawn again from its top at the new size.
+        EraseLinesUp(run, o.MenuLinesShown, 0);
+        o.MenuLinesShown = 0;
+      } else if (scan == 0x48 || scan == 0x50) {
         if (!f.SelectFiles) {
           f.SelectFiles = true;
         } else if (scan == 0x48) {
@@ -109,8 +126,8 @@ int RunFileMenu(Run& run) {
       } else if ((scan == 0x4B || scan == 0x4D) && !run.macros.FileChoicePending) {
         f.SelectFiles = !f.SelectFiles;
         if (!f.SelectFiles) {
-          EraseLinesUp(run, static_cast<std::uint64_t>(o.MenuLinesShown - 2), 0);
-          o.MenuLinesShown = 2;
+          EraseLinesUp(run, static_cast<std::uint64_t>(o.MenuLinesShown - o.menuHeaderRows), 0);
+          o.MenuLinesShown = o.menuHeaderRows;
         }
       }
       continue;
@@ -143,6 +160,7 @@ void RunSelection(Run& run) {
   if (d.OutputFileCount == 1) m.FileChoicePending = false;
   if (m.FileChoicePending) f.SelectFiles = true;
   if (f.SelectFiles) f.ShowMenu = true;
+  if (f.ShowMenu) RequireWidth(run);
   SeedGenerator(run);
   WriteLine(run, "(" + std::to_string(run.store.arena.Free()) + " Bytes frei)");
   if (f.ShowMenu && StopWithoutTerminal(run)) return;
@@ -153,6 +171,7 @@ void RunSelection(Run& run) {
     f.SelectFiles = true;
   }
   if (FilesWouldAsk(run) && StopWithoutTerminal(run)) return;
+  if (FilesWouldAsk(run)) RequireWidth(run);
   ProduceOutputFiles(run);
 }
 

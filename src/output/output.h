@@ -38,6 +38,7 @@ struct OutputState {
   std::int64_t MenuLastIndex = 2;
   std::int64_t MenuItemIndex = 2;
   int MenuLinesShown = 0;
+  int menuHeaderRows = 2;  // the rows the two header lines take
   bool ListStarted = false;
   OutputFileEntry* menuEntry = nullptr;  // the entry ShowMenuItem draws
   // Production.

@@ -115,6 +115,7 @@ void ProduceOutputFiles(Run& run) {
     }
     if (f.StopFlag) break;
     bool display = FileDisplayOn(run, *e);
+    const std::int64_t headerMark = run.console.LineMark();  // a long header line takes more rows
     WriteText(run, "\r\nDatei \"" + std::string(View(e->name)));
     if (!View(e->description).empty())
       WriteQuotedNote(run, View(e->description));
@@ -123,7 +124,7 @@ void ProduceOutputFiles(Run& run) {
     else
       WriteText(run, "\"");
     WriteLine(run, display ? ":" : "");
-    o.FileScreenLines = 2;
+    o.FileScreenLines = static_cast<std::uint64_t>(run.console.LineMark() - headerMark);
     o.RowHeight = 0;
     o.NextColumn = 0;
     o.GroupColumn = NoGroupColumn;
@@ -170,8 +171,10 @@ void WriteBlock(Run& run, const TextBlock& block, bool preview, bool emit) {
           else
             shown.push_back(c);
         }
-        int c = ScreenEraseColumn(o.GroupColumn);  // past the screen: 79, with nothing shown
-        auto room = static_cast<std::size_t>(79 - c);
+        // The last column is kept for the "»" of a line that does not fit.
+        const int edge = run.console.Columns() - 1;
+        int c = std::min<int>(ScreenEraseColumn(o.GroupColumn), edge);  // past the screen: nothing shown
+        auto room = static_cast<std::size_t>(edge - c);
         if (DisplayWidth(f.TextEncoding, shown) > room) {
           std::size_t width = 0;
           shown.resize(CutToWidth(f.TextEncoding, shown, room, &width));
@@ -180,10 +183,8 @@ void WriteBlock(Run& run, const TextBlock& block, bool preview, bool emit) {
         GotoColumn(run, c + 1);
         WriteText(run, shown);
         RestoreTextAttr(run);
-        if (run.console.WhereX() == 80)
-          WriteText(run, Local(run, "\xAF"));
-        else
-          WriteLine(run, "");
+        if (run.console.WhereX() == edge + 1) WriteCell(run, 0xAF);  // "»"
+        WriteLine(run, "");
       }
       if (last) {
         if (o.GroupColumn == NoGroupColumn) {

@@ -1,11 +1,15 @@
 #include "platform/console.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 
 namespace bausatz {
 namespace {
 
 constexpr char32_t kReplacementGlyph = 0xFFFD;
+
+int WidthOf(int columns) { return columns <= 0 ? kScreenColumns : std::min(columns, kScreenColumns); }
 
 }  // namespace
 
@@ -17,13 +21,21 @@ std::string CellUtf8(const Cell& cell) {
   return out;
 }
 
-Console::Console(int rows) : rows_(rows < 1 ? 25 : rows), cells_(static_cast<std::size_t>(rows_) * kScreenColumns) {}
+Console::Console(int rows, int columns)
+    : rows_(rows < 1 ? 25 : rows),
+      cols_(WidthOf(columns)),
+      cells_(static_cast<std::size_t>(rows_) * kScreenColumns),
+      used_(static_cast<std::size_t>(rows_), 0) {}
 
-void Console::SetStart(int col, int row, int rows) {
+void Console::SetStart(int col, int row, int rows, int columns) {
   rows_ = rows < 1 ? 25 : rows;
+  cols_ = WidthOf(columns);
   cells_.assign(static_cast<std::size_t>(rows_) * kScreenColumns, Cell{});
-  col_ = col < 1 ? 1 : col > kScreenColumns ? kScreenColumns : col;
+  used_.assign(static_cast<std::size_t>(rows_), 0);
+  col_ = col < 1 ? 1 : col > cols_ ? cols_ : col;
   row_ = row < 1 ? 1 : row > rows_ ? rows_ : row;
+  ownedTop_ = row_;
+  ownedTopCol_ = col_;
 }
 
 void Console::NewLine(bool wrapped) {
@@ -31,17 +43,35 @@ void Console::NewLine(bool wrapped) {
     OnWrap();
   else
     OnLineFeed();
+  ++lineMark_;
   if (row_ < rows_) {
     ++row_;
     return;
   }
   cells_.erase(cells_.begin(), cells_.begin() + kScreenColumns);
   cells_.resize(static_cast<std::size_t>(rows_) * kScreenColumns, Cell{' ', attr_});
+  used_.erase(used_.begin());
+  used_.push_back(0);
+  if (ownedTop_ > 1) {
+    --ownedTop_;
+  } else {
+    ownedTopCol_ = 1;  // the row the run began on has left the screen
+  }
   OnScroll();
+}
+
+void Console::Own(int col, int row) {
+  if (row < ownedTop_ || (row == ownedTop_ && col < ownedTopCol_)) {
+    ownedTop_ = row;
+    ownedTopCol_ = col;
+  }
 }
 
 // Sets one cell; a wide character partly overwritten loses its other half.
 void Console::SetCell(int col, int row, Cell cell) {
+  Own(col, row);
+  int& used = used_[static_cast<std::size_t>(row - 1)];
+  used = std::max(used, col + (cell.width == 2 ? 1 : 0));
   Cell& old = cells_[Index(col, row)];
   if (old.width == 0 && col > 1 && cell.width != 0) {
     Cell blank{' ', cells_[Index(col - 1, row)].attr};
@@ -59,18 +89,18 @@ void Console::SetCell(int col, int row, Cell cell) {
 }
 
 void Console::Put(char32_t glyph, int width) {
-  if (col_ > kScreenColumns) {
+  if (col_ > cols_) {
     col_ = 1;
     NewLine(true);
   }
-  if (width == 2 && col_ == kScreenColumns) Put(' ', 1);  // the wide character goes on the next row
+  if (width == 2 && col_ == cols_) Put(' ', 1);  // the wide character goes on the next row
   SetCell(col_, row_, Cell{glyph, attr_, static_cast<std::uint8_t>(width), 0});
   ++col_;
   if (width == 2) {
     cells_[Index(col_, row_)] = Cell{' ', attr_, 0, 0};
     ++col_;
   }
-  if (col_ > kScreenColumns) {
+  if (col_ > cols_) {
     col_ = 1;
     NewLine(true);
   }
@@ -79,7 +109,7 @@ void Console::Put(char32_t glyph, int width) {
 // A combining mark joins the character before the cursor on this row.
 void Console::PutMark(char32_t mark) {
   int col = col_ - 1;
-  if (col > kScreenColumns) col = kScreenColumns;
+  if (col > cols_) col = cols_;
   if (col >= 1 && cells_[Index(col, row_)].width == 0 && col > 1) --col;
   if (col < 1) {
     Put(' ', 1);
@@ -97,10 +127,14 @@ void Console::Write(std::string_view text) {
     TextChar c = CharAt(encoding_, text, i);
     i += c.length;
     switch (c.cp) {
-      case '\r': col_ = 1; continue;
+      case '\r':
+        col_ = 1;
+        lineStartMark_ = lineMark_;
+        continue;
       case '\n':
-        if (col_ > kScreenColumns) col_ = 1;
+        if (col_ > cols_) col_ = 1;
         NewLine();
+        lineStartMark_ = lineMark_;
         continue;
       case '\b':
         if (col_ > 1) --col_;
@@ -123,29 +157,72 @@ void Console::Write(std::string_view text) {
 }
 
 void Console::PutCell(unsigned char c) {
-  if (col_ <= kScreenColumns) SetCell(col_, row_, Cell{Cp437CodePoint(c), attr_, 1, 0});
+  if (col_ > cols_) {
+    col_ = 1;
+    NewLine(true);
+  }
+  SetCell(col_, row_, Cell{Cp437CodePoint(c), attr_, 1, 0});
   ++col_;
 }
 
 void Console::GotoXY(int col, int row) {
-  col_ = col < 1 ? 1 : col > kScreenColumns ? kScreenColumns : col;
-  row_ = row < 1 ? 1 : row > rows_ ? rows_ : row;
+  int to = row < 1 ? 1 : row > rows_ ? rows_ : row;
+  lineMark_ += to - row_;
+  lineStartMark_ = lineMark_;
+  col_ = col < 1 ? 1 : col > cols_ ? cols_ : col;
+  row_ = to;
 }
 
 void Console::ClearEol() {
-  if (col_ > kScreenColumns) return;
+  if (col_ > cols_) return;
+  Own(col_, row_);
   if (col_ > 1 && cells_[Index(col_, row_)].width == 0) {
     Cell blank{' ', cells_[Index(col_ - 1, row_)].attr};
     cells_[Index(col_ - 1, row_)] = blank;
     OnPut(col_ - 1, row_, blank);
   }
   for (int c = col_; c <= kScreenColumns; ++c) cells_[Index(c, row_)] = Cell{' ', attr_};
+  int& used = used_[static_cast<std::size_t>(row_ - 1)];
+  used = std::min(used, col_ - 1);
   OnClear(col_, row_, attr_);
 }
 
 void Console::ShowCursor(bool visible) {
   cursorVisible_ = visible;
   OnCursor(visible);
+}
+
+void Console::Relayout(int columns, int rows, int cursorRow) {
+  int newRows = rows < 1 ? rows_ : rows;
+  int newCols = WidthOf(columns);
+  int to = cursorRow < 1 ? 1 : cursorRow > newRows ? newRows : cursorRow;
+  int shift = to - row_;
+  std::vector<Cell> cells(static_cast<std::size_t>(newRows) * kScreenColumns);
+  std::vector<int> used(static_cast<std::size_t>(newRows), 0);
+  for (int r = 1; r <= rows_; ++r) {
+    int nr = r + shift;
+    if (nr < 1 || nr > newRows) continue;
+    auto from = cells_.begin() + (r - 1) * kScreenColumns;
+    auto into = cells.begin() + (nr - 1) * kScreenColumns;
+    std::copy(from, from + kScreenColumns, into);
+    int u = used_[static_cast<std::size_t>(r - 1)];
+    if (u > newCols) {
+      int cut = newCols - 1;  // a wide character across the cut loses its first half too
+      if (cut > 1 && into[cut].width == 0) into[cut - 1] = Cell{' ', into[cut - 1].attr};
+      std::fill(into + cut, into + kScreenColumns, Cell{' ', startAttr_});
+      into[cut] = Cell{Cp437CodePoint(0xAF), startAttr_};  // "»"
+      u = newCols;
+    }
+    used[static_cast<std::size_t>(nr - 1)] = u;
+  }
+  cells_.swap(cells);
+  used_.swap(used);
+  if (ownedTop_ + shift < 1) ownedTopCol_ = 1;
+  ownedTop_ = std::clamp(ownedTop_ + shift, 1, newRows);
+  rows_ = newRows;
+  cols_ = newCols;
+  row_ = to;
+  col_ = std::min(col_, cols_);
 }
 
 int Console::ReadKey() {
@@ -166,7 +243,7 @@ int Console::ReadKey() {
 
 std::string Console::RowText(int row) const {
   std::string s;
-  for (int c = 1; c <= kScreenColumns; ++c) {
+  for (int c = 1; c <= cols_; ++c) {
     const Cell& cell = At(c, row);
     if (cell.width == 0) continue;
     int code = UnicodeToCp437(cell.ch);
@@ -177,33 +254,35 @@ std::string Console::RowText(int row) const {
 }
 
 void MemoryConsole::PushKeys(std::string_view cp437) {
-  for (char c : cp437) keys_.push_back(static_cast<unsigned char>(c));
+  for (char c : cp437) keys_.push_back(Scripted{static_cast<unsigned char>(c), 0, 0});
 }
 
 void MemoryConsole::PushUtf8Keys(std::string_view utf8) {
   for (std::size_t i = 0; i < utf8.size();) {
     TextChar c = CharAt(Encoding::Utf8, utf8, i);
     i += c.length;
-    keys_.push_back(c.cp < 0x80 ? static_cast<int>(c.cp) : kUnicodeKey | static_cast<int>(c.cp));
+    keys_.push_back(Scripted{c.cp < 0x80 ? static_cast<int>(c.cp) : kUnicodeKey | static_cast<int>(c.cp), 0, 0});
   }
 }
 
 int MemoryConsole::NextKey() {
+  if (recording_) screens_.push_back(ScreenUtf8());
   if (keys_.empty()) {
     if (hangUpAtEnd_) throw TerminalGone{};
     exhausted_ = true;
     return kKeyEsc;
   }
-  int k = keys_.front();
+  Scripted k = keys_.front();
   keys_.pop_front();
-  return k;
+  if (k.key == (kExtendedKey | kScanResize)) Relayout(k.columns, k.rows, std::min(WhereY(), k.rows));
+  return k.key;
 }
 
 void MemoryConsole::OnPut(int, int, Cell cell) { transcript_.append(CellUtf8(cell)); }
 
 std::string MemoryConsole::RowUtf8(int row) const {
   std::string s;
-  for (int c = 1; c <= kScreenColumns; ++c) s += CellUtf8(At(c, row));
+  for (int c = 1; c <= Columns(); ++c) s += CellUtf8(At(c, row));
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }

@@ -1,7 +1,10 @@
-// The screen and keyboard as a PC text console: 80 columns, a cursor kept
-// by the layer itself, attributes, and keys as PC codes. Every routine
-// above works against this interface; the terminal, the plain stream
-// without a terminal and the in-memory screen of the tests implement it.
+// The screen and keyboard as a PC text console: the terminal's width up to
+// 80 columns, a cursor kept by the layer itself, attributes, and keys as PC
+// codes. The console holds the one model of the screen, a grid of cells
+// with the cursor, from which its device is painted (and painted again
+// after a resize). Every routine above works against this interface; the
+// terminal, the plain stream without a terminal and the in-memory screen
+// of the tests implement it.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +17,10 @@
 
 namespace bausatz {
 
+// The widest layout: a wider terminal keeps 80 columns.
 constexpr int kScreenColumns = 80;
+// Below this width a run draws nothing but its start-up lines.
+constexpr int kMinColumns = 40;
 constexpr std::uint8_t kDefaultAttr = 0x07;
 
 // Keys as the console delivers them before splitting: a character code
@@ -35,6 +41,9 @@ enum ScanCode : int {
   kScanPgDn = 0x51,
   kScanIns = 0x52,
   kScanDel = 0x53,
+  // Not a key: the screen changed its size and was drawn again from the
+  // model; the routine waiting for a key may draw its part anew.
+  kScanResize = 0xFE,
 };
 constexpr int kKeyEsc = 0x1B;
 constexpr int kKeyEnter = 0x0D;
@@ -61,7 +70,9 @@ std::string CellUtf8(const Cell& cell);
 // change onto their device through the hooks.
 class Console {
  public:
-  explicit Console(int rows);
+  // columns: the device's width; 0 (not known) counts as 80, and a wider
+  // device keeps 80.
+  explicit Console(int rows, int columns = kScreenColumns);
   virtual ~Console() = default;
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -69,7 +80,7 @@ class Console {
   // Writes at the cursor: CR goes to column 1, LF to the next row
   // (scrolling at the bottom), BS one column back, BEL rings; every other
   // character is its glyph (in CP437 every byte; in UTF-8 a C1 control or
-  // a byte that is no UTF-8 is the replacement glyph). Wraps at column 80;
+  // a byte that is no UTF-8 is the replacement glyph). Wraps at the last column;
   // a wide character that would not fit leaves a blank and wraps.
   void Write(std::string_view text);
   // How Write reads its text; the keys of a UTF-8 run come as characters.
@@ -78,8 +89,8 @@ class Console {
     OnEncoding(e);
   }
   Encoding TextEncoding() const { return encoding_; }
-  // One glyph at the cursor, no wrap, no control codes; the cursor may end
-  // past the last column.
+  // One glyph at the cursor, no control codes; the cursor may end past the
+  // last column (no wrap), and a cell put there goes to the next row.
   void PutCell(unsigned char c);
   void GotoXY(int col, int row);
   int WhereX() const { return col_; }
@@ -89,6 +100,19 @@ class Console {
   std::uint8_t Attr() const { return attr_; }
   std::uint8_t StartAttr() const { return startAttr_; }
   int Rows() const { return rows_; }
+  int Columns() const { return cols_; }
+  // The cursor's row counted from the start of the run, whatever scrolled:
+  // the difference of two marks is the number of rows between them.
+  std::int64_t LineMark() const { return lineMark_; }
+  // The mark of the row where the cursor's line began (at the last line
+  // end, carriage return or positioning); rows wrapped onto belong to it.
+  std::int64_t LineStartMark() const { return lineStartMark_; }
+  // The one line shown on the device while it is narrower than
+  // kMinColumns (code page 437).
+  void SetNarrowNotice(std::string_view cp437) { narrowNotice_ = cp437; }
+  const std::string& NarrowNotice() const { return narrowNotice_; }
+  // The scan code the next ReadKey gives, or -1.
+  int PendingScan() const { return pendingScan_; }
   void ShowCursor(bool visible);
   bool CursorVisible() const { return cursorVisible_; }
 
@@ -111,6 +135,12 @@ class Console {
   virtual bool HasTerminal() const { return true; }
 
   const Cell& At(int col, int row) const { return cells_[Index(col, row)]; }
+  // The row bausatz drew into first (the rows above it hold what stood on
+  // the device before the run) and the column it began in.
+  int OwnedTop() const { return ownedTop_; }
+  int OwnedTopColumn() const { return ownedTopCol_; }
+  // The last column of the row that was written, 0 for none.
+  int RowUsed(int row) const { return used_[static_cast<std::size_t>(row - 1)]; }
   // The row as code page 437 bytes (a glyph without a cell as "?"),
   // trailing blanks removed.
   std::string RowText(int row) const;
@@ -128,8 +158,14 @@ class Console {
   virtual void OnBell() {}
   virtual void OnCursor(bool /*visible*/) {}
   virtual void OnEncoding(Encoding /*e*/) {}
-  void SetStart(int col, int row, int rows);
+  void SetStart(int col, int row, int rows, int columns = kScreenColumns);
   void SetStartAttr(std::uint8_t attr) { startAttr_ = attr_ = attr; }
+  // The device took another size and its cursor's row is now cursorRow:
+  // the grid is moved so that the cursor's row lands there (rows pushed
+  // off either edge are dropped) and takes the new width, every row wider
+  // than it cut before the last column and ended by "»". No row is split
+  // or joined, so every count of rows taken stays right.
+  void Relayout(int columns, int rows, int cursorRow);
 
  private:
   std::size_t Index(int col, int row) const { return static_cast<std::size_t>((row - 1) * kScreenColumns + (col - 1)); }
@@ -137,33 +173,46 @@ class Console {
   void Put(char32_t glyph, int width);
   void PutMark(char32_t mark);
   void SetCell(int col, int row, Cell cell);
+  void Own(int col, int row);  // the row is drawn into from col on
 
   int rows_;
+  int cols_;
   int col_ = 1;
   int row_ = 1;
+  std::int64_t lineMark_ = 0;
+  std::int64_t lineStartMark_ = 0;
+  int ownedTop_ = 1;
+  int ownedTopCol_ = 1;
   std::uint8_t attr_ = kDefaultAttr;
   std::uint8_t startAttr_ = kDefaultAttr;
   bool cursorVisible_ = true;
   int pendingScan_ = -1;
   Encoding encoding_ = Encoding::Cp437;
-  std::vector<Cell> cells_;
+  std::vector<Cell> cells_;  // rows_ x kScreenColumns; columns past cols_ stay blank
+  std::vector<int> used_;    // per row
+  std::string narrowNotice_;
 };
 
-// The in-memory screen of the tests: 80 x rows cells and a queue of
-// scripted keys. When the script runs out every read gives Esc, or, after
-// HangUpAtEnd, the terminal goes away.
+// The in-memory screen of the tests: the same model, columns x rows cells,
+// and a queue of scripted keys. When the script runs out every read gives
+// Esc, or, after HangUpAtEnd, the terminal goes away.
 class MemoryConsole : public Console {
  public:
   // startAttr: the attribute of the screen under the cursor at the start.
-  explicit MemoryConsole(int rows = 25, std::uint8_t startAttr = kDefaultAttr) : Console(rows) {
+  explicit MemoryConsole(int rows = 25, std::uint8_t startAttr = kDefaultAttr, int columns = kScreenColumns)
+      : Console(rows, columns) {
     SetStartAttr(startAttr);
   }
 
   void PushKeys(std::string_view cp437);  // each byte one key
   // Keys as a UTF-8 terminal sends them in a UTF-8 run.
   void PushUtf8Keys(std::string_view utf8);
-  void PushKey(int code) { keys_.push_back(code); }
-  void PushExtended(int scan) { keys_.push_back(kExtendedKey | scan); }
+  void PushKey(int code) { keys_.push_back(Scripted{code, 0, 0}); }
+  void PushExtended(int scan) { keys_.push_back(Scripted{kExtendedKey | scan, 0, 0}); }
+  // At this point of the script the screen takes another size, as a
+  // terminal's would: the cursor keeps its row where it still fits, else
+  // the bottom row; then the reader gets the resize key.
+  void PushResize(int columns, int rows) { keys_.push_back(Scripted{kExtendedKey | kScanResize, columns, rows}); }
   void HangUpAtEnd() { hangUpAtEnd_ = true; }
   // The screen of a run without a terminal.
   void WithoutTerminal() { noTerminal_ = true; }
@@ -178,6 +227,9 @@ class MemoryConsole : public Console {
   std::string RowUtf8(int row) const;
   // The full log of every byte written in order, as UTF-8 glyphs (CR/LF kept).
   const std::string& Transcript() const { return transcript_; }
+  // The screen (as ScreenUtf8) at every key read, once asked for.
+  void RecordScreens() { recording_ = true; }
+  const std::vector<std::string>& ScreensAtReads() const { return screens_; }
 
  protected:
   int NextKey() override;
@@ -186,11 +238,17 @@ class MemoryConsole : public Console {
   void OnLineFeed() override { transcript_ += '\n'; }
 
  private:
-  std::deque<int> keys_;
+  struct Scripted {
+    int key;
+    int columns, rows;  // of a resize
+  };
+  std::deque<Scripted> keys_;
   bool exhausted_ = false;
   bool hangUpAtEnd_ = false;
   bool noTerminal_ = false;
   std::string transcript_;
+  bool recording_ = false;
+  std::vector<std::string> screens_;
 };
 
 }  // namespace bausatz

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/screen_signals.h"
 #include "platform/signals.h"
 
 namespace bausatz {
@@ -55,9 +56,11 @@ TerminalConsole::TerminalConsole(int fd, const termios& saved) : Console(25), fd
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(fd_, TCSAFLUSH, &raw);
+  raw_ = raw;
   QueryStart();
   out_ += "\x1b[?7l";
   Flush();
+  InstallScreenSignals(fd_, saved_, raw_);
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -66,42 +69,53 @@ TerminalConsole::~TerminalConsole() {
   close(fd_);
 }
 
-void TerminalConsole::QueryStart() {
-  int rows = 25;
-  winsize ws{};
-  if (ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) rows = ws.ws_row;
+bool TerminalConsole::QueryCursor(int& col, int& row) {
   WriteAll(fd_, "\x1b[6n");
   std::string reply;
   unsigned char b = 0;
-  int row = rows, col = 1;
-  while (ReadByte(kReportTimeoutMs, b)) {
+  while (ReadByte(kReportTimeoutMs, b) == Got::Byte) {
     reply.push_back(static_cast<char>(b));
     if (b == 'R') break;
     if (reply.size() > 32) break;
   }
   auto esc = reply.rfind("\x1b[");
-  if (esc != std::string::npos && reply.back() == 'R') {
-    int r = 0, c = 0;
-    if (std::sscanf(reply.c_str() + esc, "\x1b[%d;%dR", &r, &c) == 2) {
-      row = r;
-      col = c;
-    }
-    for (std::size_t i = 0; i < esc; ++i) decoder_.Feed(static_cast<unsigned char>(reply[i]));
+  if (esc == std::string::npos || reply.back() != 'R') {
+    for (char c : reply) decoder_.Feed(static_cast<unsigned char>(c));
+    return false;
   }
-  SetStart(col, row, rows);
+  for (std::size_t i = 0; i < esc; ++i) decoder_.Feed(static_cast<unsigned char>(reply[i]));
+  int r = 0, c = 0;
+  if (std::sscanf(reply.c_str() + esc, "\x1b[%d;%dR", &r, &c) != 2) return false;
+  row = r;
+  col = c;
+  return true;
+}
+
+void TerminalConsole::QueryStart() {
+  int rows = 25;
+  winsize ws{};
+  termColumns_ = 0;
+  if (ioctl(fd_, TIOCGWINSZ, &ws) == 0) {
+    if (ws.ws_row > 0) rows = ws.ws_row;
+    termColumns_ = ws.ws_col;
+  }
+  int row = rows, col = 1;
+  QueryCursor(col, row);
+  SetStart(col, row, rows, termColumns_);
   termCol_ = col;
   termRow_ = row;
 }
 
-bool TerminalConsole::ReadByte(int timeoutMs, unsigned char& byte) {
-  pollfd p{fd_, POLLIN, 0};
+TerminalConsole::Got TerminalConsole::ReadByte(int timeoutMs, unsigned char& byte, bool events) {
+  pollfd p[2] = {{fd_, POLLIN, 0}, {events ? ScreenEventFd() : -1, POLLIN, 0}};
   for (;;) {
-    int r = poll(&p, 1, timeoutMs);
+    int r = poll(p, 2, timeoutMs);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
+    if (r <= 0) return Got::Nothing;
+    if (p[1].revents & POLLIN) return Got::Event;
     ssize_t n = read(fd_, &byte, 1);
     if (n < 0 && errno == EINTR) continue;
-    return n == 1;
+    return n == 1 ? Got::Byte : Got::Nothing;
   }
 }
 
@@ -133,12 +147,12 @@ void TerminalConsole::OnPut(int col, int row, Cell cell) {
   if (cell.width == 0) return;  // the second half of a wide character is drawn with the first
   out_.append(CellUtf8(cell));
   int next = col + cell.width;
-  termCol_ = next <= kScreenColumns ? next : 0;  // at the edge the terminal's column is unsure
+  termCol_ = next <= TerminalEdge() ? next : 0;  // at the terminal's edge its column is unsure
 }
 
 void TerminalConsole::OnMark(int col, int row, Cell cell) {
   // The terminal joins a combining mark to the character before its cursor.
-  if (col + cell.width > kScreenColumns) return;
+  if (col + cell.width > TerminalEdge()) return;
   MoveTo(col + cell.width, row);
   AppendUtf8(out_, cell.mark);
 }
@@ -155,7 +169,14 @@ void TerminalConsole::OnScroll() {
 }
 
 void TerminalConsole::Flush() {
-  MoveTo(WhereX() > kScreenColumns ? kScreenColumns : WhereX(), WhereY());
+  // What was drawn since a resize or a stop is in the model: the repaint
+  // shows it at the right place.
+  if (!restored_ && ActOnScreenEvents()) resizeKeyDue_ = true;
+  MoveTo(WhereX() > Columns() ? Columns() : WhereX(), WhereY());
+  WriteOut();
+}
+
+void TerminalConsole::WriteOut() {
   WriteAll(fd_, out_);
   out_.clear();
 }
@@ -163,6 +184,7 @@ void TerminalConsole::Flush() {
 void TerminalConsole::Restore() {
   if (restored_) return;
   restored_ = true;
+  RemoveScreenSignals();
   Flush();
   WriteAll(fd_, kRestoreBytes);
   tcsetattr(fd_, TCSAFLUSH, &saved_);
@@ -175,16 +197,28 @@ void TerminalConsole::Reposition() {
 
 int TerminalConsole::NextKey() {
   for (;;) {
-    if (decoder_.HasKey()) return decoder_.TakeKey();
+    if (ActOnScreenEvents()) resizeKeyDue_ = true;
+    if (resizeKeyDue_ && !narrow_) {
+      resizeKeyDue_ = false;
+      return kExtendedKey | kScanResize;
+    }
+    if (decoder_.HasKey()) {
+      int key = decoder_.TakeKey();
+      if (narrow_) continue;  // nothing to act on is shown
+      return key;
+    }
     unsigned char b = 0;
     if (decoder_.Pending()) {
-      if (ReadByte(kEscTimeoutMs, b))
+      Got got = ReadByte(kEscTimeoutMs, b);
+      if (got == Got::Byte)
         decoder_.Feed(b);
       else
         decoder_.TimeOut();
       continue;
     }
-    if (!ReadByte(-1, b)) throw TerminalGone{};  // the read ended or failed: no key will come
+    Got got = ReadByte(-1, b, true);
+    if (got == Got::Event) continue;
+    if (got == Got::Nothing) throw TerminalGone{};  // the read ended or failed: no key will come
     decoder_.Feed(b);
   }
 }

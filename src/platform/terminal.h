@@ -36,14 +36,40 @@ class TerminalConsole : public Console {
   TerminalConsole(int fd, const termios& saved);
   void MoveTo(int col, int row);
   void Sgr(std::uint8_t attr);
-  bool ReadByte(int timeoutMs, unsigned char& byte);
+  enum class Got { Byte, Nothing, Event };
+  // One byte within the time-out (-1: no limit); with events, a resize or
+  // continue that comes first ends the wait instead.
+  Got ReadByte(int timeoutMs, unsigned char& byte, bool events = false);
   void QueryStart();
+  // Where the terminal's cursor is, by its report; false without one.
+  // Keys that come before the report go to the decoder.
+  bool QueryCursor(int& col, int& row);
+
+  // After a resize or a stop (terminal_repaint.cpp): the size and the
+  // cursor learnt again and the screen drawn again from the model, or only
+  // the notice while the terminal is narrower than kMinColumns. True when
+  // the routine waiting for a key is to draw its part again.
+  bool ActOnScreenEvents();
+  void Repaint(bool afresh);
+  // The rows above the cursor's row that hold what was painted at
+  // oldColumns, once the terminal took newColumns, and the rows the
+  // terminal's cursor stands below the first row of its own line.
+  void PaintedRowsAbove(int oldColumns, int newColumns, int& above, int& below) const;
+  void PaintModel(int top);
+  void ShowNarrowNotice(int top, int columns);
+  void WriteOut();  // out_ to the terminal
 
   int fd_;
   termios saved_;
+  termios raw_{};
+  bool narrow_ = false;        // only the notice is shown, keys wait
+  int noticeColumns_ = 0;      // the notice's length as shown
+  bool resizeKeyDue_ = false;  // a repaint outside the key loop still owes the key
   bool restored_ = false;
   std::string out_;
   int termCol_ = 0, termRow_ = 0;  // where the terminal's cursor is, 0 when unknown
+  int termColumns_ = 0;            // the terminal's width, 0 when it does not say
+  int TerminalEdge() const { return termColumns_ > 0 ? termColumns_ : kScreenColumns; }
   int sgrAttr_ = -1;
   KeyDecoder decoder_;
 };

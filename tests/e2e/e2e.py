@@ -86,10 +86,11 @@ def highlighted(escaped_screen):
 class Pane:
     """One program run in a tmux pane on a server of its own."""
 
-    def __init__(self, case, workdir, rows=25):
+    def __init__(self, case, workdir, rows=25, cols=80):
         self.socket = "bausatz-e2e-%s-%d" % (case, os.getpid())
         self.workdir = workdir
         self.rows = rows
+        self.cols = cols
         self.started = False
 
     def tmux(self, *args):
@@ -106,7 +107,7 @@ class Pane:
         in $code)."""
         command = "cd %s && %s ./bausatz %s %s; code=$?; echo EXIT=$code; %s sleep 60" % (
             shlex.quote(self.workdir), before, " ".join(shlex.quote(a) for a in args), redirect, after)
-        self.tmux("new-session", "-d", "-x", "80", "-y", str(self.rows), command)
+        self.tmux("new-session", "-d", "-x", str(self.cols), "-y", str(self.rows), command)
         self.started = True
         self.socket_path = self.tmux("display-message", "-p", "#{socket_path}").strip()
 
@@ -156,11 +157,25 @@ class Pane:
         self.tmux("send-keys", "-l", text)
 
     def program_pid(self):
-        """The pid of the program run by the pane's shell."""
+        """The pid of the program run in the pane's session."""
         shell = int(self.tmux("display-message", "-p", "#{pane_pid}").strip())
-        children = subprocess.run(["pgrep", "-P", str(shell), "-x", "bausatz"], capture_output=True, text=True)
+        children = subprocess.run(["pgrep", "-s", str(shell), "-x", "bausatz"], capture_output=True, text=True)
         check(children.stdout.strip() != "", "the program runs", self.screen())
         return int(children.stdout.split()[0])
+
+    def terminal_given_back(self):
+        """Whether the terminal is in its normal state: cursor shown,
+        autowrap on, ICANON, ECHO and ISIG set."""
+        flags = self.tmux("display-message", "-p", "#{cursor_flag} #{wrap_flag} #{pane_tty}").split()
+        fd = os.open(flags[2], os.O_RDWR | os.O_NOCTTY)
+        try:
+            lflag = termios.tcgetattr(fd)[3]
+        finally:
+            os.close(fd)
+        return flags[:2] == ["1", "1"] and all(lflag & getattr(termios, f) for f in ("ICANON", "ECHO", "ISIG"))
+
+    def resize(self, cols, rows):
+        self.tmux("resize-window", "-x", str(cols), "-y", str(rows))
 
     def cursor_visible(self):
         return self.tmux("display-message", "-p", "#{cursor_flag}").strip() == "1"
@@ -224,9 +239,9 @@ class Case:
     def files(self):
         return sorted(os.listdir(self.dir))
 
-    def run(self, args=(), rows=25, redirect="", before="", after=""):
+    def run(self, args=(), rows=25, redirect="", before="", after="", cols=80):
         """Starts the program in a new pane and returns the pane."""
-        pane = Pane("%s-%d" % (self.name, len(self.panes)), self.dir, rows)
+        pane = Pane("%s-%d" % (self.name, len(self.panes)), self.dir, rows, cols)
         self.panes.append(pane)
         pane.start(list(args), redirect, before, after)
         return pane
@@ -1117,12 +1132,204 @@ def no_terminal_asks(c):
     check(KEY_WAIT not in err, "no key prompt: %r" % err)
 
 
+# --- other sizes ----------------------------------------------------------------
+
+def wrapped(text, width):
+    """The rows a line takes written from column 1 of a screen of the width."""
+    rows = [text[i:i + width].rstrip() for i in range(0, len(text), width)]
+    return rows + [""] if len(text) % width == 0 else rows
+
+
+def cut(text, width):
+    """A block line as shown: cut before the last column, with "»" in it."""
+    return text if len(text) < width - 1 else text[:width - 1] + "»"
+
+
+def browse_prompt(width):
+    first, last = stored_text("BrowseRight").split("\r\n")
+    line = "(↑↓" + stored_text("BrowseLeft") + "◄" + stored_text("BrowseMiddle") + "←→" + first
+    return wrapped(line, width) + [row for row in wrapped(last, width) if row]
+
+
+def ends_with(rows):
+    return lambda screen: screen.split("\n")[-len(rows):] == rows
+
+
+LONG_LINE = "Sehr geehrte Frau Meier, diese Zeile passt nicht in sechzig Spalten."
+NARROW_FILE = ("brief.txt b Brief",
+               "_?", LONG_LINE, "vielen Dank für Ihr Schreiben.",
+               "_? *", "Liebe Anna,", "herzlichen Dank für Deinen Brief.")
+RESIZE_FILE = ("brief.txt b Brief",
+               "_? *", LONG_LINE, "vielen Dank für Ihr Schreiben.",
+               "_? *", "Liebe Anna,", "herzlichen Dank für Deinen Brief.")
+
+
+@case
+def narrow_pane(c):
+    """60 x 20: the menu's header lines and the browse prompt wrap, the long
+    line is cut with "»", and at the end every drawn line is taken back."""
+    c.definitions(*NARROW_FILE)
+    pane = c.run(rows=20, cols=60)
+    keys = "←↑↓→" + MENU_KEYS
+    screen = pane.wait_for(ends_with([keys]))
+    header = wrapped("  " + MENU_FIRST + "nein", 60) + wrapped(MENU_SECOND + "nein", 60)
+    check(below_free_memory(screen) == [""] + header + [keys], "the menu wrapped at 60 columns", screen)
+    pane.keys("Enter")
+    anna = list(ANNA) + browse_prompt(60)
+    screen = pane.wait_for(ends_with(anna))
+    pane.keys("s")
+    pane.wait_for(lambda s: s.split("\n")[-1] == "Suchtext:")
+    pane.type("meier")
+    pane.keys("Enter")
+    pane.wait_for(ends_with([cut(LONG_LINE, 60), NARROW_FILE[3], 'Suchtext: "meier"'] + browse_prompt(60)))
+    pane.wait_highlight([LONG_LINE[:59], NARROW_FILE[3]])
+    pane.keys("Enter")
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(c.read("brief.txt") == crlf(LONG_LINE, NARROW_FILE[3]), "brief.txt holds %r" % c.read("brief.txt"))
+    check(below_free_memory(pane.screen())[:1] == ["EXIT=0"], "all taken back", pane.screen())
+
+
+def as_cut(rows, width):
+    """Rows of a screen as a model of the width keeps them: cut with "»"."""
+    return [row if len(row) <= width else row[:width - 1] + "»" for row in rows]
+
+
+@case
+def resize_browse(c):
+    """The browse screen resized from 80 x 25 to 60 x 20, to 120 x 40 and
+    back: right after each the lines above are cut to the width, the block
+    and the prompt are drawn anew, nothing stale is left, and the keys act
+    on what is shown."""
+    c.definitions(*RESIZE_FILE)
+    pane = c.run(["/K"])
+    block = [cut(LONG_LINE, 80), NARROW_FILE[3]]
+    start = pane.wait_for(ends_with(block + browse_prompt(80))).split("\n")
+    above = start[:-len(block + browse_prompt(80))]
+    shown = above
+    for cols, rows in ((60, 20), (120, 40), (80, 25)):
+        pane.resize(cols, rows)
+        width = min(cols, 80)
+        shown = as_cut(shown, width)
+        expected = shown + [cut(LONG_LINE, width), NARROW_FILE[3]] + browse_prompt(width)
+        pane.wait_for(lambda s: s.split("\n") == expected)
+    pane.keys("Down")
+    pane.wait_for(ends_with(list(ANNA) + browse_prompt(80)))
+    pane.wait_highlight(list(ANNA))
+    pane.keys("Enter")
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(c.read("brief.txt") == crlf(*ANNA), "brief.txt holds %r" % c.read("brief.txt"))
+    check(below_free_memory(pane.screen()) == ["EXIT=0"], "all taken back", pane.screen())
+
+
+@case
+def resize_too_narrow(c):
+    """Made narrower than 40 columns on the browse screen, the terminal
+    shows only the notice and keys wait; wide again, the browse screen is
+    back as it was and a key acts."""
+    c.definitions(*RESIZE_FILE)
+    pane = c.run(["/K"])
+    prompt = [cut(LONG_LINE, 80), NARROW_FILE[3]] + browse_prompt(80)
+    start = pane.wait_for(ends_with(prompt))
+    notice = stored_text("TooNarrow")
+    pane.resize(30, 20)
+    pane.wait_for(lambda s: s.strip("\n") == notice[:29].rstrip())
+    pane.keys("Down")  # nothing to act on is shown: the key waits for nothing
+    pane.resize(80, 25)
+    pane.wait_for(lambda s: s == start)
+    pane.keys("Down")
+    pane.wait_for(ends_with(list(ANNA) + browse_prompt(80)))
+    pane.keys("Enter")
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(c.read("brief.txt") == crlf(*ANNA), "brief.txt holds %r" % c.read("brief.txt"))
+    check(below_free_memory(pane.screen()) == ["EXIT=0"], "all taken back", pane.screen())
+
+
+JOB = "%s %s --job" % (shlex.quote(sys.executable), shlex.quote(os.path.abspath(__file__)))
+
+
+@case
+def stop_and_continue(c):
+    """kill -TSTP on the browse screen gives the terminal back and stops;
+    kill -CONT takes it again and shows the screen afresh, and a key acts."""
+    c.definitions(*RESIZE_FILE)
+    pane = c.run(["/K"], before=JOB)
+    prompt = [cut(LONG_LINE, 80), NARROW_FILE[3]] + browse_prompt(80)
+    pane.wait_for(ends_with(prompt))
+    pid = pane.program_pid()
+    os.kill(pid, signal.SIGTSTP)
+    deadline = time.monotonic() + TIMEOUT
+    while not pane.terminal_given_back():
+        check(time.monotonic() < deadline, "terminal not given back at the stop", pane.screen())
+        time.sleep(0.02)
+    with open("/proc/%d/stat" % pid) as f:
+        check(f.read().split(") ")[1][0] == "T", "the program stopped")
+    before = pane.screen().count(BROWSE_LAST)
+    os.kill(pid, signal.SIGCONT)
+    screen = pane.wait_for(lambda s: s.count(BROWSE_LAST) == before + 1 and ends_with(prompt)(s))
+    check(not pane.cursor_visible(), "cursor hidden again", screen)
+    pane.keys("Down")
+    pane.wait_for(ends_with(list(ANNA) + browse_prompt(80)))
+    pane.keys("Enter")
+    code = pane.wait_exit(screen_kept=True)  # the copy from before the stop is the terminal's now
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(c.read("brief.txt") == crlf(*ANNA), "brief.txt holds %r" % c.read("brief.txt"))
+
+
+def run_job(argv):
+    """Runs the program as a shell with job control does: in a process group
+    of its own that has the terminal, waited for through its stops."""
+    pid = os.fork()
+    if pid == 0:
+        os.setpgid(0, 0)
+        tty = os.open("/dev/tty", os.O_RDWR)
+        signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+        os.tcsetpgrp(tty, os.getpgrp())
+        signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+        os.close(tty)
+        os.execv(argv[0], argv)
+    while True:
+        _, status = os.waitpid(pid, os.WUNTRACED)
+        if not os.WIFSTOPPED(status):
+            break
+    signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+    tty = os.open("/dev/tty", os.O_RDWR)
+    os.tcsetpgrp(tty, os.getpgrp())
+    return os.waitstatus_to_exitcode(status) if os.WIFEXITED(status) else 128 + os.WTERMSIG(status)
+
+
+@case
+def too_narrow_pane(c):
+    """Below 40 columns a run that would show the menu or ask says so in one
+    line and changes nothing; a run that asks nothing goes on."""
+    notice = stored_text("TooNarrow")
+    for args in ([], ["/K"]):
+        c.definitions(*NARROW_FILE)
+        c.write("brief.txt", b"alt\r\n")
+        pane = c.run(args, rows=20, cols=39)
+        code = pane.wait_exit()
+        screen = pane.screen()
+        check(code == 1, "exit code %d with %s" % (code, args), screen)
+        check(notice in screen.split("\n"), "the notice on a line of its own", screen)
+        check(c.read("brief.txt") == b"alt\r\n", "brief.txt unchanged")
+        pane.close()
+    c.definitions("a.txt", "_!", "Fest")
+    pane = c.run(["/K"], rows=20, cols=30)
+    code = pane.wait_exit()
+    check(code == 0 and notice not in pane.screen(), "a run without questions goes on", pane.screen())
+    check(c.read("a.txt") == crlf("Fest"), "a.txt produced")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program", nargs="?")
     parser.add_argument("case", nargs="?")
     parser.add_argument("--trailer-tool")
     parser.add_argument("--list", action="store_true")
+    if len(sys.argv) > 1 and sys.argv[1] == "--job":
+        return run_job(sys.argv[2:])
     args = parser.parse_args()
     if args.list:
         print(" ".join(CASES))

@@ -44,7 +44,8 @@ ClockReading FixedClock() {
   return c;
 }
 
-TestRun::TestRun(int rows, std::uint64_t memoryBudget) : console(rows), run(console, memoryBudget) {
+TestRun::TestRun(int rows, std::uint64_t memoryBudget, int columns)
+    : console(rows, kDefaultAttr, columns), run(console, memoryBudget) {
   run.frame.programPath = dir.File("bausatz");
   run.frame.fixedClock = true;
   run.frame.clockReading = FixedClock();

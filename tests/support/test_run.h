@@ -32,7 +32,7 @@ ClockReading FixedClock();
 
 class TestRun {
  public:
-  explicit TestRun(int rows = 25, std::uint64_t memoryBudget = 64u << 20);
+  explicit TestRun(int rows = 25, std::uint64_t memoryBudget = 64u << 20, int columns = kScreenColumns);
 
   // Arguments in UTF-8, converted as the program converts its own.
   int Start(const std::vector<std::string>& args);

@@ -57,7 +57,9 @@ TEST(LongPaths, TheScreenLinesOfALongNameAreCounted) {
     std::size_t length;
     int rows;
   } cases[] = {{0, 1}, {79, 1}, {80, 2}, {159, 2}, {160, 3}, {4096, 52}};
-  for (const auto& c : cases) EXPECT_EQ(ScreenRowsOf(c.length), c.rows) << c.length;
+  MemoryConsole console;
+  bausatz::Run run(console, 1u << 20);
+  for (const auto& c : cases) EXPECT_EQ(ScreenRowsOf(run, c.length), c.rows) << c.length;
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+// The signals that change the screen under a run: a resize of the
+// terminal, a stop from outside and the continue after it. The handlers set
+// flags and wake the key loop through a pipe; the console acts on them
+// there. Only the stop is done in the handler itself, since the run may be
+// busy elsewhere: the terminal is given back, the process stops, and after
+// the continue the terminal is taken again (raw mode) before the key loop
+// draws the screen afresh.
+#pragma once
+
+#include <termios.h>
+
+namespace bausatz {
+
+struct ScreenEvents {
+  bool resized = false;    // SIGWINCH came
+  bool continued = false;  // the process went on after a stop
+};
+
+// Once the terminal is in raw mode: its descriptor, its settings before the
+// run and the raw ones. SIGTSTP keeps being ignored when it was ignored at
+// the start.
+void InstallScreenSignals(int fd, const termios& saved, const termios& raw);
+// Before the terminal is given back at the end: the default actions again.
+void RemoveScreenSignals();
+// Readable when an event waits; -1 when none are installed.
+int ScreenEventFd();
+// The events since the last call; the wake-up bytes are drained.
+ScreenEvents TakeScreenEvents();
+
+}  // namespace bausatz
