@@ -46,11 +46,13 @@ std::string DirectoryListings::Match(const std::string& dir, const std::string& 
   return {};
 }
 
-bool DirectoryListings::HasNoMatch(const std::string& dir, const std::string& componentCp437) const {
+bool DirectoryListings::OnlyAsSpelled(const std::string& dir, const std::string& componentCp437,
+                                      const std::string& spelled) const {
   auto it = listings_.find(dir);
   if (it == listings_.end()) return false;
   auto names = it->second.find(UpcaseGerman(componentCp437));
-  return names == it->second.end() || names->second.empty();
+  return names == it->second.end() || names->second.empty() ||
+         (names->second.size() == 1 && names->second.front() == spelled);
 }
 
 void DirectoryListings::Add(const std::string& dir, const std::string& name) {

@@ -17,8 +17,9 @@ class DirectoryListings {
   // or the directory cannot be read.
   std::string Match(const std::string& dir, const std::string& componentCp437);
   // Whether dir has been listed and holds no entry equal to the component
-  // under UpcaseGerman (none of the run's own making either).
-  bool HasNoMatch(const std::string& dir, const std::string& componentCp437) const;
+  // under UpcaseGerman but the one spelled (UTF-8) as asked, if that: the
+  // answer is then the name as spelled, whether it exists or not.
+  bool OnlyAsSpelled(const std::string& dir, const std::string& componentCp437, const std::string& spelled) const;
   // A name (UTF-8) that is about to be created in dir: later look-ups of
   // other spellings find it without listing dir again.
   void Add(const std::string& dir, const std::string& name);

@@ -59,9 +59,9 @@ std::string DiskPath(std::string_view name, DirectoryListings* listings, Encodin
     }
     if (!comp.empty() && comp != "." && comp != ".." && resolving) {
       std::string dir = path;
-      if (listings != nullptr && listings->HasNoMatch(dir, comp)) {
-        // Listed before, and nothing of that name in any case: the name
-        // as spelled is the answer whether it exists or not.
+      if (listings != nullptr && listings->OnlyAsSpelled(dir, comp, disk)) {
+        // Listed before, and nothing of that name in another spelling:
+        // the name as spelled is the answer whether it exists or not.
         listings->Add(dir, disk);
       } else if (!Exists(dir + disk)) {
         std::string hit = listings != nullptr ? listings->Match(dir, comp) : MatchEntry(dir.empty() ? "." : dir, comp);
