@@ -11,7 +11,8 @@ read the same bytes, and the costs that do not depend on the file's size.
    median peak resident set size of bausatz against the file's size.
 2. Start-up: `bausatz /?` and `/bin/true` taking turns, STARTS times each.
 3. One search key over a group of 100,000 alternatives (bench/search_bench,
-   on the in-memory screen), the median of its runs.
+   on the in-memory screen), the median of its runs, in a CP437 and in a
+   UTF-8 run.
 4. A /K run that creates MANY_FILES output files in an empty directory.
 
 Every run is a process of its own in a new session (no controlling
@@ -147,11 +148,15 @@ def main():
     try:
         rows = workloads(bausatz, work, runs, groups_list)
         t_true, t_help = start_up(bausatz, work, starts)
-        t_search = None
+        t_search = {}
         if search_bench is not None:
-            out = subprocess.run([search_bench, "100000", str(runs)], check=True, capture_output=True, text=True,
-                                 cwd=work)
-            t_search = float(out.stdout.split()[-1])
+            for encoding in ("cp437", "utf8"):
+                out = subprocess.run([search_bench, "100000", str(runs), encoding], capture_output=True, text=True,
+                                     cwd=work)
+                if out.returncode != 0:
+                    print(f"search_bench {encoding}: {out.stderr.strip()}", file=sys.stderr)
+                    continue
+                t_search[encoding] = float(out.stdout.split()[-1])
         t_many = many_files(bausatz, work, count, many_runs) if count > 0 else None
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -167,8 +172,10 @@ def main():
     print()
     print(f"Start-up: bausatz /? {t_help * 1000:.2f} ms, /bin/true {t_true * 1000:.2f} ms, "
           f"ratio {t_help / t_true:.2f} (medians of {starts} starts each, taking turns)")
-    if t_search is not None:
-        print(f"One search key over 100,000 alternatives: {t_search:.2f} ms (median of {runs} runs)")
+    for encoding, name in (("cp437", "CP437"), ("utf8", "UTF-8")):
+        if encoding in t_search:
+            print(f"One search key over 100,000 alternatives in a {name} run: {t_search[encoding]:.2f} ms "
+                  f"(median of {runs} runs)")
     if t_many is not None:
         print(f"/K with {count:,} output files in an empty directory: {t_many:.2f} s (median of {many_runs} runs)")
 

@@ -5,7 +5,9 @@
 // holds the search and the drawing of the block it found. Prints the
 // median of the runs in milliseconds.
 //
-// Usage: search_bench [ALTERNATIVES] [RUNS]
+// Usage: search_bench [ALTERNATIVES] [RUNS] [utf8]
+// With utf8 the definition file is UTF-8 (a byte-order mark and an umlaut
+// in every line), which makes a UTF-8 run.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -41,12 +43,14 @@ class TimedConsole : public bausatz::MemoryConsole {
   }
 };
 
-void WriteDefinition(const std::string& path, long alternatives) {
+void WriteDefinition(const std::string& path, long alternatives, bool utf8) {
   std::ofstream out(path, std::ios::binary);
+  const char* umlaut = utf8 ? "\xC3\xB6" : "\x94";  // ö
+  if (utf8) out << "\xEF\xBB\xBF";
   out << "suche.txt\r\n";
   for (long i = 0; i < alternatives; ++i) {
     char line[96];
-    std::snprintf(line, sizeof line, "Alternative %07ld mit einer Zeile gew\x94hnlichen Textes", i);
+    std::snprintf(line, sizeof line, "Alternative %07ld mit einer Zeile gew%shnlichen Textes", i, umlaut);
     out << "_? #\r\n" << line << "\r\n";
     if (i + 1 == alternatives) out << "Die Nadel im Heuhaufen\r\n";
   }
@@ -83,10 +87,11 @@ double SearchMilliseconds(const std::string& definition) {
 int main(int argc, char** argv) {
   long alternatives = argc > 1 ? std::atol(argv[1]) : 100000;
   int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+  bool utf8 = argc > 3 && std::string(argv[3]) == "utf8";
   char dir[] = "/tmp/bausatz-search-XXXXXX";
   if (mkdtemp(dir) == nullptr || chdir(dir) != 0) return 1;
   std::string definition = std::string(dir) + "/suche.dat";
-  WriteDefinition(definition, alternatives);
+  WriteDefinition(definition, alternatives, utf8);
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) times.push_back(SearchMilliseconds("suche.dat"));
   std::sort(times.begin(), times.end());
