@@ -1,6 +1,8 @@
-# Drives CMake. `make` builds, `make run` starts bausatz on the bundled
-# example, `make test` builds and runs every test (a normal build and one
-# with AddressSanitizer and UndefinedBehaviorSanitizer).
+# Drives CMake. `make` builds the program and its tools, `make run` starts
+# bausatz on the bundled example, `make test` builds and runs every test (a
+# normal build and one with AddressSanitizer and UndefinedBehaviorSanitizer).
+# `make run` and `make test` first install what is missing
+# (tools/setup-deps, which holds the package lists).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -8,22 +10,31 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build run test test-normal test-asan fuzz bench install format clean
+.PHONY: all build build-all run test test-normal test-asan fuzz bench install format clean
 
 all: build
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+# The program and its tools only; the tests are built by `make test`.
 build: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target bausatz program_trailer
+
+build-all: $(BUILD)/CMakeCache.txt
+	cmake -S . -B $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run:
+	tools/setup-deps build
+	$(MAKE) build
 	cd examples && ../$(BUILD)/bausatz ./brief.dat
 
-test: test-normal test-asan
+test:
+	tools/setup-deps test
+	$(MAKE) test-normal test-asan
 
-test-normal: build
+test-normal: build-all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The sanitizer build uses clang++, so that both compilers see every file.
