@@ -81,6 +81,10 @@ void StartUp(Run& run, const std::vector<std::string>& args) {
     ShowHelp(run);
     HaltProgram(run, f.StopFlag ? 1 : 0);  // the help could not be written
   }
+  if (f.VersionRequested) {
+    ShowVersion(run);
+    HaltProgram(run, f.StopFlag ? 1 : 0);
+  }
   UnscrambleText(run, texts::kTooNarrow, texts::kTooNarrowKey, ToParamBuf);
   con.SetNarrowNotice(f.ParamBuf);
   // The menu and the file display need the room: a screen too narrow for
@@ -150,7 +154,11 @@ void ReadCommandLine(Run& run, const std::vector<std::string>& args) {
     std::string_view p = arg;
     if (p.empty()) continue;
     bool absolutePath = p[0] == '/' && !IsMailForm(p) && p.find('/', 1) != std::string_view::npos;
-    if (IsOptionLead(p[0]) && !absolutePath) {
+    if (p == "--help") {
+      f.HelpRequested = true;  // the GNU spellings beside the DOS ones
+    } else if (p == "--version") {
+      f.VersionRequested = true;
+    } else if (IsOptionLead(p[0]) && !absolutePath) {
       if (p.size() == 2) {
         SetOption(run, UpcaseGermanChar(static_cast<unsigned char>(p[1])));
       } else if (IsMailForm(p)) {

@@ -316,16 +316,17 @@ def help_redirected(c):
 @case
 def missing_definition_file(c):
     pane = c.run(["nosuch.dat"])
-    message = 'DOS-Fehler #2: Definitionsdatei "%s/NOSUCH.DAT" nicht gefunden!' % c.dir.upper()
+    message = 'DOS-Fehler #2 (nicht vorhanden): Definitionsdatei "%s/NOSUCH.DAT" nicht gefunden!' % c.dir.upper()
+    rows = [message[i:i + 80] for i in range(0, len(message), 80)]  # the screen wraps it
     screen = pane.wait_for(KEY_WAIT)
-    check(pane.lines()[:5] == ["", TITLE, stored_text("NoMailNotice"), message, KEY_WAIT],
+    check(pane.lines()[:4 + len(rows)] == ["", TITLE, stored_text("NoMailNotice")] + rows + [KEY_WAIT],
           "title, notice, message, key prompt", screen)
     check(HELP_LINES[0] not in screen, "help before the key", screen)
     check(not pane.cursor_visible(), "cursor hidden at the key prompt", screen)
     pane.keys("x")
     code = pane.wait_exit()
     check(code == 1, "exit code %d" % code, pane.screen())
-    check(pane.lines()[3:5 + len(HELP_LINES)] == [message] + HELP_LINES + ["EXIT=1"],
+    check(pane.lines()[3:4 + len(rows) + len(HELP_LINES)] == rows + HELP_LINES + ["EXIT=1"],
           "the key prompt gives way to the help", pane.screen())
 
 
@@ -388,7 +389,8 @@ def tampered_text(c):
     code = pane.wait_exit()
     lines = pane.lines()
     check(code == 1, "exit code %d" % code, pane.screen())
-    check(lines[1] == TITLE and lines[3].startswith("DOS-Fehler #2: ") and lines[4] == "EXIT=1",
+    # The report takes two rows.
+    check(lines[1] == TITLE and lines[3].startswith("DOS-Fehler #2 (nicht vorhanden): ") and lines[5] == "EXIT=1",
           "stops before the key prompt, without the help", pane.screen())
 
 
