@@ -4,6 +4,7 @@
 #include <new>
 
 #include "frame/run.h"
+#include "platform/data_dir.h"
 #include "platform/program_file.h"
 #include "platform/signals.h"
 #include "texts/stored_texts.h"
@@ -38,16 +39,17 @@ void SetOption(Run& run, unsigned char letter) {
   }
 }
 
-// ProgDir and ProgName from the program's own path.
+// ProgName from the program's own path; ProgDir is the data directory,
+// which is the program's own directory unless that is a system one.
 void SplitProgramPath(Run& run) {
   FrameState& f = run.frame;
-  std::string path = Utf8ToCp437(f.programPath);
+  const std::string& path = f.programPath;
   std::size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string file = Utf8ToCp437(slash == std::string::npos ? path : path.substr(slash + 1));
   std::size_t dot = file.rfind('.');
   if (dot != std::string::npos && dot > 0) file.resize(dot);
-  f.ProgDir = dir;
+  f.ProgDir = Utf8ToCp437(DataDirectory(dir));
   f.ProgName = file;
 }
 

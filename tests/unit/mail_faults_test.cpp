@@ -151,10 +151,10 @@ TEST_F(OwnFileSystem, NothingIsWrittenOnAReadOnlyFileSystem) {
     EXPECT_EQ(run.dir.Read("bausatz.MAK"), mode == 'Y' ? "BAUSATZ b\r\n%NAME=Hans\r\n" : "BAUSATZ b\r\n%NAME=Eva\r\n");
   }
 
-  // The program's directory read-only: no macro file, and the mail file
-  // is only read.
+  // The data directory read-only: no macro file, and the mail file is only
+  // read.
+  ScopedEnvironment dataDir("BAUSATZ_DIR", mountPoint.c_str());
   TestRun run;
-  run.run.frame.programPath = mountPoint + "/bausatz";
   run.dir.Write("mail.txt", contents);
   EXPECT_EQ(RunMail(run, 'Y', run.dir.File("mail.txt")), 1) << run.Screen();
   EXPECT_NE(Flat(run).find("DOS-Fehler #30 (Dateisystem nur lesbar): Datei \"" + mountPoint +
