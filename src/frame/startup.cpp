@@ -77,6 +77,11 @@ void StartUp(Run& run, const std::vector<std::string>& args) {
   f.StopFlag = false;
   if (f.verifyProgram && !VerifyProgramFile(f.programPath)) {
     WriteLine(run, "Die Programmdatei ist ver\x84ndert!");  // "verändert" in code page 437
+    // After a deliberate change (strip, a patch) the trailer tool mends it.
+    WriteLine(run,
+              "Pr\x81"
+              "fwert neu schreiben (nach strip): bausatz-trailer " +
+                  Utf8ToCp437(f.programPath));
     HaltProgram(run, 1);
   }
   if (f.HelpRequested) {
