@@ -817,7 +817,8 @@ def write_faults_are_errors(c):
     finally:
         os.close(writer)
     check(code == 1, "exit status %d after the closed pipe, stderr %r" % (code, err))
-    check(err.decode("utf-8").endswith('DOS-Fehler #32: Datei "-" kann nicht geschrieben werden!\n'),
+    # 80 characters: the line fills the screen's width.
+    check('DOS-Fehler #32 (Empfänger geschlossen): Datei "-" kann nicht geschrieben werden!\n' in err.decode("utf-8"),
           "the failed write reported: %r" % err)
     reader, writer = os.pipe()
     os.close(reader)
@@ -831,7 +832,7 @@ def write_faults_are_errors(c):
     c.definitions("gross.txt", "_!", *["Zeile %05d mit etwas Text" % n for n in range(4000)])
     code, err = run_without_terminal(c, ["/K"], limit_file_size=4096)
     check(code == 1, "exit status %d past the file-size limit, stderr %r" % (code, err))
-    check('DOS-Fehler #27: Datei "GROSS.TXT" kann nicht geschrieben werden!' in err.decode("utf-8"),
+    check('DOS-Fehler #27 (Datei zu groß): Datei "GROSS.TXT" kann nicht geschrieben werden!' in err.decode("utf-8"),
           "the failed write reported: %r" % err)
 
 
