@@ -64,6 +64,14 @@ printf 'BAUSATZ gruss\r\n%%NAME=Eva\r\n\r\nText\r\n' | as_user tee "$home/post.t
 as_user bausatz /K /X:post.txt 2>>"$work/screen" || fail "bausatz /X: exit code $?; $(cat "$work/screen")"
 [[ -f $data/bausatz.MAK ]] || fail "no macro file in $data"
 
+# Root too keeps its files in its own data directory.
+roothome=$work/root
+mkdir -p "$roothome"
+printf 'BAUSATZ gruss\r\n%%NAME=Ute\r\n\r\nText\r\n' >"$roothome/post.txt"
+(cd "$roothome" && setsid -w env -i PATH=/usr/bin:/bin HOME="$roothome" bausatz /K /X:post.txt 2>>"$work/screen") ||
+  fail "root: bausatz /X: exit code $?; $(cat "$work/screen")"
+[[ -f $roothome/.config/bausatz/bausatz.MAK ]] || fail "root: no macro file in $roothome/.config/bausatz"
+
 after=$(ls -A /usr/bin | sort)
 new=$(comm -13 <(echo "$before") <(echo "$after") | tr '\n' ' ')
 [[ $new == "bausatz bausatz-editor bausatz-trailer " ]] || fail "new files in /usr/bin: $new"
