@@ -49,6 +49,7 @@ void SplitProgramPath(Run& run) {
   std::string file = Utf8ToCp437(slash == std::string::npos ? path : path.substr(slash + 1));
   std::size_t dot = file.rfind('.');
   if (dot != std::string::npos && dot > 0) file.resize(dot);
+  if (file.size() > 8) file.resize(8);  // the name of the default files: at most 8 characters
   f.ProgDir = Utf8ToCp437(DataDirectory(dir));
   f.ProgName = file;
 }

@@ -826,7 +826,7 @@ def write_faults_are_errors(c):
         run = PtyRun(c, ["/?"], stdout=writer)
     finally:
         os.close(writer)
-    run.wait_for('DOS-Fehler #32: Datei "-" kann nicht geschrieben werden!')
+    run.wait_for('DOS-Fehler #32 (Empfänger geschlossen): Datei "-" kann nicht geschrieben werden!')
     code = run.finish()
     check(code == 1, "exit status %d after the closed pipe on a terminal" % code, run.shown())
     c.definitions("gross.txt", "_!", *["Zeile %05d mit etwas Text" % n for n in range(4000)])

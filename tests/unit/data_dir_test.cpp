@@ -95,6 +95,17 @@ TEST(DataDirectory, MakeDirectoriesCreatesTheMissingParents) {
   EXPECT_EQ(MakeDirectories(d.File("datei") + "/x/"), ENOTDIR);
 }
 
+TEST(DataDirectory, AProgramCopysNameIsCutToEightCharactersForItsDefaultFiles) {
+  for (const char* program : {"angebote2", "angebote2.bin", "angebote"}) {
+    TestRun t;
+    t.run.frame.programPath = t.dir.File(program);
+    t.dir.Write("angebote.DAT", "a.txt\r\n_!\r\nA\r\n");
+    EXPECT_EQ(t.Start({"/K"}), 0) << program << t.Screen();
+    EXPECT_EQ(t.run.frame.ProgName, "angebote") << program;
+    EXPECT_EQ(t.dir.Read("a.txt"), "A\r\n") << program;
+  }
+}
+
 const char kDefinitions[] = "brief.txt b Brief\r\n_! b\r\nLiebe %NAME,\r\n";
 
 TEST(DataDirectory, DefaultAndBareDefinitionFilesAndTheMacroFileLieThere) {
