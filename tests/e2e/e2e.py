@@ -1130,7 +1130,7 @@ def no_terminal_asks(c):
     result = subprocess.run([c.program, missing], cwd=c.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, start_new_session=True, timeout=10)
     err = result.stderr.decode("utf-8")
-    line = 'DOS-Fehler #2: Definitionsdatei "%s/%s" nicht gefunden!' % (c.dir.upper(), missing.upper())
+    line = 'DOS-Fehler #2 (nicht vorhanden): Definitionsdatei "%s/%s" nicht gefunden!' % (c.dir.upper(), missing.upper())
     check(result.returncode == 1 and line in err.split("\n"), "the message whole on one line: %r" % err)
     check(KEY_WAIT not in err, "no key prompt: %r" % err)
 
