@@ -1,29 +1,43 @@
-# Drives CMake. `make` builds, `make run` starts bausatz on the bundled
-# example, `make test` builds and runs every test (a normal build and one
-# with AddressSanitizer and UndefinedBehaviorSanitizer).
+# Drives CMake. `make` builds the program and its tools, `make run` starts
+# bausatz on the bundled example, `make test` builds and runs every test (a
+# normal build and one with AddressSanitizer and UndefinedBehaviorSanitizer).
+# `make run` and `make test` first install what is missing
+# (tools/setup-deps, which holds the package lists).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+DEB_BUILD ?= build-deb
 PREFIX ?= /usr/local
+MANDIR ?= $(PREFIX)/share/man
+STRIP ?= strip
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build run test test-normal test-asan fuzz bench install format clean
+.PHONY: all build build-all run test test-normal test-asan test-package fuzz bench install install-strip deb format clean
 
 all: build
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+# The program and its tools only; the tests are built by `make test`.
 build: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target bausatz program_trailer
+
+build-all: $(BUILD)/CMakeCache.txt
+	cmake -S . -B $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run:
+	tools/setup-deps build
+	$(MAKE) build
 	cd examples && ../$(BUILD)/bausatz ./brief.dat
 
-test: test-normal test-asan
+test:
+	tools/setup-deps test
+	$(MAKE) test-normal test-asan test-package
 
-test-normal: build
+test-normal: build-all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The sanitizer build uses clang++, so that both compilers see every file.
@@ -42,14 +56,45 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	bench/run_bench.sh build-bench/bausatz build-bench/bench/search_bench
 
+# The program's trailer is written after every change to its file.
 install: build
-	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man1
+	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(MANDIR)/man1
 	install -m 0755 $(BUILD)/bausatz $(DESTDIR)$(PREFIX)/bin/bausatz
 	$(BUILD)/program_trailer $(DESTDIR)$(PREFIX)/bin/bausatz
-	install -m 0644 bausatz.1 $(DESTDIR)$(PREFIX)/share/man/man1/bausatz.1
+	install -m 0755 $(BUILD)/program_trailer $(DESTDIR)$(PREFIX)/bin/bausatz-trailer
+	install -m 0755 examples/mail/bausatz-editor $(DESTDIR)$(PREFIX)/bin/bausatz-editor
+	install -m 0644 bausatz.1 $(DESTDIR)$(MANDIR)/man1/bausatz.1
+	ln -sf bausatz.1 $(DESTDIR)$(MANDIR)/man1/bausatz-trailer.1
+	ln -sf bausatz.1 $(DESTDIR)$(MANDIR)/man1/bausatz-editor.1
+
+install-strip: install
+	$(STRIP) --remove-section=.comment --remove-section=.note --strip-unneeded \
+	  $(DESTDIR)$(PREFIX)/bin/bausatz $(DESTDIR)$(PREFIX)/bin/bausatz-trailer
+	$(DESTDIR)$(PREFIX)/bin/bausatz-trailer $(DESTDIR)$(PREFIX)/bin/bausatz
+
+# bausatz_<version>_<arch>.deb, built with Debian's compiler flags and
+# checked by lintian.
+deb:
+	tools/setup-deps deb
+	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=None -DBAUSATZ_TESTS=OFF
+	cmake --build $(DEB_BUILD) -j $(JOBS) --target bausatz program_trailer
+	tools/make-deb $(DEB_BUILD) > $(DEB_BUILD)/deb-file
+	lintian --fail-on error $$(cat $(DEB_BUILD)/deb-file)
+	@echo "package: $$(cat $(DEB_BUILD)/deb-file)"
+
+# Installs the package, tries it as a user and removes it again: only as
+# root with dpkg, and it says so when it does not run.
+test-package:
+	@if [ "$$(id -u)" -ne 0 ] || ! command -v dpkg >/dev/null 2>&1; then \
+	  echo "make test: the package test did NOT run: it installs the package with dpkg -i, which needs root and dpkg"; \
+	else \
+	  $(MAKE) deb && tests/package/package_test.sh "$$(cat $(DEB_BUILD)/deb-file)"; \
+	fi
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) build-bench

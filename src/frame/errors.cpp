@@ -2,6 +2,7 @@
 #include <string>
 
 #include "frame/run.h"
+#include "platform/error_reasons.h"
 
 namespace bausatz {
 
@@ -11,7 +12,10 @@ void ReportError(Run& run, int code, std::string_view text) {
     head += code == -1 ? "Definitionsdatei:" : "Makrodatei:";
     WriteLine(run, head);
   } else {
-    WriteText(run, "DOS-Fehler #" + std::to_string(code) + ": ");
+    std::string head = "DOS-Fehler #" + std::to_string(code);
+    std::string_view reason = ErrorReason(code);
+    if (!reason.empty()) head += " (" + Utf8ToCp437(reason) + ")";
+    WriteText(run, head + ": ");
   }
   if (!text.empty()) WriteLine(run, text);  // whole: a name in it may be a long path
   run.frame.StopFlag = true;

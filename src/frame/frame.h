@@ -42,6 +42,7 @@ struct FrameState {
   bool AutoStarred = false;
   bool ScreenOnly = false;
   bool HelpRequested = false;
+  bool VersionRequested = false;  // --version
   bool ShowMenu = true;
   bool ExpandPlaceholders = true;
   bool SearchPath = false;
@@ -179,6 +180,8 @@ std::string Quoted(std::string_view name);
 // Stored texts.
 void UnscrambleText(Run& run, const unsigned char* text, std::uint16_t key, int destination);
 void ShowHelp(Run& run);
+// The name and version on standard output.
+void ShowVersion(Run& run);
 // Record index (1-based) of a decoded table.
 std::string_view PlaceholderName(const Run& run, int index);
 std::string_view MonthName(const Run& run, int month);

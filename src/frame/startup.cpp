@@ -4,6 +4,7 @@
 #include <new>
 
 #include "frame/run.h"
+#include "platform/data_dir.h"
 #include "platform/program_file.h"
 #include "platform/signals.h"
 #include "texts/stored_texts.h"
@@ -38,16 +39,18 @@ void SetOption(Run& run, unsigned char letter) {
   }
 }
 
-// ProgDir and ProgName from the program's own path.
+// ProgName from the program's own path; ProgDir is the data directory,
+// which is the program's own directory unless that is a system one.
 void SplitProgramPath(Run& run) {
   FrameState& f = run.frame;
-  std::string path = Utf8ToCp437(f.programPath);
+  const std::string& path = f.programPath;
   std::size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string file = Utf8ToCp437(slash == std::string::npos ? path : path.substr(slash + 1));
   std::size_t dot = file.rfind('.');
   if (dot != std::string::npos && dot > 0) file.resize(dot);
-  f.ProgDir = dir;
+  if (file.size() > 8) file.resize(8);  // the name of the default files: at most 8 characters
+  f.ProgDir = Utf8ToCp437(DataDirectory(dir));
   f.ProgName = file;
 }
 
@@ -75,11 +78,20 @@ void StartUp(Run& run, const std::vector<std::string>& args) {
   f.StopFlag = false;
   if (f.verifyProgram && !VerifyProgramFile(f.programPath)) {
     WriteLine(run, "Die Programmdatei ist ver\x84ndert!");  // "verändert" in code page 437
+    // After a deliberate change (strip, a patch) the trailer tool mends it.
+    WriteLine(run,
+              "Pr\x81"
+              "fwert neu schreiben (nach strip): bausatz-trailer " +
+                  Utf8ToCp437(f.programPath));
     HaltProgram(run, 1);
   }
   if (f.HelpRequested) {
     ShowHelp(run);
     HaltProgram(run, f.StopFlag ? 1 : 0);  // the help could not be written
+  }
+  if (f.VersionRequested) {
+    ShowVersion(run);
+    HaltProgram(run, f.StopFlag ? 1 : 0);
   }
   UnscrambleText(run, texts::kTooNarrow, texts::kTooNarrowKey, ToParamBuf);
   con.SetNarrowNotice(f.ParamBuf);
@@ -150,7 +162,11 @@ void ReadCommandLine(Run& run, const std::vector<std::string>& args) {
     std::string_view p = arg;
     if (p.empty()) continue;
     bool absolutePath = p[0] == '/' && !IsMailForm(p) && p.find('/', 1) != std::string_view::npos;
-    if (IsOptionLead(p[0]) && !absolutePath) {
+    if (p == "--help") {
+      f.HelpRequested = true;  // the GNU spellings beside the DOS ones
+    } else if (p == "--version") {
+      f.VersionRequested = true;
+    } else if (IsOptionLead(p[0]) && !absolutePath) {
       if (p.size() == 2) {
         SetOption(run, UpcaseGermanChar(static_cast<unsigned char>(p[1])));
       } else if (IsMailForm(p)) {

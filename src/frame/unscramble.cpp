@@ -56,6 +56,17 @@ void ShowHelp(Run& run) {
   if (isatty(STDOUT_FILENO)) run.console.Reposition();  // the help moved the terminal's cursor
 }
 
+void ShowVersion(Run& run) {
+  FrameState& f = run.frame;
+  run.console.Flush();
+  f.OutFile.OpenStandardOutput();
+  f.outFileName.assign(1, '-');
+  f.OutFile.SetLineEnd("\n");  // one line for scripts, as other commands give it
+  UnscrambleText(run, texts::kVersion, texts::kVersionKey, ToOutFile);
+  CloseOutputFile(run);
+  if (isatty(STDOUT_FILENO)) run.console.Reposition();
+}
+
 std::string_view PlaceholderName(const Run& run, int index) {
   return Record(run.frame.PlaceholderNames.data(), 4, index - 1);
 }

@@ -1,6 +1,7 @@
 // The mail-file phase: the status lines, the header of the mail file moved
 // into the macro file, and the mail file rewritten without it.
 #include "frame/run.h"
+#include "platform/data_dir.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz {
@@ -107,10 +108,12 @@ void RunMailPhase(Run& run) {
   std::string shown = "Mail-Datei: " + f.MailFileName;
   WriteLine(run, shown);
   f.ScreenLinesUsed += ScreenRowsOf(run, shown.size());
-  if (f.MailMode == 'Z')
+  if (f.MailMode == 'Z') {
     CloseInputFile(run);
-  else
+  } else {
+    MakeDirectories(DiskPath(f.ProgDir));  // a failure shows when the macro file is opened
     GenerateMacroFile(run);
+  }
   if (f.MailMode == 'X') return;
   ReadMacroFile(run);
 }

@@ -316,16 +316,17 @@ def help_redirected(c):
 @case
 def missing_definition_file(c):
     pane = c.run(["nosuch.dat"])
-    message = 'DOS-Fehler #2: Definitionsdatei "%s/NOSUCH.DAT" nicht gefunden!' % c.dir.upper()
+    message = 'DOS-Fehler #2 (nicht vorhanden): Definitionsdatei "%s/NOSUCH.DAT" nicht gefunden!' % c.dir.upper()
+    rows = [message[i:i + 80] for i in range(0, len(message), 80)]  # the screen wraps it
     screen = pane.wait_for(KEY_WAIT)
-    check(pane.lines()[:5] == ["", TITLE, stored_text("NoMailNotice"), message, KEY_WAIT],
+    check(pane.lines()[:4 + len(rows)] == ["", TITLE, stored_text("NoMailNotice")] + rows + [KEY_WAIT],
           "title, notice, message, key prompt", screen)
     check(HELP_LINES[0] not in screen, "help before the key", screen)
     check(not pane.cursor_visible(), "cursor hidden at the key prompt", screen)
     pane.keys("x")
     code = pane.wait_exit()
     check(code == 1, "exit code %d" % code, pane.screen())
-    check(pane.lines()[3:5 + len(HELP_LINES)] == [message] + HELP_LINES + ["EXIT=1"],
+    check(pane.lines()[3:4 + len(rows) + len(HELP_LINES)] == rows + HELP_LINES + ["EXIT=1"],
           "the key prompt gives way to the help", pane.screen())
 
 
@@ -388,7 +389,8 @@ def tampered_text(c):
     code = pane.wait_exit()
     lines = pane.lines()
     check(code == 1, "exit code %d" % code, pane.screen())
-    check(lines[1] == TITLE and lines[3].startswith("DOS-Fehler #2: ") and lines[4] == "EXIT=1",
+    # The report takes two rows.
+    check(lines[1] == TITLE and lines[3].startswith("DOS-Fehler #2 (nicht vorhanden): ") and lines[5] == "EXIT=1",
           "stops before the key prompt, without the help", pane.screen())
 
 
@@ -815,7 +817,8 @@ def write_faults_are_errors(c):
     finally:
         os.close(writer)
     check(code == 1, "exit status %d after the closed pipe, stderr %r" % (code, err))
-    check(err.decode("utf-8").endswith('DOS-Fehler #32: Datei "-" kann nicht geschrieben werden!\n'),
+    # 80 characters: the line fills the screen's width.
+    check('DOS-Fehler #32 (Empfänger geschlossen): Datei "-" kann nicht geschrieben werden!\n' in err.decode("utf-8"),
           "the failed write reported: %r" % err)
     reader, writer = os.pipe()
     os.close(reader)
@@ -823,13 +826,13 @@ def write_faults_are_errors(c):
         run = PtyRun(c, ["/?"], stdout=writer)
     finally:
         os.close(writer)
-    run.wait_for('DOS-Fehler #32: Datei "-" kann nicht geschrieben werden!')
+    run.wait_for('DOS-Fehler #32 (Empfänger geschlossen): Datei "-" kann nicht geschrieben werden!')
     code = run.finish()
     check(code == 1, "exit status %d after the closed pipe on a terminal" % code, run.shown())
     c.definitions("gross.txt", "_!", *["Zeile %05d mit etwas Text" % n for n in range(4000)])
     code, err = run_without_terminal(c, ["/K"], limit_file_size=4096)
     check(code == 1, "exit status %d past the file-size limit, stderr %r" % (code, err))
-    check('DOS-Fehler #27: Datei "GROSS.TXT" kann nicht geschrieben werden!' in err.decode("utf-8"),
+    check('DOS-Fehler #27 (Datei zu groß): Datei "GROSS.TXT" kann nicht geschrieben werden!' in err.decode("utf-8"),
           "the failed write reported: %r" % err)
 
 
@@ -1127,7 +1130,7 @@ def no_terminal_asks(c):
     result = subprocess.run([c.program, missing], cwd=c.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, start_new_session=True, timeout=10)
     err = result.stderr.decode("utf-8")
-    line = 'DOS-Fehler #2: Definitionsdatei "%s/%s" nicht gefunden!' % (c.dir.upper(), missing.upper())
+    line = 'DOS-Fehler #2 (nicht vorhanden): Definitionsdatei "%s/%s" nicht gefunden!' % (c.dir.upper(), missing.upper())
     check(result.returncode == 1 and line in err.split("\n"), "the message whole on one line: %r" % err)
     check(KEY_WAIT not in err, "no key prompt: %r" % err)
 

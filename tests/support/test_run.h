@@ -27,6 +27,20 @@ class TempDir {
   std::string path_;
 };
 
+// An environment variable set (or, with nullptr, unset) for the life of
+// the object.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::string name_, saved_;
+  bool wasSet_;
+};
+
 // Tuesday, 7 March 1995, 09:05:03.04.
 ClockReading FixedClock();
 

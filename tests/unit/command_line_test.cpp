@@ -151,7 +151,8 @@ TEST(FrameStartUp, MissingDefinitionFileIsReportedThenHelpAndCodeOne) {
   TestRun t;
   std::string help;
   EXPECT_EQ(StartCapturingHelp(t, {}, help), 1);
-  EXPECT_NE(Flat(t).find("DOS-Fehler #2: Definitionsdatei \"" + Utf(t.run.frame.DefFileName) + "\" nicht gefunden!"),
+  EXPECT_NE(Flat(t).find("DOS-Fehler #2 (nicht vorhanden): Definitionsdatei \"" + Utf(t.run.frame.DefFileName) +
+                         "\" nicht gefunden!"),
             std::string::npos)
       << t.Screen();
   EXPECT_TRUE(t.console.KeysExhausted()) << "a key wait follows the report";

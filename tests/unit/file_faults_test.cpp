@@ -184,7 +184,9 @@ TEST_F(FullFileSystem, AnOutputFileKeepsItsOldContents) {
   t.dir.Write("voll/brief.txt", old);
   t.dir.Write("texte.dat", "voll/brief.txt b Brief\r\n_!\r\n" + Body(1000));
   EXPECT_EQ(t.Start({"/K", t.dir.File("texte.dat")}), 1) << t.Screen();
-  EXPECT_NE(Flat(t.Transcript()).find("DOS-Fehler #28: Datei \"VOLL/BRIEF.TXT\" kann nicht geschrieben werden!"),
+  EXPECT_NE(Flat(t.Transcript())
+                .find("DOS-Fehler #28 (kein Platz auf dem Datenträger): Datei \"VOLL/BRIEF.TXT\" kann nicht "
+                      "geschrieben werden!"),
             std::string::npos)
       << t.Transcript();
   EXPECT_EQ(t.dir.Read("voll/brief.txt"), old);
@@ -201,7 +203,9 @@ TEST_F(FullFileSystem, TheMacroFileKeepsItsOldContents) {
   t.dir.Write("mail.txt", mail);
   t.dir.Write("texte.dat", "brief.txt b Brief\r\n_!\r\nBrief\r\n");
   EXPECT_EQ(t.Start({"/K", "/X:" + t.dir.File("mail.txt"), t.dir.File("texte.dat")}), 1) << t.Screen();
-  EXPECT_NE(Flat(t.Transcript()).find("DOS-Fehler #28: Datei \"" + mountPoint + "/bausatz.MAK\""), std::string::npos)
+  EXPECT_NE(Flat(t.Transcript())
+                .find("DOS-Fehler #28 (kein Platz auf dem Datenträger): Datei \"" + mountPoint + "/bausatz.MAK\""),
+            std::string::npos)
       << t.Transcript();
   EXPECT_EQ(t.dir.Read("voll/bausatz.MAK"), old);
   EXPECT_EQ(t.dir.Read("mail.txt"), mail);
@@ -248,7 +252,8 @@ TEST(FileSizeLimit, FilesKeepTheirOldContentsAndNoTemporaryFileIsLeft) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.what << ": " << status;
     std::string shown = Flat(t.dir.Read("screen.log"));
     std::string name = c.message.empty() ? "bausatz.TMP" : c.message;
-    EXPECT_NE(shown.find("DOS-Fehler #27: Datei \"" + name + "\" kann nicht geschrieben werden!"), std::string::npos)
+    EXPECT_NE(shown.find("DOS-Fehler #27 (Datei zu groß): Datei \"" + name + "\" kann nicht geschrieben werden!"),
+              std::string::npos)
         << c.what << ": " << shown;
     EXPECT_EQ(t.dir.Read(c.target), c.old) << c.what;
     EXPECT_EQ(Files(t.dir.path()), (Names{"bausatz.MAK", c.target, "screen.log", "texte.dat"})) << c.what;
@@ -268,10 +273,16 @@ class ReadOnlyRunDirectory : public ::testing::Test {
     ASSERT_EQ(chmod(t.dir.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(t.dir.File("tmp").c_str(), 01777), 0);
     setenv("TMPDIR", t.dir.File("tmp").c_str(), 1);
+    // The user cannot write the program's directory, which would make the
+    // configuration directory the data directory: the macro file stays here.
+    setenv("BAUSATZ_DIR", t.dir.path().c_str(), 1);
     Write("texte.dat", "brief.txt b Brief\r\n_!\r\nBrief an %NAME\r\n");
     Write("bausatz.MAK", "BAUSATZ b\r\n%NAME=Eva\r\n");
   }
-  void TearDown() override { unsetenv("TMPDIR"); }
+  void TearDown() override {
+    unsetenv("TMPDIR");
+    unsetenv("BAUSATZ_DIR");
+  }
 
   void Write(const std::string& name, const std::string& bytes) {
     t.dir.Write(name, bytes);
@@ -332,7 +343,9 @@ TEST_F(ReadOnlyRunDirectory, FilesThatMayBeWrittenAreWrittenInPlace) {
 
 TEST_F(ReadOnlyRunDirectory, ANewFileCannotBeCreated) {
   EXPECT_EQ(Run({"/K", t.dir.File("texte.dat")}), 1);
-  EXPECT_NE(shown.find("DOS-Fehler #13: Datei \"BRIEF.TXT\" kann nicht geöffnet werden!"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("DOS-Fehler #13 (keine Berechtigung): Datei \"BRIEF.TXT\" kann nicht geöffnet werden!"),
+            std::string::npos)
+      << shown;
   EXPECT_EQ(Files(t.dir.path()), (Names{"bausatz.MAK", "texte.dat", "tmp"}));
   EXPECT_EQ(Files(t.dir.File("tmp")), Names{});
 }
@@ -405,7 +418,7 @@ TEST(MailReads, AMailFileThatBecomesUnreadableAtTheMenuStaysAsItWas) {
     });
     EXPECT_EQ(code, 1) << prepend;
     std::string shown = Flat(dir.Read("screen.log"));
-    EXPECT_NE(shown.find("DOS-Fehler #13: Datei \"" + Utf(UpcaseGerman(Cp(dir.File("mail.txt")))) +
+    EXPECT_NE(shown.find("DOS-Fehler #13 (keine Berechtigung): Datei \"" + Utf(UpcaseGerman(Cp(dir.File("mail.txt")))) +
                          "\" kann nicht gelesen werden!"),
               std::string::npos)
         << shown;

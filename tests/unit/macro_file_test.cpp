@@ -212,8 +212,9 @@ TEST(MacroFileRun, AMissingMacroFileStopsTheRun) {
   t.dir.Write("texte.dat", kTwoFiles);
   t.dir.Write("mail.txt", "Alt\r\n");
   EXPECT_EQ(t.Start({"/K", "/Z:" + t.dir.File("mail.txt"), t.dir.File("texte.dat")}), 1);
-  EXPECT_NE(t.Screen().find("Makrodatei \"" + Utf(MacroFileName(t.run)) + "\" nicht gefunden!"), std::string::npos)
-      << t.Screen();
+  std::string flat = t.Transcript();
+  std::erase(flat, '\n');  // the report is wider than the screen
+  EXPECT_NE(flat.find("Makrodatei \"" + Utf(MacroFileName(t.run)) + "\" nicht gefunden!"), std::string::npos) << flat;
   EXPECT_EQ(t.dir.Read("mail.txt"), "Alt\r\n");
 }
 

@@ -101,8 +101,8 @@ TEST_F(OwnFileSystem, TheMailFileStaysWhenItsCopyCannotBeWritten) {
       out << c.mail;
     }
     EXPECT_EQ(RunMail(run, c.mode, mail, c.options), 1) << run.Screen();
-    EXPECT_NE(Flat(run).find("DOS-Fehler #28: Datei \"" + Utf(run.run.frame.TmpFileName) +
-                             "\" kann nicht geschrieben werden!"),
+    EXPECT_NE(Flat(run).find("DOS-Fehler #28 (kein Platz auf dem Datenträger): Datei \"" +
+                             Utf(run.run.frame.TmpFileName) + "\" kann nicht geschrieben werden!"),
               std::string::npos)
         << Flat(run);
     std::ifstream in(mail, std::ios::binary);
@@ -141,9 +141,9 @@ TEST_F(OwnFileSystem, NothingIsWrittenOnAReadOnlyFileSystem) {
     TestRun run;
     run.dir.Write("bausatz.MAK", "BAUSATZ b\r\n%NAME=Eva\r\n");
     EXPECT_EQ(RunMail(run, mode, mail), 1) << run.Screen();
-    EXPECT_NE(
-        Flat(run).find("DOS-Fehler #30: Datei \"" + Utf(run.run.frame.TmpFileName) + "\" kann nicht geöffnet werden!"),
-        std::string::npos)
+    EXPECT_NE(Flat(run).find("DOS-Fehler #30 (Dateisystem nur lesbar): Datei \"" +
+                             Utf(run.run.frame.TmpFileName) + "\" kann nicht geöffnet werden!"),
+              std::string::npos)
         << Flat(run);
     std::ifstream in(mail, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), contents) << mode;
@@ -151,13 +151,14 @@ TEST_F(OwnFileSystem, NothingIsWrittenOnAReadOnlyFileSystem) {
     EXPECT_EQ(run.dir.Read("bausatz.MAK"), mode == 'Y' ? "BAUSATZ b\r\n%NAME=Hans\r\n" : "BAUSATZ b\r\n%NAME=Eva\r\n");
   }
 
-  // The program's directory read-only: no macro file, and the mail file
-  // is only read.
+  // The data directory read-only: no macro file, and the mail file is only
+  // read.
+  ScopedEnvironment dataDir("BAUSATZ_DIR", mountPoint.c_str());
   TestRun run;
-  run.run.frame.programPath = mountPoint + "/bausatz";
   run.dir.Write("mail.txt", contents);
   EXPECT_EQ(RunMail(run, 'Y', run.dir.File("mail.txt")), 1) << run.Screen();
-  EXPECT_NE(Flat(run).find("DOS-Fehler #30: Datei \"" + mountPoint + "/bausatz.MAK\" kann nicht geöffnet werden!"),
+  EXPECT_NE(Flat(run).find("DOS-Fehler #30 (Dateisystem nur lesbar): Datei \"" + mountPoint +
+                           "/bausatz.MAK\" kann nicht geöffnet werden!"),
             std::string::npos)
       << Flat(run);
   EXPECT_EQ(run.dir.Read("mail.txt"), contents);

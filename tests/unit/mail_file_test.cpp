@@ -203,9 +203,12 @@ TEST(MailFile, AMissingMailFileStopsTheRun) {
   TestRun t;
   t.dir.Write(kMacroFile, "BAUSATZ alt\r\n");
   EXPECT_EQ(RunMail(t, 'Y', "fehlt.txt"), 1);
-  EXPECT_NE(t.Screen().find("DOS-Fehler #2: Mail-Datei \"" + Upper(t.dir.File("fehlt.txt")) + "\" nicht gefunden!"),
+  std::string flat = t.Transcript();
+  std::erase(flat, '\n');  // the report is wider than the screen
+  EXPECT_NE(flat.find("DOS-Fehler #2 (nicht vorhanden): Mail-Datei \"" + Upper(t.dir.File("fehlt.txt")) +
+                      "\" nicht gefunden!"),
             std::string::npos)
-      << t.Screen();
+      << flat;
   EXPECT_EQ(t.Screen().find("Mail-Bearbeitung"), std::string::npos);
   EXPECT_EQ(t.dir.Read(kMacroFile), "BAUSATZ alt\r\n");
   EXPECT_FALSE(t.dir.Exists("fehlt.txt"));

@@ -41,7 +41,7 @@ TEST(FrameReportError, WritesTheLineNumberedOrTheSystemForm) {
       {-2, 12, "", "Fehler in Zeile 12 der Makrodatei:", 2, 1},
       {-3, 0, "y", "Fehler in Zeile 0 der Makrodatei:\ny", 3, 1},
       {-1, 65535, "z", "Fehler in Zeile 65535 der Definitionsdatei:\nz", 3, 1},
-      {2, 7, "Text", "DOS-Fehler #2: Text", 2, 1},
+      {2, 7, "Text", "DOS-Fehler #2 (nicht vorhanden): Text", 2, 1},
   };
   for (const ReportCase& c : cases) {
     Bare b;
@@ -60,13 +60,15 @@ TEST(FrameReportError, NeverClearsTheStopFlagAndNeverEndsTheRun) {
   ReportError(b.run, -1, "a");
   ReportError(b.run, 5, "b");
   EXPECT_TRUE(b.run.frame.StopFlag);
-  EXPECT_EQ(b.console.ScreenUtf8(), "Fehler in Zeile 0 der Definitionsdatei:\na\nDOS-Fehler #5: b");
+  EXPECT_EQ(b.console.ScreenUtf8(),
+            "Fehler in Zeile 0 der Definitionsdatei:\na\nDOS-Fehler #5 (Ein-/Ausgabefehler): b");
 }
 
 struct OpenFailureCase {
   const char* what;
   std::string name;  // inside the temporary directory
   int error;
+  std::string reason;  // the words the report adds
 };
 
 TEST(FrameOpenInputFile, FailureIsReportedWithTheNameThenWaitsForAKey) {
@@ -74,9 +76,9 @@ TEST(FrameOpenInputFile, FailureIsReportedWithTheNameThenWaitsForAKey) {
   dir.Write("verzeichnis.txt", "");
   std::filesystem::create_directory(dir.File("ordner"));
   const OpenFailureCase cases[] = {
-      {"missing file", "MAIL.TXT", 2},
-      {"missing directory", "fehlt/MAIL.TXT", 2},
-      {"a directory", "ordner", 21},
+      {"missing file", "MAIL.TXT", 2, "nicht vorhanden"},
+      {"missing directory", "fehlt/MAIL.TXT", 2, "nicht vorhanden"},
+      {"a directory", "ordner", 21, "ist ein Verzeichnis"},
   };
   for (const OpenFailureCase& c : cases) {
     Bare b;
@@ -85,8 +87,8 @@ TEST(FrameOpenInputFile, FailureIsReportedWithTheNameThenWaitsForAKey) {
     EXPECT_FALSE(OpenInputFile(b.run, name, "Mail-Datei")) << c.what;
     EXPECT_EQ(b.run.frame.LastIoResult, c.error) << c.what;
     EXPECT_TRUE(b.run.frame.StopFlag);
-    std::string message =
-        "DOS-Fehler #" + std::to_string(c.error) + ": Mail-Datei \"" + Utf(name) + "\" nicht gefunden!";
+    std::string message = "DOS-Fehler #" + std::to_string(c.error) + " (" + c.reason + "): Mail-Datei \"" + Utf(name) +
+                          "\" nicht gefunden!";
     std::string written = b.console.Transcript();
     std::erase(written, '\n');
     EXPECT_EQ(written, message + KeyWaitPrompt()) << c.what;
@@ -142,7 +144,8 @@ TEST(FrameOpenOutputFile, FailureIsReportedWithTheNameThenWaitsForAKey) {
   EXPECT_TRUE(b.run.frame.StopFlag);
   std::string written = b.console.Transcript();
   std::erase(written, '\n');
-  EXPECT_EQ(written, "DOS-Fehler #2: Datei \"" + name + "\" kann nicht geöffnet werden!" + KeyWaitPrompt());
+  EXPECT_EQ(written,
+            "DOS-Fehler #2 (nicht vorhanden): Datei \"" + name + "\" kann nicht geöffnet werden!" + KeyWaitPrompt());
   EXPECT_EQ(b.console.KeysLeft(), 0u);
 }
 
@@ -153,8 +156,8 @@ TEST(FrameOpenInputFile, MissingMailFileEndsTheRunAfterTheKeyWait) {
   EXPECT_EQ(t.Start({"/y:" + t.dir.File("mail.txt"), "/K"}), 1);
   std::string written = t.Transcript();
   std::erase(written, '\n');
-  std::string message =
-      "DOS-Fehler #2: Mail-Datei \"" + Utf(UpcaseGerman(Cp(t.dir.File("mail.txt")))) + "\" nicht gefunden!";
+  std::string message = "DOS-Fehler #2 (nicht vorhanden): Mail-Datei \"" +
+                        Utf(UpcaseGerman(Cp(t.dir.File("mail.txt")))) + "\" nicht gefunden!";
   EXPECT_NE(written.find(message + KeyWaitPrompt()), std::string::npos) << t.Screen();
   EXPECT_EQ(t.console.KeysLeft(), 0u);
   EXPECT_FALSE(t.dir.Exists("brief.txt")) << "the definition file is not read";

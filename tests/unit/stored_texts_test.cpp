@@ -28,6 +28,7 @@ struct StoredText {
   StoredText { #n, texts::k##n, texts::k##n##Key }
 const StoredText kAllTexts[] = {
     BAUSATZ_TEXT(Title),
+    BAUSATZ_TEXT(Version),
     BAUSATZ_TEXT(NoMailNotice),
     BAUSATZ_TEXT(BadOptionsPrefix),
     BAUSATZ_TEXT(KeyWaitPrompt),
@@ -308,7 +309,8 @@ void WithFullStandardOutput(F&& call) {
 TEST(FrameHelp, HelpThatCannotBeWrittenIsReportedAndEndsWithCodeOne) {
   TestRun t;
   WithFullStandardOutput([&] { t.Start({"/?"}); });
-  EXPECT_NE(t.Screen().find("DOS-Fehler #28: Datei \"-\""), std::string::npos) << t.Screen();
+  EXPECT_NE(t.Screen().find("DOS-Fehler #28 (kein Platz auf dem Datenträger): Datei \"-\""), std::string::npos)
+      << t.Screen();
   EXPECT_EQ(t.exitCode, 1);
 }
 
