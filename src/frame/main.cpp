@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     run.frame.programPath = OwnProgramPath();
     run.frame.verifyProgram = true;
     exitCode = RunProgram(run, args);
+    run.store.arena.LeaveToProcessEnd();  // the process's end gives the store back at once
   } catch (const std::exception& e) {
     // Whatever went wrong, the terminal is given back first.
     console->Restore();
