@@ -78,9 +78,13 @@ void FixedGroup(Run& run, OutputFileEntry& entry, std::uint64_t index) {
 bool FilesWouldAsk(const Run& run) {
   for (const OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
     if (run.frame.SelectFiles && !e->selected) continue;
-    for (const TextBlock* g = e->firstGroup; g != nullptr; g = g->nextGroup)
-      for (const TextBlock* a = g; a != nullptr; a = a->nextAlternative)
-        if ((g->nextAlternative != nullptr || a->lines != nullptr) && IsInteractiveMode(run, a->mode)) return true;
+    if (e->interactiveMark == ' ') continue;  // no block of the file has * or #
+    for (std::uint64_t g = 0; g < e->blocks.size();) {
+      const std::uint64_t end = GroupEnd(*e, g);
+      for (std::uint64_t a = g; a < end; ++a)
+        if (IsInteractiveMode(run, e->blocks[a].mode()) && (end - g > 1 || !BlockLines(*e, a).empty())) return true;
+      g = end;
+    }
   }
   return false;
 }
