@@ -52,7 +52,9 @@ void NoteProtectedFiles(Run& run);
 bool RefuseProtectedFile(Run& run, std::string_view typed, std::string_view name);
 void HandleHeaderLine(Run& run);
 void HandleMarkerLine(Run& run, SectionKind kind);
-void HandleTextLine(Run& run);
+// A text line of the current section, a view into the definition file's
+// buffer; percent: whether it holds a "%".
+void HandleTextLine(Run& run, std::string_view line, bool percent);
 bool IsInteractiveMode(const Run& run, char mode);
 void SetAllSelected(Run& run, std::uint8_t value, bool resetOverrides);
 void ApplyBlockDefaults(Run& run, OutputFileEntry& entry, TextBlock& block);

@@ -1,26 +1,33 @@
 // The reading loop of the definition file, the token scanner, the look-up
 // of output files and the header lines.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
 #include "frame/run.h"
+#include "platform/line_scan.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz {
 
 bool NextToken(Run& run) {
   DefinitionState& d = run.definitions;
-  const Str255& line = run.frame.CurrentLine;
+  const std::string_view line = run.frame.CurrentLine.view();
   d.Token.Clear();
-  while (d.TokenPos <= line.size() && line[d.TokenPos - 1] == ' ') ++d.TokenPos;
-  if (d.TokenPos > line.size()) return false;
-  if (line[d.TokenPos - 1] == ':') {
+  std::size_t at = d.TokenPos - 1u;  // 0-based
+  while (at < line.size() && line[at] == ' ') ++at;
+  d.TokenPos = static_cast<std::uint16_t>(at + 1);
+  if (at >= line.size()) return false;
+  if (line[at] == ':') {
     d.TokenPos = static_cast<std::uint16_t>(line.size() + 1);
     return false;
   }
-  std::string_view rest = line.view().substr(d.TokenPos - 1);
-  std::size_t length = std::min(rest.find(' '), rest.size());
-  d.Token = rest.substr(0, length);  // cut to 79
+  std::size_t end = at;  // tokens are short: a plain walk beats a search call
+  while (end < line.size() && line[end] != ' ') ++end;
+  d.Token = line.substr(at, end - at);  // cut to 79
   for (std::size_t i = 0; i < d.Token.size(); ++i)
     if (d.Token[i] >= 'a' && d.Token[i] <= 'z') d.Token[i] = static_cast<char>(d.Token[i] - 32);
-  d.TokenPos = static_cast<std::uint16_t>(d.TokenPos + length);
+  d.TokenPos = static_cast<std::uint16_t>(end + 1);
   return true;
 }
 
@@ -120,6 +127,73 @@ bool MayBeMarker(std::string_view line) {
 
 }  // namespace
 
+namespace {
+
+// The definition file's bytes, read once into one buffer of the arena
+// charged to the budget, a BOM at the start taken off. A file that grows
+// while it is read is taken as it was when opened; one that shrinks, as
+// far as it still reaches.
+std::string_view LoadDefinitionFile(Run& run, bool& bom) {
+  LineReader& in = run.frame.InFile;
+  StoreState& s = run.store;
+  std::uint64_t size = in.RegularSize();
+  char* buffer = nullptr;
+  std::uint64_t length = 0;
+  if (size > 0) {
+    if (size >= LineRef::kHeapTextBase) EnsureMemory(run, std::numeric_limits<std::uint64_t>::max());
+    EnsureMemory(run, size);
+    buffer = static_cast<char*>(s.arena.AllocateBuffer(static_cast<std::size_t>(size)));
+    length = in.ReadBytes(buffer, size);
+  } else {
+    std::string bytes = in.ReadRest();
+    if (bytes.size() >= LineRef::kHeapTextBase) EnsureMemory(run, std::numeric_limits<std::uint64_t>::max());
+    EnsureMemory(run, bytes.size());
+    buffer = static_cast<char*>(s.arena.AllocateBuffer(bytes.size()));
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    length = bytes.size();
+  }
+  s.fileText = buffer;
+  s.fileSize = length;
+  std::string_view text(buffer, static_cast<std::size_t>(length));
+  bom = StartsWithBom(text);
+  if (bom) text.remove_prefix(kByteOrderMark.size());
+  return text;
+}
+
+// The encoding the first line with a byte above 7F gives, looked at as a
+// look ahead does (Undecided when there is none before the first 1A).
+FileEncoding DecisionAhead(std::string_view text) {
+  constexpr std::size_t kLineKept = 4096;  // of the deciding line, enough to decide
+  std::size_t end = std::min(text.find('\x1A'), text.size());
+  std::size_t high = 0;
+  while (high < end && static_cast<unsigned char>(text[high]) < 0x80) ++high;
+  if (high == end) return FileEncoding::Undecided;
+  std::size_t start = text.find_last_of("\r\n", high);
+  start = start == std::string_view::npos ? 0 : start + 1;
+  std::size_t stop = std::min(text.find_first_of("\r\n\x1A", high), end);
+  return DecideEncoding(text.substr(start, std::min(stop - start, kLineKept)));
+}
+
+// One line of the file, cut to 255 characters; percent: whether it holds a "%".
+void HandleLine(Run& run, std::string_view line, bool percent) {
+  DefinitionState& d = run.definitions;
+  if (d.CurrentSection != SectionKind::Header && !MayBeMarker(line)) {
+    HandleTextLine(run, line, percent);  // no marker: its first token need not be scanned
+    return;
+  }
+  run.frame.CurrentLine = line;
+  d.TokenPos = 1;
+  SectionKind kind;
+  if (NextToken(run) && MarkerKind(d.Token, kind))
+    HandleMarkerLine(run, kind);
+  else if (d.CurrentSection == SectionKind::Header)
+    HandleHeaderLine(run);
+  else
+    HandleTextLine(run, line, percent);
+}
+
+}  // namespace
+
 void ReadDefinitionFile(Run& run) {
   FrameState& f = run.frame;
   DefinitionState& d = run.definitions;
@@ -139,25 +213,50 @@ void ReadDefinitionFile(Run& run) {
   d.OutputFileCount = 0;
   f.LineNo = 0;
   NoteProtectedFiles(run);
-  if (f.InFile.AtEnd()) {
+  bool bom = false;
+  std::string_view text = LoadDefinitionFile(run, bom);
+  f.InFile.NoteWholeFile(bom, DecisionAhead(text));
+  if (text.empty() || text[0] == '\x1A') {
     CloseInputFile(run);
     ReportError(run, -1, "Die Definitionsdatei ist leer!");
     HaltProgram(run, 1);
   }
-  while (!f.StopFlag && f.InFile.ReadLine(f.CurrentLine)) {
+  // One pass: each line a view into the buffer; a line ends at CR, CR LF
+  // or LF, only its first 255 characters count, and the first 1A hex ends
+  // the file. Until the encoding is decided a line is cut as UTF-8 counts
+  // it (for ASCII the same as code page 437); the first line with a byte
+  // above 7F decides.
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  bool firstLine = true;
+  while (!f.StopFlag && p < end) {
+    bool percent = false;
+    const char* lineEnd = FindLineEnd(p, end, percent);
+    const std::string_view whole(p, static_cast<std::size_t>(lineEnd - p));
+    const bool deciding = f.InFile.Detected() == FileEncoding::Undecided;
+    const Encoding cut = deciding ? Encoding::Utf8 : f.CurrentLine.encoding();
+    std::string_view line = whole.substr(0, CutToChars(cut, whole, Str255::kCapacity));
+    if (deciding &&
+        std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+      FileEncoding found = DecideEncoding(line);
+      if (found != FileEncoding::Utf8) line = whole.substr(0, std::min(whole.size(), Str255::kCapacity));
+      f.InFile.NoteDecision(found, {});
+    }
+    if (percent && line.size() < whole.size()) percent = line.find('%') != std::string_view::npos;
+    std::string_view ending;
+    p = lineEnd;
+    if (p < end && *p != '\x1A') {
+      std::size_t n = *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
+      ending = std::string_view(p, n);
+      p += n;
+    }
+    if (p < end && *p == '\x1A') p = end;  // the file ends within or right behind this line
+    if (firstLine) f.InFile.NoteDecision(FileEncoding::Undecided, ending);
+    firstLine = false;
     ++f.LineNo;
     if (!f.encodingDecided && f.InFile.Detected() != FileEncoding::Undecided)
       DecideRunEncoding(run, f.InFile.Detected());
-    d.TokenPos = 1;
-    SectionKind kind;
-    if (d.CurrentSection != SectionKind::Header && !MayBeMarker(f.CurrentLine))
-      HandleTextLine(run);  // no marker: its first token need not be scanned
-    else if (NextToken(run) && MarkerKind(d.Token, kind))
-      HandleMarkerLine(run, kind);
-    else if (d.CurrentSection == SectionKind::Header)
-      HandleHeaderLine(run);
-    else
-      HandleTextLine(run);
+    HandleLine(run, line, percent);
   }
   DecideRunEncoding(run, f.InFile.Detected());
   if (f.TextEncoding == Encoding::Utf8 && !f.InFile.FirstLineEnd().empty()) f.outputLineEnd = f.InFile.FirstLineEnd();

@@ -20,10 +20,11 @@ void SetAllSelected(Run& run, std::uint8_t value, bool resetOverrides) {
 
 void ApplyBlockDefaults(Run& run, OutputFileEntry& entry, TextBlock& block) {
   const DefinitionState& d = run.definitions;
-  block.mode = entry.modeOverride != ' ' ? entry.modeOverride : d.DefaultMode;
-  if ((block.mode == '*' && entry.interactiveMark == ' ') || block.mode == '#') entry.interactiveMark = block.mode;
-  block.weight = entry.weightOverride != NoWeight ? entry.weightOverride : d.DefaultWeight;
-  block.column = entry.columnOverride != NoColumn ? entry.columnOverride : d.DefaultColumn;
+  char mode = entry.modeOverride != ' ' ? entry.modeOverride : d.DefaultMode;
+  block.SetMode(mode);
+  if ((mode == '*' && entry.interactiveMark == ' ') || mode == '#') entry.interactiveMark = mode;
+  block.SetWeight(entry.weightOverride != NoWeight ? entry.weightOverride : d.DefaultWeight);
+  block.SetColumn(entry.columnOverride != NoColumn ? entry.columnOverride : d.DefaultColumn);
 }
 
 void ReadParameterNumber(Run& run, std::uint16_t& result, char sign, std::size_t position) {
@@ -122,33 +123,30 @@ void HandleMarkerLine(Run& run, SectionKind kind) {
   for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
     if (!e->selected) continue;
     if (kind == SectionKind::Block) {
-      AppendBlock(run, e->firstGroup, e->currentGroup, true);
+      AppendBlock(run, *e, true);
       e->alternativesOpen = 0;
-      ApplyBlockDefaults(run, *e, *e->currentGroup);
-      e->lastLine = nullptr;
+      ApplyBlockDefaults(run, *e, e->blocks.back());
     } else if (kind == SectionKind::Alternative) {
-      if (e->alternativesOpen == 0) {
-        AppendBlock(run, e->firstGroup, e->currentGroup, true);
-        e->currentAlternative = e->currentGroup;
-      } else {
-        AppendBlock(run, e->currentGroup->nextAlternative, e->currentAlternative, false);
-      }
+      AppendBlock(run, *e, e->alternativesOpen == 0);
       e->alternativesOpen = 1;
-      ApplyBlockDefaults(run, *e, *e->currentAlternative);
-      e->lastLine = nullptr;
+      ApplyBlockDefaults(run, *e, e->blocks.back());
     }
   }
 }
 
-void HandleTextLine(Run& run) {
-  SectionKind kind = run.definitions.CurrentSection;
-  if (kind == SectionKind::Skipped) return;
-  if (run.frame.ExpandPlaceholders) ExpandLine(run);
-  for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
-    if (!e->selected) continue;
-    TextBlock* block = kind == SectionKind::Block ? e->currentGroup : e->currentAlternative;
-    AppendLine(run, block->lines, e->lastLine, run.frame.CurrentLine);
+void HandleTextLine(Run& run, std::string_view line, bool percent) {
+  if (run.definitions.CurrentSection == SectionKind::Skipped) return;
+  // Only a line with a "%" is copied and expanded; a line the expansion
+  // leaves as it was is kept where it lies in the file.
+  LineRef text = FileLine(run, line);
+  if (percent && run.frame.ExpandPlaceholders) {
+    Str255& current = run.frame.CurrentLine;
+    current = line;
+    ExpandLine(run);
+    if (current.view() != line) text = StoreText(run, current);
   }
+  for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next)
+    if (e->selected && e->blocks.size() != 0) AppendBlockLine(run, *e, text);
 }
 
 }  // namespace bausatz

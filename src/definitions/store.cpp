@@ -1,10 +1,44 @@
-// Allocation of the store's records and strings, and the appending of
-// lines and blocks.
+// Allocation of the store's records, arrays and texts, and the appending
+// of blocks and lines.
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "frame/run.h"
 
 namespace bausatz {
+
+namespace {
+
+constexpr std::uint64_t kChunkBits = 14;
+constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
+constexpr std::uint64_t kChunkLimit = (LineRef::kAddressLimit - LineRef::kHeapTextBase) >> kChunkBits;
+
+// A request the store's addresses cannot express ends like any other
+// shortage of memory.
+[[noreturn]] void StoreFull(Run& run) {
+  EnsureMemory(run, std::numeric_limits<std::uint64_t>::max());
+  HaltProgram(run, 1);  // not reached: no budget covers that
+}
+
+}  // namespace
+
+void AddSegment(Run& run, SegmentTable& table, std::size_t elementSize) {
+  if (table.segmentCount == std::numeric_limits<std::uint32_t>::max()) StoreFull(run);
+  Arena& arena = run.store.arena;
+  if (table.segmentCount == table.tableSize) {
+    std::uint32_t size = table.tableSize == 0 ? 8 : table.tableSize * 2;
+    EnsureMemory(run, std::uint64_t{size} * sizeof(unsigned char*));
+    auto** grown = static_cast<unsigned char**>(arena.Allocate(size * sizeof(unsigned char*), alignof(void*)));
+    if (table.segmentCount != 0) std::memcpy(grown, table.segments, table.segmentCount * sizeof(unsigned char*));
+    table.segments = grown;  // the old table stays in the arena, as everything does
+    table.tableSize = size;
+  }
+  std::uint64_t elements = table.segmentCount < 12 ? std::uint64_t{16} << table.segmentCount : 65536;
+  EnsureMemory(run, elements * elementSize);
+  table.segments[table.segmentCount++] = static_cast<unsigned char*>(arena.Allocate(elements * elementSize, 8));
+  table.capacity += elements;
+}
 
 void NewHeapString(Run& run, HeapString*& destination, std::string_view text) {
   std::size_t length = std::min<std::size_t>(text.size(), Str255::kBytes);
@@ -27,11 +61,6 @@ void NewOutputFileEntry(Run& run, OutputFileEntry*& link) {
   link = run.store.arena.New<OutputFileEntry>();
 }
 
-void NewTextBlock(Run& run, TextBlock*& link) {
-  EnsureMemory(run, sizeof(TextBlock));
-  link = run.store.arena.New<TextBlock>();
-}
-
 void NewTextLine(Run& run, TextLine*& link) {
   EnsureMemory(run, sizeof(TextLine));
   link = run.store.arena.New<TextLine>();
@@ -50,17 +79,74 @@ void AppendLine(Run& run, TextLine*& head, TextLine*& tail, std::string_view tex
   tail->text = last;
 }
 
-void AppendBlock(Run& run, TextBlock*& head, TextBlock*& tail, bool viaGroup) {
-  if (head == nullptr) {
-    NewTextBlock(run, head);
-    tail = head;
-  } else if (viaGroup) {
-    NewTextBlock(run, tail->nextGroup);
-    tail = tail->nextGroup;
+LineRef FileLine(const Run& run, std::string_view line) {
+  return LineRef(static_cast<std::uint64_t>(line.data() - run.store.fileText), line.size());
+}
+
+LineRef StoreText(Run& run, std::string_view text) {
+  StoreState& s = run.store;
+  static_assert(Str255::kBytes < LineRef::kLengthLimit);
+  text = text.substr(0, std::min<std::size_t>(text.size(), Str255::kBytes));
+  if (s.lastTextKept && LineText(s, s.lastText) == text) return s.lastText;
+  if (text.empty()) {
+    s.lastText = LineRef(LineRef::kHeapTextBase, 0);
   } else {
-    NewTextBlock(run, tail->nextAlternative);
-    tail = tail->nextAlternative;
+    if (s.textChunks.size() == 0 || s.chunkUsed + text.size() > kChunkSize) {
+      if (s.textChunks.size() >= kChunkLimit) StoreFull(run);
+      EnsureMemory(run, kChunkSize);
+      char* chunk = static_cast<char*>(s.arena.Allocate(kChunkSize, 1));
+      s.textChunks.PushBack(run, chunk);
+      s.chunkUsed = 0;
+    }
+    std::memcpy(s.textChunks.back() + s.chunkUsed, text.data(), text.size());
+    std::uint64_t at = ((s.textChunks.size() - 1) << kChunkBits) + s.chunkUsed;
+    s.lastText = LineRef(LineRef::kHeapTextBase + at, text.size());
+    s.chunkUsed += static_cast<std::uint32_t>(text.size());
   }
+  s.lastTextKept = true;
+  return s.lastText;
+}
+
+void AppendBlock(Run& run, OutputFileEntry& entry, bool newGroup) {
+  if (entry.lines.size() >= TextBlock::kLineLimit) StoreFull(run);
+  entry.blocks.PushBack(run, TextBlock(entry.lines.size(), newGroup || entry.blocks.size() == 0));
+}
+
+void AppendBlockLine(Run& run, OutputFileEntry& entry, LineRef line) {
+  if (line.address() < LineRef::kHeapTextBase) run.store.lastTextKept = false;  // a file line was stored last
+  entry.lines.PushBack(run, line);
+  entry.readLines = entry.lines.size();
+}
+
+void AppendLooseLine(Run& run, OutputFileEntry& entry, LineRef line) { entry.lines.PushBack(run, line); }
+
+void ReplaceBlockLines(Run& run, OutputFileEntry& entry, std::uint64_t block, std::uint64_t first, std::uint64_t end) {
+  EnsureMemory(run, sizeof(OwnText));
+  OwnText* own = run.store.arena.New<OwnText>();
+  *own = {entry.ownTexts, block, first, end};
+  entry.ownTexts = own;
+}
+
+LineRange BlockLines(const OutputFileEntry& entry, std::uint64_t block) {
+  for (const OwnText* own = entry.ownTexts; own != nullptr; own = own->next)
+    if (own->block == block) return {&entry, own->first, own->end};
+  std::uint64_t end = block + 1 < entry.blocks.size() ? entry.blocks[block + 1].firstLine() : entry.readLines;
+  return {&entry, entry.blocks[block].firstLine(), end};
+}
+
+std::uint64_t GroupEnd(const OutputFileEntry& entry, std::uint64_t group) {
+  std::uint64_t end = group + 1;
+  while (end < entry.blocks.size() && !entry.blocks[end].startsGroup()) ++end;
+  return end;
+}
+
+std::string_view LineText(const StoreState& store, LineRef line) {
+  std::uint64_t address = line.address();
+  std::size_t length = line.length();
+  if (address < LineRef::kHeapTextBase) return {store.fileText + address, length};
+  if (length == 0) return {};
+  std::uint64_t at = address - LineRef::kHeapTextBase;
+  return {store.textChunks[at >> kChunkBits] + (at & (kChunkSize - 1)), length};
 }
 
 }  // namespace bausatz

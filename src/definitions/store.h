@@ -1,8 +1,14 @@
-// The text store: output-file entries, their groups of blocks and the
-// blocks' lines, all in the arena, linked by pointers that own nothing.
+// The text store. The definition file lies in one buffer, read once; the
+// store keeps compact records that refer into it: for every output file an
+// array of blocks and an array of line references. Lines that expansion
+// changed and lines the user types are kept in text chunks of the arena;
+// names and the macro list are heap strings. Everything lives in the arena
+// and is never freed one by one.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/arena.h"
@@ -14,6 +20,7 @@ struct Run;
 constexpr std::uint16_t NoWeight = 0xFFFF;
 constexpr std::uint8_t NoColumn = 255;
 constexpr std::uint8_t FollowOnColumn = 254;
+constexpr std::uint64_t NoBlock = ~std::uint64_t{0};
 
 // A length byte and the characters, in a block of exactly that size. A
 // UTF-8 line of 255 bytes or more (up to 255 characters of four bytes)
@@ -28,18 +35,129 @@ struct HeapString {
   }
 };
 
+// A list of heap strings: the macro list.
 struct TextLine {
   TextLine* next = nullptr;
   HeapString* text = nullptr;
 };
 
-struct TextBlock {
-  std::uint16_t weight = 1;
-  std::uint8_t column = NoColumn;
-  char mode = ' ';
-  TextLine* lines = nullptr;
-  TextBlock* nextAlternative = nullptr;
-  TextBlock* nextGroup = nullptr;
+// Where a stored line's text lies, in six bytes: a 38-bit address and a
+// 10-bit length (a UTF-8 line of 255 characters takes up to 1020 bytes).
+// Addresses below kHeapTextBase are offsets into the definition file's
+// buffer; from it on they name a place in the text chunks.
+class LineRef {
+ public:
+  static constexpr std::uint64_t kHeapTextBase = std::uint64_t{1} << 37;
+  static constexpr std::uint64_t kAddressLimit = std::uint64_t{1} << 38;
+  static constexpr std::size_t kLengthLimit = 1024;
+
+  LineRef() = default;
+  LineRef(std::uint64_t address, std::size_t length) {
+    std::uint64_t bits = address << 10 | (length & (kLengthLimit - 1));
+    auto low = static_cast<std::uint32_t>(bits);
+    auto high = static_cast<std::uint16_t>(bits >> 32);
+    std::memcpy(bytes_, &low, 4);
+    std::memcpy(bytes_ + 4, &high, 2);
+  }
+  std::uint64_t address() const { return Bits() >> 10; }
+  std::size_t length() const { return Bits() & (kLengthLimit - 1); }
+  bool operator==(const LineRef& o) const { return Bits() == o.Bits(); }
+
+ private:
+  // Four bytes and two, each loaded whole: a six-byte copy into a word
+  // would go through the stack and stall the load.
+  std::uint64_t Bits() const {
+    std::uint32_t low;
+    std::uint16_t high;
+    std::memcpy(&low, bytes_, 4);
+    std::memcpy(&high, bytes_ + 4, 2);
+    return std::uint64_t{high} << 32 | low;
+  }
+  unsigned char bytes_[6] = {};
+};
+static_assert(sizeof(LineRef) == 6);
+
+// One block in eight bytes: the index of its first line in its file's line
+// array (37 bits), whether it begins a group, its mode, column and weight.
+// Its lines run to the next block's first line (the last block's to the
+// lines read), unless the user replaced them (OwnText).
+class TextBlock {
+ public:
+  static constexpr std::uint64_t kLineLimit = std::uint64_t{1} << 37;
+
+  TextBlock() = default;
+  TextBlock(std::uint64_t firstLine, bool startsGroup)
+      : bits_(firstLine << 27 | std::uint64_t{startsGroup} << 26 | std::uint64_t{NoColumn} << 16 | 1) {}
+  std::uint64_t firstLine() const { return bits_ >> 27; }
+  bool startsGroup() const { return (bits_ >> 26) & 1; }
+  char mode() const { return " *# "[(bits_ >> 24) & 3]; }
+  std::uint8_t column() const { return static_cast<std::uint8_t>(bits_ >> 16); }
+  std::uint16_t weight() const { return static_cast<std::uint16_t>(bits_); }
+  void SetMode(char mode) { Set(24, 3, mode == '*' ? 1 : mode == '#' ? 2 : 0); }
+  void SetColumn(std::uint8_t column) { Set(16, 0xFF, column); }
+  void SetWeight(std::uint16_t weight) { Set(0, 0xFFFF, weight); }
+
+ private:
+  void Set(int shift, std::uint64_t mask, std::uint64_t value) {
+    bits_ = (bits_ & ~(mask << shift)) | (value & mask) << shift;
+  }
+  std::uint64_t bits_ = std::uint64_t{NoColumn} << 16 | 1;
+};
+static_assert(sizeof(TextBlock) == 8);
+
+// The segments of a growing array: 16, 32, ... 65536 elements, then 65536
+// each, in the arena, with their table; nothing moves once stored.
+struct SegmentTable {
+  static constexpr std::uint64_t kSmall = 65520;  // the elements of the growing segments together
+  unsigned char** segments = nullptr;
+  std::uint64_t capacity = 0;  // elements in the segments taken
+  std::uint32_t segmentCount = 0;
+  std::uint32_t tableSize = 0;
+
+  static void Locate(std::uint64_t i, std::uint64_t& segment, std::uint64_t& offset) {
+    if (i < kSmall) {
+      segment = static_cast<std::uint64_t>(std::bit_width((i >> 4) + 1) - 1);
+      offset = i - ((std::uint64_t{16} << segment) - 16);
+    } else {
+      segment = 12 + ((i - kSmall) >> 16);
+      offset = (i - kSmall) & 0xFFFF;
+    }
+  }
+};
+
+// Takes the next segment for elements of the size; charged to the budget.
+void AddSegment(Run& run, SegmentTable& table, std::size_t elementSize);
+
+template <typename T>
+class SegmentedArray {
+ public:
+  std::uint64_t size() const { return size_; }
+  const T& operator[](std::uint64_t i) const { return *Address(i); }
+  T& operator[](std::uint64_t i) { return *Address(i); }
+  const T& back() const { return *Address(size_ - 1); }
+  T& back() { return *Address(size_ - 1); }
+  void PushBack(Run& run, const T& value) {
+    if (size_ == table_.capacity) AddSegment(run, table_, sizeof(T));
+    std::memcpy(static_cast<void*>(Address(size_)), &value, sizeof(T));
+    ++size_;
+  }
+
+ private:
+  T* Address(std::uint64_t i) const {
+    std::uint64_t segment, offset;
+    SegmentTable::Locate(i, segment, offset);
+    return reinterpret_cast<T*>(table_.segments[segment]) + offset;
+  }
+  SegmentTable table_;
+  std::uint64_t size_ = 0;
+};
+
+// Lines typed by the user in place of a block's lines: positions in the
+// file's line array.
+struct OwnText {
+  OwnText* next = nullptr;
+  std::uint64_t block = 0;
+  std::uint64_t first = 0, end = 0;
 };
 
 struct OutputFileEntry {
@@ -47,10 +165,12 @@ struct OutputFileEntry {
   HeapString* name = nullptr;          // upper-cased
   HeapString* abbreviation = nullptr;  // upper-cased, may be empty
   HeapString* description = nullptr;
-  TextBlock* firstGroup = nullptr;
-  TextBlock* currentGroup = nullptr;
-  TextBlock* currentAlternative = nullptr;
-  TextLine* lastLine = nullptr;
+  SegmentedArray<TextBlock> blocks;  // in file order; groups marked at their first block
+  SegmentedArray<LineRef> lines;     // the blocks' lines, then lines typed by the user
+  std::uint64_t readLines = 0;       // lines stored from the definition file
+  OwnText* ownTexts = nullptr;
+  std::uint64_t currentGroup = NoBlock;        // producing: the first block of the group being chosen
+  std::uint64_t currentAlternative = NoBlock;  // producing: the cursor over its alternatives
   std::uint8_t alternativesOpen = 0;
   std::uint8_t selected = 0;
   std::uint16_t weightOverride = NoWeight;
@@ -64,15 +184,54 @@ struct StoreState {
   explicit StoreState(std::uint64_t budget) : arena(budget) {}
   Arena arena;
   OutputFileEntry* OutputFileList = nullptr;
-  HeapString* LastStoredText = nullptr;  // null until the first line is stored
+  HeapString* LastStoredText = nullptr;  // null until the first heap string of a list is stored
+
+  // The definition file's bytes, read once.
+  const char* fileText = nullptr;
+  std::uint64_t fileSize = 0;
+  // Text chunks for lines not in the file.
+  SegmentedArray<char*> textChunks;
+  std::uint32_t chunkUsed = 0;  // bytes used in the last chunk
+  LineRef lastText;             // the line text stored last, when lastTextKept
+  bool lastTextKept = false;
+};
+
+// The lines of one block: positions [first, end) in its file's line array.
+struct LineRange {
+  const OutputFileEntry* entry = nullptr;
+  std::uint64_t first = 0, end = 0;
+  bool empty() const { return first == end; }
 };
 
 void NewHeapString(Run& run, HeapString*& destination, std::string_view text);
 void NewOutputFileEntry(Run& run, OutputFileEntry*& link);
-void NewTextBlock(Run& run, TextBlock*& link);
 void NewTextLine(Run& run, TextLine*& link);
+// Appends a heap string to a list, shared with the text stored last when equal.
 void AppendLine(Run& run, TextLine*& head, TextLine*& tail, std::string_view text);
-void AppendBlock(Run& run, TextBlock*& head, TextBlock*& tail, bool viaGroup);
+
+// A line of the definition file as it lies in the buffer.
+LineRef FileLine(const Run& run, std::string_view line);
+// A text that is not in the file (a line's bytes at most), put into a text
+// chunk, or shared with the line text stored last when equal to it.
+LineRef StoreText(Run& run, std::string_view text);
+// Appends a block to the file's array: a new group, or an alternative of
+// the last group. Mode, weight and column are the caller's to set.
+void AppendBlock(Run& run, OutputFileEntry& entry, bool newGroup);
+// Appends a line read from the definition file to the file's last block.
+void AppendBlockLine(Run& run, OutputFileEntry& entry, LineRef line);
+// Appends a line to the file's line array outside every block (the start
+// of lines the user types; see ReplaceBlockLines).
+void AppendLooseLine(Run& run, OutputFileEntry& entry, LineRef line);
+// The block's lines become the positions [first, end) of the line array.
+void ReplaceBlockLines(Run& run, OutputFileEntry& entry, std::uint64_t block, std::uint64_t first, std::uint64_t end);
+
+LineRange BlockLines(const OutputFileEntry& entry, std::uint64_t block);
+// The end of the group that begins at the block: the next group's first block.
+std::uint64_t GroupEnd(const OutputFileEntry& entry, std::uint64_t group);
+std::string_view LineText(const StoreState& store, LineRef line);
+inline std::string_view LineAt(const StoreState& store, const LineRange& range, std::uint64_t i) {
+  return LineText(store, range.entry->lines[i]);
+}
 
 inline std::string_view View(const HeapString* s) { return s ? s->view() : std::string_view(); }
 

@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     run.frame.programPath = OwnProgramPath();
     run.frame.verifyProgram = true;
     exitCode = RunProgram(run, args);
+    run.store.arena.LeaveToProcessEnd();  // the process's end gives the store back at once
   } catch (const std::bad_alloc&) {
     // Too little memory even for the run's own report.
     console->Restore();

@@ -8,12 +8,72 @@ namespace bausatz {
 
 namespace {
 
-bool BlockMatches(const Run& run, const TextBlock& block) {
+// Whether a line of the block holds the folded needle, letter case aside:
+// in code page 437 through the folding table, without a copy of the line.
+bool BlockMatches(const Run& run, std::uint64_t block, std::string_view needle) {
   const Encoding e = run.frame.TextEncoding;
-  std::string needle = SearchFold(e, run.output.SearchText);
-  for (const TextLine* l = block.lines; l != nullptr; l = l->next)
-    if (SearchFold(e, View(l->text)).find(needle) != std::string::npos) return true;
+  LineRange lines = BlockLines(*run.output.currentFile, block);
+  for (std::uint64_t i = lines.first; i < lines.end; ++i) {
+    std::string_view text = LineAt(run.store, lines, i);
+    if (e == Encoding::Cp437 ? ContainsUpcased(text, needle) : SearchFold(e, text).find(needle) != std::string::npos)
+      return true;
+  }
   return false;
+}
+
+// The search of a whole group (mode 0) in a code page 437 run when all
+// its lines lie in the file, in file order: one scan over the stretch of the file they cover,
+// each find placed in its line and block. Gives false when the group is
+// not of that kind. Otherwise result is the first match from `start` on
+// (else the first of all; `start` when none), as the backward walk
+// round the ring ends on it, and MatchWeightTotal the matches' weights.
+bool SearchGroupInFile(Run& run, std::uint64_t start, std::string_view needle, std::uint64_t& result, bool& found) {
+  OutputState& o = run.output;
+  const OutputFileEntry& e = *o.currentFile;
+  const std::uint64_t firstBlock = e.currentGroup, endBlock = o.groupEnd;
+  if (run.frame.TextEncoding != Encoding::Cp437 || e.ownTexts != nullptr || needle.empty()) return false;
+  const std::uint64_t firstLine = e.blocks[firstBlock].firstLine();
+  const std::uint64_t endLine = BlockLines(e, endBlock - 1).end;
+  std::uint64_t covered = 0;  // the end of the stretch so far
+  for (std::uint64_t i = firstLine; i < endLine; ++i) {
+    const LineRef line = e.lines[i];
+    if (line.address() >= LineRef::kHeapTextBase || line.address() < covered) return false;
+    covered = line.address() + line.length();
+  }
+  found = false;
+  result = start;
+  o.MatchWeightTotal = 0;
+  if (firstLine == endLine) return true;
+  const std::uint64_t begin = e.lines[firstLine].address();
+  const std::string_view stretch(run.store.fileText + begin, static_cast<std::size_t>(covered - begin));
+  std::uint64_t line = firstLine, block = firstBlock;
+  std::uint64_t fromStart = NoBlock, overall = NoBlock;
+  std::size_t from = 0;
+  for (std::size_t at; (at = FindUpcased(stretch, needle, from)) != std::string_view::npos;) {
+    const std::uint64_t address = begin + at;
+    while (line < endLine && e.lines[line].address() + e.lines[line].length() <= address) ++line;
+    if (line == endLine) break;
+    const LineRef text = e.lines[line];
+    if (address < text.address() || address + needle.size() > text.address() + text.length()) {
+      from = at + 1;  // between lines, or across a line's end
+      continue;
+    }
+    while (block + 1 < endBlock && e.blocks[block + 1].firstLine() <= line) ++block;
+    o.MatchWeightTotal += e.blocks[block].weight();
+    if (overall == NoBlock) overall = block;
+    if (fromStart == NoBlock && block >= start) fromStart = block;
+    // On behind this block.
+    if (block + 1 >= endBlock) break;
+    const std::uint64_t next = e.blocks[block + 1].firstLine();
+    if (next >= endLine) break;
+    line = next;
+    from = static_cast<std::size_t>(e.lines[next].address() - begin);
+  }
+  if (overall != NoBlock) {
+    found = true;
+    result = fromStart != NoBlock ? fromStart : overall;
+  }
+  return true;
 }
 
 void WriteBrowsePrompt(Run& run) {
@@ -60,7 +120,7 @@ void BrowseLoop(Run& run, OutputFileEntry& entry) {
   bool resized = false;
   do {
     if (o.BrowseState == StateFirst) entry.currentAlternative = o.FirstInteractiveBlock;
-    WriteBlock(run, *entry.currentAlternative, true, true);
+    WriteBlock(run, BlockLines(entry, entry.currentAlternative), true, true);
     const std::int64_t promptMark = con.LineMark();  // the search line and the prompt begin here
     if (!resized) {
       searchLine.clear();
@@ -81,23 +141,24 @@ void BrowseLoop(Run& run, OutputFileEntry& entry) {
     EraseLinesUp(run, static_cast<std::uint16_t>(con.LineMark() - promptMark), 0);
     if (key == 0) {
       unsigned char scan = ReadKey(run);
-      TextBlock*& cur = entry.currentAlternative;
+      std::uint64_t& cur = entry.currentAlternative;
       if (scan == 0x48 || scan == 0x50) {
-        cur = scan == 0x48 ? Previous(cur) : Next(cur);
+        cur = scan == 0x48 ? Previous(run, cur) : Next(run, cur);
         o.SearchActive = false;
       } else if (scan == 0x4B || scan == 0x4D) {
         if (!o.SearchText.empty()) o.SearchActive = true;
         if (o.SearchActive)
           cur = SearchBlocks(run, cur, scan == 0x4B ? 2 : 1);
         else
-          cur = scan == 0x4B ? Previous(cur) : Next(cur);
+          cur = scan == 0x4B ? Previous(run, cur) : Next(run, cur);
       } else if (scan == kScanResize) {
         resized = true;  // the same block again, at the new size
       }
     } else {
       ActOnBrowseKey(run, key);
     }
-    if (o.BrowseState == StateOwnText && !EnterOwnText(run, *entry.currentAlternative)) o.BrowseState = StateShowAgain;
+    if (o.BrowseState == StateOwnText && !EnterOwnText(run, entry, entry.currentAlternative))
+      o.BrowseState = StateShowAgain;
     if (o.BrowseState == StateSearch) {
       WriteText(run, "Suchtext: ");
       std::uint64_t lines = 0;
@@ -114,24 +175,29 @@ void BrowseLoop(Run& run, OutputFileEntry& entry) {
   } while (o.BrowseState & 0x80);
 }
 
-TextBlock* SearchBlocks(Run& run, TextBlock* cursor, int mode) {
+std::uint64_t SearchBlocks(Run& run, std::uint64_t cursor, int mode) {
   OutputState& o = run.output;
-  TextBlock* start = cursor;
-  TextBlock* lastMatch = nullptr;
+  const std::string needle = SearchFold(run.frame.TextEncoding, o.SearchText);  // folded once for the whole walk
+  const std::uint64_t start = cursor;
+  std::uint64_t lastMatch = NoBlock;
   bool found = false;
+  if (mode == 0 && SearchGroupInFile(run, start, needle, cursor, found)) {
+    o.SearchActive = found;
+    return cursor;
+  }
   if (mode == 0) o.MatchWeightTotal = 0;
   do {
-    cursor = mode == 1 ? Next(cursor) : Previous(cursor);
-    if (BlockMatches(run, *cursor)) {
+    cursor = mode == 1 ? Next(run, cursor) : Previous(run, cursor);
+    if (BlockMatches(run, cursor, needle)) {
       if (mode == 0) {
-        o.MatchWeightTotal += cursor->weight;
+        o.MatchWeightTotal += run.output.currentFile->blocks[cursor].weight();
         lastMatch = cursor;
       } else {
         found = true;
       }
     }
   } while (!found && cursor != start);
-  if (mode == 0 && lastMatch != nullptr) {
+  if (mode == 0 && lastMatch != NoBlock) {
     found = true;
     cursor = lastMatch;
   }

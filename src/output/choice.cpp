@@ -32,8 +32,8 @@ void RewindForColumns(Run& run, const OutputFileEntry& entry) {
 // The column a block gives its group: its own, the follow-on column, or
 // none.
 std::uint64_t GroupColumnOf(const OutputState& o, const TextBlock& block) {
-  if (block.column == FollowOnColumn) return o.NextColumn;
-  return block.column == NoColumn ? NoGroupColumn : block.column;
+  if (block.column() == FollowOnColumn) return o.NextColumn;
+  return block.column() == NoColumn ? NoGroupColumn : block.column();
 }
 
 unsigned char SingleBlockPrompt(Run& run) {
@@ -42,14 +42,15 @@ unsigned char SingleBlockPrompt(Run& run) {
   return PromptKey(run, texts::kSingleRight, texts::kSingleRightKey);
 }
 
-void FixedGroup(Run& run, OutputFileEntry& entry, TextBlock& block) {
+void FixedGroup(Run& run, OutputFileEntry& entry, std::uint64_t index) {
   OutputState& o = run.output;
+  const TextBlock block = entry.blocks[index];
   if (o.GroupColumn != NoGroupColumn) o.NextColumn += o.GroupColumn;
   o.GroupColumn = GroupColumnOf(o, block);
   RewindForColumns(run, entry);
   unsigned char answer = 'J';
-  if (block.lines != nullptr && IsInteractiveMode(run, block.mode)) {
-    WriteBlock(run, block, true, true);
+  if (!BlockLines(entry, index).empty() && IsInteractiveMode(run, block.mode())) {
+    WriteBlock(run, BlockLines(entry, index), true, true);
     for (;;) {
       answer = SingleBlockPrompt(run);
       if (answer == 0) {
@@ -57,11 +58,11 @@ void FixedGroup(Run& run, OutputFileEntry& entry, TextBlock& block) {
         // a resize the block is drawn again at the new size.
         if (ReadKey(run) == kScanResize) {
           EraseLinesUp(run, o.BlockLinesShown, EraseColumn(run));
-          WriteBlock(run, block, true, true);
+          WriteBlock(run, BlockLines(entry, index), true, true);
         }
         continue;
       }
-      if (answer == 'D' && !EnterOwnText(run, block)) continue;
+      if (answer == 'D' && !EnterOwnText(run, entry, index)) continue;
       if (answer == 'J' || answer == 'N' || answer == 'D' || answer == 'A' || answer == kKeyEnter || answer == ' ' ||
           answer == kKeyEsc)
         break;
@@ -70,16 +71,20 @@ void FixedGroup(Run& run, OutputFileEntry& entry, TextBlock& block) {
     if (answer == kKeyEsc) o.ContinueRun = false;
     EraseLinesUp(run, o.BlockLinesShown, EraseColumn(run));
   }
-  WriteBlock(run, block, false, answer != 'N');
+  WriteBlock(run, BlockLines(entry, index), false, answer != 'N');
 }
 }  // namespace
 
 bool FilesWouldAsk(const Run& run) {
   for (const OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
     if (run.frame.SelectFiles && !e->selected) continue;
-    for (const TextBlock* g = e->firstGroup; g != nullptr; g = g->nextGroup)
-      for (const TextBlock* a = g; a != nullptr; a = a->nextAlternative)
-        if ((g->nextAlternative != nullptr || a->lines != nullptr) && IsInteractiveMode(run, a->mode)) return true;
+    if (e->interactiveMark == ' ') continue;  // no block of the file has * or #
+    for (std::uint64_t g = 0; g < e->blocks.size();) {
+      const std::uint64_t end = GroupEnd(*e, g);
+      for (std::uint64_t a = g; a < end; ++a)
+        if (IsInteractiveMode(run, e->blocks[a].mode()) && (end - g > 1 || !BlockLines(*e, a).empty())) return true;
+      g = end;
+    }
   }
   return false;
 }
@@ -98,80 +103,72 @@ void PickWeighted(Run& run, OutputFileEntry& entry) {
   OutputState& o = run.output;
   std::uint64_t total = o.SearchActive ? o.MatchWeightTotal : o.GroupWeightTotal;
   std::uint64_t steps = run.frame.Random.Draw64(total);  // r - 1
-  std::uint64_t remaining = entry.currentAlternative->weight;
+  std::uint64_t remaining = entry.blocks[entry.currentAlternative].weight();
   while (steps >= remaining) {
     steps -= remaining;
     entry.currentAlternative =
-        o.SearchActive ? SearchBlocks(run, entry.currentAlternative, 1) : Next(entry.currentAlternative);
-    remaining = entry.currentAlternative->weight;
+        o.SearchActive ? SearchBlocks(run, entry.currentAlternative, 1) : Next(run, entry.currentAlternative);
+    remaining = entry.blocks[entry.currentAlternative].weight();
   }
 }
 
-bool EnterOwnText(Run& run, TextBlock& block) {
+bool EnterOwnText(Run& run, OutputFileEntry& entry, std::uint64_t block) {
   const std::int64_t promptMark = run.console.LineMark();
   UnscrambleText(run, texts::kOwnTextPrompt, texts::kOwnTextPromptKey, ToConsoleLine);
   auto lines = static_cast<std::uint64_t>(run.console.LineMark() - promptMark);  // the prompt's rows
-  bool typed = false;
-  TextLine* tail = nullptr;
+  const std::uint64_t first = entry.lines.size();  // the typed lines follow every line stored
   Str255& line = run.frame.CurrentLine;
   for (;;) {
     ReadInputLine(run, line, 79, lines);
     if (line.empty()) break;
-    if (!typed) block.lines = nullptr;
-    typed = true;
-    AppendLine(run, block.lines, tail, line);
+    AppendLooseLine(run, entry, StoreText(run, line));
   }
   EraseLinesUp(run, lines, 0);
+  const bool typed = entry.lines.size() != first;
+  if (typed) ReplaceBlockLines(run, entry, block, first, entry.lines.size());
   return typed;
 }
 
 std::uint8_t ChooseBlock(Run& run, OutputFileEntry& entry) {
   OutputState& o = run.output;
-  TextBlock* first = entry.currentGroup;
-  TextBlock* savedNextGroup = first->nextGroup;
+  const std::uint64_t first = entry.currentGroup;
+  o.groupEnd = GroupEnd(entry, first);
   entry.currentAlternative = first;
   o.GroupWeightTotal = 0;
   if (o.GroupColumn != NoGroupColumn) o.NextColumn += o.GroupColumn;
   o.GroupColumn = NoGroupColumn;
-  o.FirstInteractiveBlock = nullptr;
-  TextBlock* last = nullptr;
-  for (TextBlock* a = first; a != nullptr; a = a->nextAlternative) {
-    o.GroupWeightTotal += a->weight;
-    if (o.GroupColumn == NoGroupColumn) o.GroupColumn = GroupColumnOf(o, *a);
-    if (o.FirstInteractiveBlock == nullptr && IsInteractiveMode(run, a->mode)) o.FirstInteractiveBlock = a;
-    if (last != nullptr) a->nextGroup = last;
-    last = a;
+  o.FirstInteractiveBlock = NoBlock;
+  for (std::uint64_t a = first; a < o.groupEnd; ++a) {
+    const TextBlock block = entry.blocks[a];
+    o.GroupWeightTotal += block.weight();
+    if (o.GroupColumn == NoGroupColumn) o.GroupColumn = GroupColumnOf(o, block);
+    if (o.FirstInteractiveBlock == NoBlock && IsInteractiveMode(run, block.mode())) o.FirstInteractiveBlock = a;
   }
-  first->nextGroup = last;
-  last->nextAlternative = first;
 
   RewindForColumns(run, entry);
   o.BrowseState = StateFirst;
   o.SearchText.Clear();
   o.SearchActive = false;
-  if (o.FirstInteractiveBlock == nullptr) {
+  if (o.FirstInteractiveBlock == NoBlock) {
     o.BrowseState = StateRandom;
     PickWeighted(run, entry);
   } else {
     BrowseLoop(run, entry);
   }
-  WriteBlock(run, *entry.currentAlternative, false, o.BrowseState != StateSkip);
-
-  last->nextAlternative = nullptr;
-  for (TextBlock* a = first->nextAlternative; a != nullptr; a = a->nextAlternative) a->nextGroup = nullptr;
-  first->nextGroup = savedNextGroup;
+  WriteBlock(run, BlockLines(entry, entry.currentAlternative), false, o.BrowseState != StateSkip);
   return o.BrowseState;
 }
 
 void ProduceBlocks(Run& run, OutputFileEntry& entry) {
   run.output.currentFile = &entry;
-  while (entry.currentGroup != nullptr) {
-    TextBlock* group = entry.currentGroup;
-    if (group->nextAlternative == nullptr)
-      FixedGroup(run, entry, *group);
+  while (entry.currentGroup < entry.blocks.size()) {
+    const std::uint64_t group = entry.currentGroup;
+    const std::uint64_t end = GroupEnd(entry, group);
+    if (end == group + 1)
+      FixedGroup(run, entry, group);
     else
       ChooseBlock(run, entry);
-    entry.currentGroup = group->nextGroup;
+    entry.currentGroup = end;
   }
 }
 

@@ -8,8 +8,8 @@ namespace bausatz {
 void FlushColumns(Run& run) {
   std::vector<ColumnEntry>& pending = run.output.PendingColumns;
   if (pending.empty()) return;
-  std::vector<const TextLine*> lines;  // each entry's line of the current row
-  for (const ColumnEntry& c : pending) lines.push_back(c.block->lines);
+  std::vector<std::uint64_t> lines;  // each entry's line of the current row
+  for (const ColumnEntry& c : pending) lines.push_back(c.lines.first);
   const Encoding e = run.frame.TextEncoding;
   for (;;) {
     Str255 row(e);
@@ -17,17 +17,17 @@ void FlushColumns(Run& run) {
     for (std::size_t i = 0; i < pending.size(); ++i) {
       // A column beyond the row's 255 characters adds nothing to it.
       std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(pending[i].column, Str255::kCapacity));
-      const TextLine* line = lines[i];
+      const bool line = lines[i] < pending[i].lines.end;
       // The row is cut at the column; a wide character the cut would split
       // goes, and a blank takes its place.
       std::size_t width = 0;
       row.Truncate(CutToWidth(e, row, k, &width));
-      if (line != nullptr)
+      if (line)
         for (; width < k; ++width) row.Append(' ');
-      if (line != nullptr) {
-        row.Append(View(line->text));
+      if (line) {
+        row.Append(LineAt(run.store, pending[i].lines, lines[i]));
         any = true;
-        lines[i] = line->next;
+        ++lines[i];
       }
     }
     if (!any) break;

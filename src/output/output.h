@@ -27,7 +27,7 @@ enum BrowseStateValue : std::uint8_t {
 constexpr std::uint64_t NoGroupColumn = UINT64_MAX;
 
 struct ColumnEntry {
-  const TextBlock* block;
+  LineRange lines;
   std::uint64_t column;
 };
 
@@ -52,7 +52,8 @@ struct OutputState {
   OutputFileEntry* currentFile = nullptr;
   // Choice.
   std::uint64_t GroupWeightTotal = 0;
-  TextBlock* FirstInteractiveBlock = nullptr;
+  std::uint64_t FirstInteractiveBlock = NoBlock;
+  std::uint64_t groupEnd = 0;  // the ring of the group being chosen: currentGroup up to here
   std::uint8_t BrowseState = StateFirst;
   Str255 SearchText;
   bool SearchActive = false;
@@ -71,11 +72,11 @@ void SeedGenerator(Run& run);
 void ProduceBlocks(Run& run, OutputFileEntry& entry);
 std::uint8_t ChooseBlock(Run& run, OutputFileEntry& entry);
 void PickWeighted(Run& run, OutputFileEntry& entry);
-TextBlock* SearchBlocks(Run& run, TextBlock* cursor, int mode);
-bool EnterOwnText(Run& run, TextBlock& block);
+std::uint64_t SearchBlocks(Run& run, std::uint64_t cursor, int mode);
+bool EnterOwnText(Run& run, OutputFileEntry& entry, std::uint64_t block);
 
 void ProduceOutputFiles(Run& run);
-void WriteBlock(Run& run, const TextBlock& block, bool preview, bool emit);
+void WriteBlock(Run& run, const LineRange& lines, bool preview, bool emit);
 void FlushColumns(Run& run);
 bool FileDisplayOn(const Run& run, const OutputFileEntry& entry);
 

@@ -106,7 +106,7 @@ void ProduceOutputFiles(Run& run) {
   for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
     if (f.SelectFiles && !e->selected) continue;
     if (f.AskAll) e->interactiveMark = '#';
-    e->currentGroup = e->firstGroup;
+    e->currentGroup = 0;
     if (f.ScreenOnly) {
       WriteLine(run, "");
       WaitForKey(run);
@@ -148,15 +148,15 @@ void ProduceOutputFiles(Run& run) {
   }
 }
 
-void WriteBlock(Run& run, const TextBlock& block, bool preview, bool emit) {
+void WriteBlock(Run& run, const LineRange& lines, bool preview, bool emit) {
   FrameState& f = run.frame;
   OutputState& o = run.output;
   o.BlockLinesShown = 0;
   if (!preview) o.NextColumn = 0;
   bool display = preview || FileDisplayOn(run, *o.currentFile);
-  for (const TextLine* l = block.lines; l != nullptr; l = l->next) {
-    std::string_view text = View(l->text);
-    bool last = l->next == nullptr;
+  for (std::uint64_t i = lines.first; i < lines.end; ++i) {
+    std::string_view text = LineAt(run.store, lines, i);
+    bool last = i + 1 == lines.end;
     if (display) {
       if (emit) {
         ++o.BlockLinesShown;
@@ -207,7 +207,7 @@ void WriteBlock(Run& run, const TextBlock& block, bool preview, bool emit) {
           FlushColumns(run);
           if (emit) f.OutFile.WriteLine(text);
         } else if (emit && last) {
-          o.PendingColumns.push_back({&block, o.GroupColumn});
+          o.PendingColumns.push_back({lines, o.GroupColumn});
         }
       }
     }

@@ -14,10 +14,14 @@ constexpr unsigned char kGlyphDown = 0x19;
 constexpr unsigned char kGlyphRight = 0x1A;
 constexpr unsigned char kGlyphLeft = 0x1B;
 
-// The ring of a group's alternatives, built in the link fields: forward
-// through nextAlternative, backward through nextGroup.
-inline TextBlock* Next(TextBlock* b) { return b->nextAlternative; }
-inline TextBlock* Previous(TextBlock* b) { return b->nextGroup; }
+// The ring of the alternatives of the group being chosen: the blocks from
+// the file's currentGroup up to groupEnd, the last followed by the first.
+inline std::uint64_t Next(const Run& run, std::uint64_t b) {
+  return b + 1 == run.output.groupEnd ? run.output.currentFile->currentGroup : b + 1;
+}
+inline std::uint64_t Previous(const Run& run, std::uint64_t b) {
+  return b == run.output.currentFile->currentGroup ? run.output.groupEnd - 1 : b - 1;
+}
 
 // The column from which a shown block is erased: the group's while the
 // file asks, else the row's start.

@@ -56,8 +56,22 @@ Arena::~Arena() {
   for (const Block& b : blocks_) munmap(b.start, b.size);
 }
 
+void* Arena::AllocateApart(std::size_t size, bool populate) {
+  void* start =
+      mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0), -1, 0);
+  if (start == MAP_FAILED) throw std::bad_alloc();
+  blocks_.push_back({start, size});
+  used_ += size;
+  return start;
+}
+
+void* Arena::AllocateBuffer(std::size_t size) {
+  return size > kBlockSize / 4 ? AllocateApart(size, false) : Allocate(size, 64);
+}
+
 void* Arena::AllocateInNewBlock(std::size_t size, std::size_t align) {
-  std::size_t blockSize = std::max(kBlockSize, size + align);
+  if (size + align > kBlockSize / 4) return AllocateApart(size, true);  // mapped at a page: aligned enough
+  std::size_t blockSize = kBlockSize;
   // The store fills every block it takes: map its pages at once rather
   // than one fault at a time.
   void* start = mmap(nullptr, blockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);

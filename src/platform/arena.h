@@ -35,6 +35,15 @@ class Arena {
     return p;
   }
 
+  // At the end of the process: the blocks are left to the process's end,
+  // which gives them back at once, instead of unmapping them one by one.
+  void LeaveToProcessEnd() { blocks_.clear(); }
+
+  // A buffer that the caller fills at once (a file read into it): a large
+  // one is mapped apart and its pages are not touched beforehand, so that
+  // they are cleared and filled in one go as the data arrives.
+  void* AllocateBuffer(std::size_t size);
+
   template <typename T>
   T* New() {
     return new (Allocate(sizeof(T), alignof(T))) T();
@@ -42,6 +51,9 @@ class Arena {
 
  private:
   void* AllocateInNewBlock(std::size_t size, std::size_t align);
+  // A large request gets a mapping of its own; the current block goes on
+  // serving the small ones.
+  void* AllocateApart(std::size_t size, bool populate);
 
   std::uint64_t budget_;
   std::uint64_t used_ = 0;

@@ -1,6 +1,11 @@
 #include "platform/cp437.h"
 
 #include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace bausatz {
 namespace {
@@ -124,6 +129,85 @@ std::string UpcaseGerman(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(UpcaseGermanChar(static_cast<unsigned char>(c)));
   return out;
+}
+
+}  // namespace bausatz
+
+namespace bausatz {
+namespace {
+
+constexpr std::array<unsigned char, 256> MakeUpcaseTable() {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c >= 'a' && c <= 'z') u = static_cast<unsigned char>(c - 32);
+    if (c == 0x84) u = 0x8E;
+    if (c == 0x94) u = 0x99;
+    if (c == 0x81) u = 0x9A;
+    t[c] = u;
+  }
+  return t;
+}
+constexpr std::array<unsigned char, 256> kUpcase = MakeUpcaseTable();
+
+// For each byte the lower-case byte that upper-cases to it, or the byte itself.
+constexpr std::array<unsigned char, 256> MakePartnerTable() {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = static_cast<unsigned char>(c);
+  for (int c = 0; c < 256; ++c)
+    if (kUpcase[c] != c) t[kUpcase[c]] = static_cast<unsigned char>(c);
+  return t;
+}
+constexpr std::array<unsigned char, 256> kPartner = MakePartnerTable();
+
+bool MatchesAt(const unsigned char* at, std::string_view needle) {
+  for (std::size_t k = 1; k < needle.size(); ++k)
+    if (kUpcase[at[k]] != static_cast<unsigned char>(needle[k])) return false;
+  return true;
+}
+
+}  // namespace
+
+std::size_t FindUpcased(std::string_view text, std::string_view needle, std::size_t from) {
+  constexpr std::size_t npos = std::string_view::npos;
+  if (from > text.size() || text.size() - from < needle.size()) return npos;
+  if (needle.empty()) return from;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t last = text.size() - needle.size();  // the last place a match can begin
+  const auto first = static_cast<unsigned char>(needle[0]);
+  if (kUpcase[first] != first) return npos;  // no upper-cased text holds a lower-case letter
+  const unsigned char partner = kPartner[first];
+  std::size_t i = from;
+#if defined(__SSE2__)
+  // Sixteen places at a time: where the first byte, in either case, stands.
+  const __m128i a = _mm_set1_epi8(static_cast<char>(first));
+  const __m128i b = _mm_set1_epi8(static_cast<char>(partner));
+  auto places = [&](std::size_t at) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, a), _mm_cmpeq_epi8(bytes, b))));
+  };
+  for (; i + 16 <= last + 1; i += 16)
+    for (unsigned hits = places(i); hits != 0; hits &= hits - 1) {
+      std::size_t at = i + static_cast<unsigned>(__builtin_ctz(hits));
+      if (MatchesAt(p + at, needle)) return at;
+    }
+  if (i <= last && last + 1 >= 16) {
+    // The rest as the last sixteen places, those already seen masked off.
+    const std::size_t base = last + 1 - 16;
+    for (unsigned hits = places(base) & ~((1u << (i - base)) - 1); hits != 0; hits &= hits - 1) {
+      std::size_t at = base + static_cast<unsigned>(__builtin_ctz(hits));
+      if (MatchesAt(p + at, needle)) return at;
+    }
+    return npos;
+  }
+#endif
+  for (; i <= last; ++i)
+    if (kUpcase[p[i]] == first && MatchesAt(p + i, needle)) return i;
+  return npos;
+}
+
+bool ContainsUpcased(std::string_view text, std::string_view needle) {
+  return FindUpcased(text, needle) != std::string_view::npos;
 }
 
 }  // namespace bausatz

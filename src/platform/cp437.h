@@ -41,5 +41,10 @@ namespace bausatz {
 // (8E, 99, 9A hex); every other byte, ß included, stays.
 unsigned char UpcaseGermanChar(unsigned char c);
 std::string UpcaseGerman(std::string_view text);
+// Whether text, upper-cased by UpcaseGerman, holds the needle (upper-cased
+// already); through a table, without a copy of the text.
+bool ContainsUpcased(std::string_view text, std::string_view needle);
+// The first place from `from` on where it does; npos for none.
+std::size_t FindUpcased(std::string_view text, std::string_view needle, std::size_t from = 0);
 
 }  // namespace bausatz

@@ -81,6 +81,18 @@ class LineReader {
   // byte above 7F (the first 1A ends the look); the position stays.
   // Undecided when there is none.
   FileEncoding DecideAhead();
+  // The size of a regular file as it is now; 0 for any other kind.
+  std::uint64_t RegularSize() const;
+  // Up to count bytes of the file, unbuffered (before any line is read);
+  // fewer when it ends sooner.
+  std::uint64_t ReadBytes(char* destination, std::uint64_t count);
+  // The rest of the file, however long (a pipe, or a file of unknown size).
+  std::string ReadRest();
+  // For a file read whole by the caller instead of by lines: what the
+  // reading found at its start (a BOM), the encoding the look ahead would
+  // decide, and later the decision and the first line end the lines gave.
+  void NoteWholeFile(bool bom, FileEncoding ahead);
+  void NoteDecision(FileEncoding found, std::string_view firstEnding);
   // errno of a failed read, 0 when none.
   int Error() const { return error_; }
   const std::string& Path() const { return path_; }
@@ -102,6 +114,8 @@ class LineReader {
   bool bom_ = false;
   FileEncoding detected_ = FileEncoding::Undecided;
   std::string firstEnding_;
+  bool whole_ = false;  // read whole by the caller: the look ahead is ahead_
+  FileEncoding ahead_ = FileEncoding::Undecided;
 };
 
 class LineWriter {

@@ -80,6 +80,8 @@ int LineReader::OpenPath(const std::string& diskPath, EndMark mark) {
   eof_ = false;
   error_ = 0;
   detect_ = false;
+  whole_ = false;
+  ahead_ = FileEncoding::Undecided;
   started_ = false;
   bom_ = false;
   detected_ = FileEncoding::Undecided;
@@ -144,6 +146,39 @@ int LineReader::Take() {
 
 bool LineReader::AtEnd() { return Peek() < 0; }
 
+std::uint64_t LineReader::RegularSize() const {
+  struct stat st {};
+  if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::uint64_t LineReader::ReadBytes(char* destination, std::uint64_t count) {
+  std::uint64_t done = 0;
+  while (fd_ >= 0 && done < count && !eof_) {
+    std::uint64_t want = std::min<std::uint64_t>(count - done, std::uint64_t{1} << 30);
+    ssize_t n = read(fd_, destination + done, static_cast<std::size_t>(want));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) error_ = errno;
+      eof_ = true;
+      break;
+    }
+    done += static_cast<std::uint64_t>(n);
+  }
+  return done;
+}
+
+std::string LineReader::ReadRest() {
+  std::string bytes;
+  while (fd_ >= 0 && !eof_) {
+    std::size_t done = bytes.size();
+    bytes.resize(done + kReadChunk);
+    std::uint64_t n = ReadBytes(bytes.data() + done, kReadChunk);
+    bytes.resize(done + n);
+  }
+  return bytes;
+}
+
 bool LineReader::ReadLine(Str255& line) {
   line.Clear();
   if (Peek() < 0) return false;
@@ -205,7 +240,20 @@ bool LineReader::ReadLine(Str255& line) {
   return true;
 }
 
+void LineReader::NoteWholeFile(bool bom, FileEncoding ahead) {
+  whole_ = true;
+  bom_ = bom;
+  if (bom) detected_ = FileEncoding::Utf8;
+  ahead_ = ahead;
+}
+
+void LineReader::NoteDecision(FileEncoding found, std::string_view firstEnding) {
+  if (detected_ == FileEncoding::Undecided) detected_ = found;
+  if (firstEnding_.empty()) firstEnding_ = firstEnding;
+}
+
 FileEncoding LineReader::DecideAhead() {
+  if (whole_ && detected_ == FileEncoding::Undecided) detected_ = ahead_;
   if (detected_ != FileEncoding::Undecided || fd_ < 0) return detected_;
   constexpr std::size_t kLineKept = 4096;  // of the deciding line, enough to decide
   std::string line;                        // the line being looked at

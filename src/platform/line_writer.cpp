@@ -14,7 +14,7 @@
 namespace bausatz {
 namespace {
 
-constexpr std::size_t kWriteChunk = 1 << 16;
+constexpr std::size_t kWriteChunk = 1 << 20;  // few large writes
 constexpr char kEndOfFile = 0x1A;
 
 }  // namespace

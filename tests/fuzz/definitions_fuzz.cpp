@@ -53,16 +53,22 @@ void AddMacro(Run& run, std::string_view name, std::string_view value) {
   AppendLine(run, run.macros.MacroList, run.macros.MacroCursor, line);
 }
 
-// Touches every record and string, so that a bad link shows.
+// Touches every record and every byte of every line, so that a bad index shows.
 std::size_t WalkStore(const Run& run) {
   std::size_t sum = 0;
   for (const OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
     sum += View(e->name).size() + View(e->abbreviation).size() + View(e->description).size();
-    for (const TextBlock* g = e->firstGroup; g != nullptr; g = g->nextGroup)
-      for (const TextBlock* b = g; b != nullptr; b = b->nextAlternative) {
-        sum += b->weight + b->column + static_cast<unsigned char>(b->mode);
-        for (const TextLine* l = b->lines; l != nullptr; l = l->next) sum += View(l->text).size();
+    for (std::uint64_t i = 0; i < e->blocks.size(); ++i) {
+      const TextBlock b = e->blocks[i];
+      sum += b.weight() + b.column() + static_cast<unsigned char>(b.mode());
+      LineRange lines = BlockLines(*e, i);
+      if (lines.first > lines.end || lines.end > e->lines.size()) abort();
+      for (std::uint64_t k = lines.first; k < lines.end; ++k) {
+        std::string_view text = LineAt(run.store, lines, k);
+        if (text.size() > 255) abort();
+        for (char c : text) sum += static_cast<unsigned char>(c);
       }
+    }
   }
   return sum;
 }

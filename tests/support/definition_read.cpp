@@ -31,8 +31,9 @@ std::string DefinitionRead::Messages() const {
 std::vector<std::string> DefinitionRead::Lines() const {
   std::vector<std::string> lines;
   const OutputFileEntry* e = run.store.OutputFileList;
-  if (e == nullptr || e->firstGroup == nullptr) return lines;
-  for (const TextLine* l = e->firstGroup->lines; l != nullptr; l = l->next) lines.emplace_back(View(l->text));
+  if (e == nullptr || e->blocks.size() == 0) return lines;
+  LineRange range = BlockLines(*e, 0);
+  for (std::uint64_t i = range.first; i < range.end; ++i) lines.emplace_back(LineAt(run.store, range, i));
   return lines;
 }
 

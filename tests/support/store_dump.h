@@ -1,7 +1,7 @@
 // A compact picture of the text store as the reader built it: entries,
 // groups, alternatives with mode, weight and column, and their lines.
-// Heap strings are numbered in order of first appearance, so lines that
-// share one show the same number.
+// The places where line texts lie are numbered in order of first
+// appearance, so lines that share one show the same number.
 #pragma once
 
 #include <string>

@@ -66,7 +66,7 @@ TEST(DefinitionSections, MarkerLinesBuildGroupsAndBlocksWithTheirParameters) {
        A + G(1) + B() + L(1, "_!x") + G(2) + B() + L(2, "_?:x") + Bf + G(1) + B() + L(2, "_?:x")},
       {"_!\r\n_!\r\n", A + G(1) + B() + G(2) + B() + Bf + G(1) + B() + G(2) + B()},
       {"_! a\r\n  Groß  und   klein  \r\n\r\n\r\n:kein Kommentar\r\n",
-       A + G(1) + B() + L(1, "  Groß  und   klein  ") + L(2, "") + L(2, "") + L(3, ":kein Kommentar") + Bf},
+       A + G(1) + B() + L(1, "  Groß  und   klein  ") + L(2, "") + L(3, "") + L(4, ":kein Kommentar") + Bf},
       {"_! *&5\r\n", F("A.TXT", "A") + F("B.TXT", "", '*') + G(1) + B('*', 5) + F("C.TXT", ""),
        "a.txt a\r\nb.txt\r\nc.txt\r\n"},
       {"_! a.txt\r\n1\r\n", F("A.TXT", "X") + G(1) + B() + L(1, "1") + F("A.TXT", "Y"), "a.txt x\r\na.txt y\r\n"},
@@ -176,6 +176,26 @@ TEST(DefinitionSections, TextLinesAreExpandedOnceAndSharedOrStoredAsTypedWithout
   EXPECT_EQ(DumpStore(expanded.run), A + G(1) + B() + L(1, "1995 März") + Bf + G(1) + B() + L(1, "1995 März"));
   DefinitionRead unexpanded(file, false);
   EXPECT_EQ(DumpStore(unexpanded.run), A + G(1) + B() + L(1, "%JAH %MON") + Bf + G(1) + B() + L(1, "%JAH %MON"));
+}
+
+// A line is kept where it lies in the file: however long, it costs the
+// store the same record; equal lines in a row cost nothing more than one.
+// Only a line that the expansion changed is copied, once for every file,
+// and equal expanded lines in a row share one copy (the dump shows one
+// place for them).
+TEST(DefinitionSections, LinesOfTheFileAreNotCopiedAndExpandedOnesOnce) {
+  auto used = [](const std::string& lines) {
+    DefinitionRead r(kHeader + "_!\r\n" + lines);
+    EXPECT_FALSE(r.run.frame.StopFlag) << lines;
+    return r.run.store.arena.Used() - r.run.store.fileSize;
+  };
+  const std::string shortLines = "a\r\nb\r\n";
+  const std::string longLines = std::string(200, 'a') + "\r\n" + std::string(250, 'b') + "\r\n";
+  EXPECT_EQ(used(shortLines), used(longLines));
+  EXPECT_EQ(used("x\r\nx\r\n"), used("x\r\ny\r\n"));
+  DefinitionRead twice(kHeader + "_!\r\n%JAH\r\n%JAH\r\n");
+  EXPECT_EQ(DumpStore(twice.run),
+            A + G(1) + B() + L(1, "1995") + L(1, "1995") + Bf + G(1) + B() + L(1, "1995") + L(1, "1995"));
 }
 
 TEST(DefinitionSections, AWholeRunWithOptionMStoresTheLinesAsTyped) {

@@ -1,6 +1,6 @@
 // The text store: heap strings of exact size, the sharing of equal texts
-// by AppendLine, and the two link fields through which AppendBlock grows
-// a chain.
+// that are not in the file, the blocks and groups of a file's array, the
+// segmented arrays, and lines the user types in place of a block's.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,7 +20,7 @@ struct Store {
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) {
       NewOutputFileEntry(run, *link);
       NewHeapString(run, (*link)->name, name);
-      AppendBlock(run, (*link)->firstGroup, (*link)->currentGroup, true);
+      AppendBlock(run, **link, true);
       link = &(*link)->next;
     }
   }
@@ -29,9 +29,12 @@ struct Store {
     while (index-- > 0) e = e->next;
     return *e;
   }
-  void Append(int file, const std::string& text) {
-    OutputFileEntry& e = File(file);
-    AppendLine(run, e.currentGroup->lines, e.lastLine, text);
+  void Append(int file, const std::string& text) { AppendBlockLine(run, File(file), StoreText(run, text)); }
+  std::vector<std::string> Lines(int file, std::uint64_t block) {
+    std::vector<std::string> texts;
+    LineRange range = BlockLines(File(file), block);
+    for (std::uint64_t i = range.first; i < range.end; ++i) texts.emplace_back(LineAt(run.store, range, i));
+    return texts;
   }
   MemoryConsole console;
   bausatz::Run run;
@@ -48,7 +51,7 @@ struct SharingCase {
   std::string dump;
 };
 
-TEST(TextStoreAppendLine, SharesAHeapStringOnlyWithTheTextStoredLast) {
+TEST(TextStoreStoreText, SharesATextOnlyWithTheTextStoredLast) {
   const std::string files = "FILE A.TXT abbr= desc=\"\" mark= \nG1\n B mode=  w=1 col=-\n";
   const std::string tail =
       "FILE B.TXT abbr= desc=\"\" mark= \nG1\n B mode=  w=1 col=-\n"
@@ -75,15 +78,25 @@ TEST(TextStoreAppendLine, SharesAHeapStringOnlyWithTheTextStoredLast) {
   }
 }
 
-TEST(TextStoreAppendLine, KeepsLinesInOrderWithTheTailOnTheLast) {
+TEST(TextStoreAppendBlockLine, KeepsLinesInOrderInTheLastBlock) {
   Store s;
-  for (const char* text : {"eins", "zwei", "drei"}) s.Append(0, text);
-  OutputFileEntry& e = s.File(0);
-  std::vector<std::string> texts;
-  for (const TextLine* l = e.currentGroup->lines; l != nullptr; l = l->next) texts.emplace_back(View(l->text));
-  EXPECT_EQ(texts, (std::vector<std::string>{"eins", "zwei", "drei"}));
-  EXPECT_EQ(e.lastLine->next, nullptr);
-  EXPECT_EQ(View(e.lastLine->text), "drei");
+  for (const char* text : {"eins", "zwei"}) s.Append(0, text);
+  AppendBlock(s.run, s.File(0), false);
+  s.Append(0, "drei");
+  EXPECT_EQ(s.Lines(0, 0), (std::vector<std::string>{"eins", "zwei"}));
+  EXPECT_EQ(s.Lines(0, 1), (std::vector<std::string>{"drei"}));
+}
+
+TEST(TextStoreAppendLine, TheMacroListSharesAHeapStringWithTheTextStoredLast) {
+  Store s;
+  TextLine* head = nullptr;
+  TextLine* tail = nullptr;
+  for (const char* text : {"a", "a", "b"}) AppendLine(s.run, head, tail, text);
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->text, head->next->text);
+  EXPECT_NE(head->next->text, tail->text);
+  EXPECT_EQ(View(tail->text), "b");
+  EXPECT_EQ(tail->next, nullptr);
 }
 
 TEST(TextStoreNewHeapString, TakesExactlyItsLengthAndOneByte) {
@@ -110,33 +123,85 @@ TEST(TextStoreNewHeapString, From255BytesOnTakesThreeBytesOfLength) {
   }
 }
 
-TEST(TextStoreAppendBlock, OnAnEmptyChainSetsHeadAndTail) {
+TEST(TextStoreAppendBlock, GroupsBeginWhereAskedAndAlwaysAtTheFirstBlock) {
   Store s;
-  TextBlock* head = nullptr;
-  TextBlock* tail = nullptr;
-  AppendBlock(s.run, head, tail, false);
-  ASSERT_NE(head, nullptr);
-  EXPECT_EQ(tail, head);
-  EXPECT_EQ(head->lines, nullptr);
-  EXPECT_EQ(head->nextAlternative, nullptr);
-  EXPECT_EQ(head->nextGroup, nullptr);
+  OutputFileEntry e;
+  for (bool newGroup : {false, false, true, false, true}) AppendBlock(s.run, e, newGroup);
+  ASSERT_EQ(e.blocks.size(), 5u);
+  const bool starts[] = {true, false, true, false, true};
+  for (std::uint64_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(e.blocks[i].startsGroup(), starts[i]) << i;
+    EXPECT_EQ(e.blocks[i].mode(), ' ') << i;
+    EXPECT_EQ(e.blocks[i].weight(), 1) << i;
+    EXPECT_EQ(e.blocks[i].column(), NoColumn) << i;
+  }
+  EXPECT_EQ(GroupEnd(e, 0), 2u);
+  EXPECT_EQ(GroupEnd(e, 2), 4u);
+  EXPECT_EQ(GroupEnd(e, 4), 5u);
 }
 
-TEST(TextStoreAppendBlock, OnAChainChangesOnlyTheChosenLinkOfTheOldTailAndTheTail) {
-  for (bool viaGroup : {true, false}) {
-    Store s;
-    TextBlock* head = nullptr;
-    TextBlock* tail = nullptr;
-    AppendBlock(s.run, head, tail, true);
-    TextBlock* first = head;
-    AppendBlock(s.run, head, tail, viaGroup);
-    EXPECT_EQ(head, first) << viaGroup;
-    ASSERT_NE(tail, first) << viaGroup;
-    EXPECT_EQ(first->nextGroup, viaGroup ? tail : nullptr) << viaGroup;
-    EXPECT_EQ(first->nextAlternative, viaGroup ? nullptr : tail) << viaGroup;
-    EXPECT_EQ(tail->nextGroup, nullptr);
-    EXPECT_EQ(tail->nextAlternative, nullptr);
+TEST(TextStoreTextBlock, KeepsEveryFieldApart) {
+  TextBlock b(TextBlock::kLineLimit - 1, true);
+  b.SetWeight(65530);
+  b.SetColumn(FollowOnColumn);
+  b.SetMode('#');
+  EXPECT_EQ(b.firstLine(), TextBlock::kLineLimit - 1);
+  EXPECT_TRUE(b.startsGroup());
+  EXPECT_EQ(b.weight(), 65530);
+  EXPECT_EQ(b.column(), FollowOnColumn);
+  EXPECT_EQ(b.mode(), '#');
+  b.SetMode('*');
+  b.SetColumn(0);
+  b.SetWeight(1);
+  EXPECT_EQ(b.mode(), '*');
+  EXPECT_EQ(b.column(), 0);
+  EXPECT_EQ(b.weight(), 1);
+  EXPECT_EQ(b.firstLine(), TextBlock::kLineLimit - 1);
+}
+
+TEST(TextStoreSegmentedArray, HoldsEveryElementAcrossTheSegmentBorders) {
+  Store s(64u << 20);
+  SegmentedArray<std::uint64_t> a;
+  const std::uint64_t n = 300000;  // past the growing segments and several full ones
+  for (std::uint64_t i = 0; i < n; ++i) a.PushBack(s.run, i * 7);
+  ASSERT_EQ(a.size(), n);
+  for (std::uint64_t i : std::vector<std::uint64_t>{0, 15, 16, 47, 48, 65519, 65520, 131055, 131056, n - 1})
+    EXPECT_EQ(a[i], i * 7) << i;
+  for (std::uint64_t i = 0; i < n; ++i) ASSERT_EQ(a[i], i * 7) << i;
+}
+
+TEST(TextStoreSegmentedArray, PlacesIndicesInTheirSegments) {
+  struct Place {
+    std::uint64_t index, segment, offset;
+  };
+  const Place places[] = {{0, 0, 0},          {15, 0, 15},    {16, 1, 0},          {47, 1, 31},    {48, 2, 0},
+                          {65519, 11, 32767}, {65520, 12, 0}, {131055, 12, 65535}, {131056, 13, 0}};
+  for (const Place& p : places) {
+    std::uint64_t segment = 0, offset = 0;
+    SegmentTable::Locate(p.index, segment, offset);
+    EXPECT_EQ(segment, p.segment) << p.index;
+    EXPECT_EQ(offset, p.offset) << p.index;
   }
+}
+
+TEST(TextStoreReplaceBlockLines, TypedLinesTakeTheBlocksPlaceAndLeaveTheOthers) {
+  Store s;
+  OutputFileEntry& e = s.File(0);
+  s.Append(0, "eins");
+  AppendBlock(s.run, e, false);
+  s.Append(0, "zwei");
+  s.Append(0, "drei");
+  std::uint64_t first = e.lines.size();
+  AppendLooseLine(s.run, e, StoreText(s.run, "getippt"));
+  ReplaceBlockLines(s.run, e, 0, first, e.lines.size());
+  EXPECT_EQ(s.Lines(0, 0), (std::vector<std::string>{"getippt"}));
+  EXPECT_EQ(s.Lines(0, 1), (std::vector<std::string>{"zwei", "drei"}));  // the last block keeps its end
+  first = e.lines.size();
+  AppendLooseLine(s.run, e, StoreText(s.run, "neu"));
+  AppendLooseLine(s.run, e, StoreText(s.run, "neu"));
+  ReplaceBlockLines(s.run, e, 1, first, e.lines.size());
+  EXPECT_EQ(s.Lines(0, 1), (std::vector<std::string>{"neu", "neu"}));
+  EXPECT_EQ(s.Lines(0, 0), (std::vector<std::string>{"getippt"}));
 }
 
 TEST(TextStoreAppendLine, EndsTheRunWhenTheBudgetIsUsedUp) {

@@ -21,26 +21,28 @@ std::uint32_t SeedForDraw(std::uint32_t n, std::uint32_t want) {
   }
 }
 
-// Three alternatives with weights 1, 2 and 7, linked into a ring.
+// A group of three alternatives with weights 1, 2 and 7, the ring of the
+// choice.
 struct Ring {
   Ring() : run(console, 1u << 20) {
-    const std::uint16_t weights[] = {1, 2, 7};
-    for (int i = 0; i < 3; ++i) {
-      blocks[i].weight = weights[i];
-      blocks[i].nextAlternative = &blocks[(i + 1) % 3];
+    for (std::uint16_t weight : {1, 2, 7}) {
+      AppendBlock(run, entry, false);
+      entry.blocks.back().SetWeight(weight);
     }
+    entry.currentGroup = 0;
+    run.output.currentFile = &entry;
+    run.output.groupEnd = 3;
     run.output.GroupWeightTotal = 10;
   }
   // The block PickWeighted takes from start when the draw gives r.
   int Pick(int start, int r) {
-    entry.currentAlternative = &blocks[start];
+    entry.currentAlternative = static_cast<std::uint64_t>(start);
     run.frame.Random.seed = SeedForDraw(10, static_cast<std::uint32_t>(r - 1));
     PickWeighted(run, entry);
-    return static_cast<int>(entry.currentAlternative - blocks);
+    return static_cast<int>(entry.currentAlternative);
   }
   MemoryConsole console;
   Run run;
-  TextBlock blocks[3];
   OutputFileEntry entry;
 };
 

@@ -88,15 +88,15 @@ struct Direct {
   Direct() : run(console, 1u << 20) {
     entry.interactiveMark = '#';
     run.output.currentFile = &entry;
-    TextLine* tail = nullptr;
-    AppendLine(run, block.lines, tail, "erste");
-    AppendLine(run, block.lines, tail, "zweite");
+    AppendBlock(run, entry, true);
+    AppendBlockLine(run, entry, StoreText(run, "erste"));
+    AppendBlockLine(run, entry, StoreText(run, "zweite"));
+    AppendBlock(run, entry, true);  // a block without lines
     console.GotoXY(1, 5);
   }
   MemoryConsole console;
   Run run;
   OutputFileEntry entry;
-  TextBlock block;
 };
 
 TEST(WriteBlock, PreviewIsHighlightedAndChangesNoColumnState) {
@@ -106,7 +106,7 @@ TEST(WriteBlock, PreviewIsHighlightedAndChangesNoColumnState) {
   o.RowHeight = 4;
   o.NextColumn = 7;
   o.FileScreenLines = 9;
-  WriteBlock(d.run, d.block, true, true);
+  WriteBlock(d.run, BlockLines(d.entry, 0), true, true);
   EXPECT_EQ(d.console.RowUtf8(5), std::string(10, ' ') + "erste");
   EXPECT_EQ(d.console.RowUtf8(6), std::string(10, ' ') + "zweite");
   EXPECT_EQ(d.console.At(11, 5).attr, d.run.frame.HighlightAttr);
@@ -123,12 +123,11 @@ TEST(WriteBlock, PreviewIsHighlightedAndChangesNoColumnState) {
 
 TEST(WriteBlock, BlockWithoutLinesDoesNothing) {
   Direct d;
-  TextBlock empty;
   OutputState& o = d.run.output;
   o.GroupColumn = 10;
   o.RowHeight = 3;
   o.BlockLinesShown = 5;
-  WriteBlock(d.run, empty, true, true);
+  WriteBlock(d.run, BlockLines(d.entry, 1), true, true);
   EXPECT_EQ(o.BlockLinesShown, 0);
   EXPECT_EQ(d.console.WhereY(), 5);
   EXPECT_EQ(d.console.WhereX(), 1);

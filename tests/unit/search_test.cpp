@@ -1,0 +1,105 @@
+// The search over a group's alternatives against its plain meaning: every
+// alternative whose lines, upper-cased, hold the upper-cased text counts
+// with its weight, and the walk ends on the first match from the cursor
+// on (round the ring). Groups that lie in the file as read, groups with an
+// expanded line and groups with typed lines.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "output/ring.h"
+#include "support/definition_read.h"
+#include "support/test_run.h"
+
+namespace bausatz::testing {
+namespace {
+
+struct Expected {
+  std::uint64_t cursor;
+  std::uint64_t weight;
+  bool found;
+};
+
+Expected PlainSearch(const Run& run, const OutputFileEntry& e, std::uint64_t start, std::uint64_t end,
+                     std::uint64_t cursor, const std::string& text) {
+  const std::string needle = UpcaseGerman(text);
+  Expected x{cursor, 0, false};
+  std::uint64_t first = NoBlock, fromCursor = NoBlock;
+  for (std::uint64_t b = start; b < end; ++b) {
+    LineRange lines = BlockLines(e, b);
+    bool match = false;
+    for (std::uint64_t i = lines.first; i < lines.end; ++i)
+      if (UpcaseGerman(LineAt(run.store, lines, i)).find(needle) != std::string::npos) match = true;
+    if (!match) continue;
+    x.weight += e.blocks[b].weight();
+    if (first == NoBlock) first = b;
+    if (fromCursor == NoBlock && b >= cursor) fromCursor = b;
+  }
+  if (first != NoBlock) x = {fromCursor != NoBlock ? fromCursor : first, x.weight, true};
+  return x;
+}
+
+std::string Alternatives(std::mt19937& random, int count, bool expand) {
+  const std::vector<std::string> words = {"apfel",
+                                          "Apfel",
+                                          "APFEL",
+                                          "Birne",
+                                          "b\x81"
+                                          "cher",
+                                          "B\x9A"
+                                          "CHER",
+                                          "ap",
+                                          "fel",
+                                          "",
+                                          "x",
+                                          "apfelkuchen",
+                                          "%JAH"};
+  std::string file = "a.txt\r\n";
+  for (int i = 0; i < count; ++i) {
+    file += "_? # &" + std::to_string(1 + random() % 5) + "\r\n";
+    int lines = static_cast<int>(random() % 4);
+    for (int l = 0; l < lines; ++l) {
+      std::string line;
+      for (int w = 0; w < 3; ++w) line += words[random() % (expand ? words.size() : words.size() - 1)] + " ";
+      file += line.substr(0, random() % 2 ? line.size() : line.size() / 2) + "\r\n";
+    }
+  }
+  return file;
+}
+
+TEST(SearchBlocks, TheWholeGroupWalkFindsWhatThePlainReadingFinds) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 60; ++round) {
+    const bool expand = round % 3 == 0;  // some groups hold an expanded line
+    DefinitionRead r(Alternatives(random, 1 + static_cast<int>(random() % 40), expand));
+    ASSERT_FALSE(r.run.frame.StopFlag) << round;
+    OutputFileEntry& e = *r.run.store.OutputFileList;
+    r.run.output.currentFile = &e;
+    e.currentGroup = 0;
+    r.run.output.groupEnd = GroupEnd(e, 0);
+    if (round % 4 == 1) {
+      // Typed lines in place of the first block's.
+      std::uint64_t first = e.lines.size();
+      AppendLooseLine(r.run, e, StoreText(r.run, "getipptes Apfelmus"));
+      ReplaceBlockLines(r.run, e, 0, first, e.lines.size());
+    }
+    for (const char* text : {"apfel",
+                             "B\x81"
+                             "CHER",
+                             "p", "fel a", "nirgends", "  "}) {
+      for (std::uint64_t cursor = 0; cursor < r.run.output.groupEnd; cursor += 3) {
+        r.run.output.SearchText = text;
+        Expected want = PlainSearch(r.run, e, 0, r.run.output.groupEnd, cursor, text);
+        std::uint64_t got = SearchBlocks(r.run, cursor, 0);
+        ASSERT_EQ(r.run.output.SearchActive, want.found) << round << " " << text << " " << cursor;
+        ASSERT_EQ(got, want.cursor) << round << " " << text << " " << cursor;
+        ASSERT_EQ(r.run.output.MatchWeightTotal, want.weight) << round << " " << text << " " << cursor;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bausatz::testing
