@@ -252,6 +252,18 @@ void LineReader::NoteDecision(FileEncoding found, std::string_view firstEnding) 
   if (firstEnding_.empty()) firstEnding_ = firstEnding;
 }
 
+FileEncoding DetectFileEncoding(const std::string& diskPath, bool& bom) {
+  LineReader r;
+  bom = false;
+  if (r.OpenPath(diskPath) != 0) return FileEncoding::Undecided;
+  r.DetectEncoding();
+  Str255 line;
+  while (r.Detected() == FileEncoding::Undecided && r.ReadLine(line)) {
+  }
+  bom = r.StartedWithBom();
+  return r.Detected();
+}
+
 FileEncoding LineReader::DecideAhead() {
   if (whole_ && detected_ == FileEncoding::Undecided) detected_ = ahead_;
   if (detected_ != FileEncoding::Undecided || fd_ < 0) return detected_;

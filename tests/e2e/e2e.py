@@ -1075,6 +1075,26 @@ def signal_keeps_files(c):
             pane.close()
 
 
+
+@case
+def no_control_sequences_utf8(c):
+    """A UTF-8 run: the C1 controls U+0080..U+009F (CSI as C2 9B among
+    them) and bytes that are no UTF-8, in text lines, the header line's
+    description and typed text, reach the terminal only as the replacement
+    glyph; the file keeps them as they were."""
+    c1 = "".join(chr(cp) for cp in range(0x80, 0xA0)).encode("utf-8")
+    lines = [b"Gr\xc3\xbc\xc3\x9fe " + c1[:32], b"x" + c1[32:] + b"y", b"\xff\xfe \xc2\x9b[31m rot"]
+    c.write("bausatz.DAT", b"t.txt t Beschreibung " + c1[:8] + b"\n_! #\n" + b"".join(l + b"\n" for l in lines))
+    run = PtyRun(c, ["/K"])
+    run.wait_for(stored_text("SingleRight"))
+    check("Grüße " + "\ufffd" * 16 in run.shown(), "the C1 controls as replacement glyphs", run.shown())
+    run.type(b"d")
+    run.wait_for(stored_text("OwnTextPrompt"))
+    run.type(b"a\xc2\x9b" + b"b\xc2\x85" + "€".encode() + b"\r\r")
+    check(run.finish() == 0, "the run ends with 0", run.shown())
+    check(stray_controls(run.raw) == [], "stray controls: %s" % stray_controls(run.raw), run.raw.decode("utf-8", "replace"))
+    check(c.read("t.txt") == "ab€\n".encode(), "typed C1 controls are no text: %r" % c.read("t.txt"))
+
 @case
 def mail_round_trip(c):
     c.definitions("a.txt a Angebot", "b.txt b Brief",
@@ -1323,6 +1343,69 @@ def too_narrow_pane(c):
     code = pane.wait_exit()
     check(code == 0 and notice not in pane.screen(), "a run without questions goes on", pane.screen())
     check(c.read("a.txt") == crlf("Fest"), "a.txt produced")
+
+
+# The README's worked example, written straight in UTF-8 with LF line ends.
+FEST_UTF8 = """: Zwei Ausgabedateien: Name, Abkürzung, Beschreibung
+einladung.txt  e  Einladung zum Hoffest
+notiz.txt      n  Notiz für den Kalender
+
+_! e           : nur für die Einladung
+Liebe Nachbarn,
+
+_? e &3        : zwei Alternativen, die erste dreimal so oft
+am %WTG, dem %TAG1. %MON, feiern wir im Hof.
+_? e
+am %TAG1. %MON3 feiern wir im Garten.
+_! e+0 n       : in der Einladung in Spalte 0, in der Notiz ohne Spalte
+Beginn:
+Ende:
+_! e+10 n      : in der Einladung daneben, ab Spalte 10
+18 Uhr
+open end
+_! e #         : fragt immer nach
+
+Herzliche Grüße, Anna
+"""
+
+
+@case
+def readme_example_utf8(c):
+    """The worked example of the README in UTF-8: no conversion, Grüße on
+    the screen and in the file, the file in UTF-8 with LF line ends."""
+    c.write("fest.dat", FEST_UTF8.encode("utf-8"))
+    pane = c.run(["/K", "./fest.dat"])
+    screen = pane.wait_for(stored_text("SingleRight"))
+    check("Herzliche Grüße, Anna" in screen, "Grüße on the screen", screen)
+    pane.keys("Enter")
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    text = c.read("einladung.txt")
+    check(text.startswith(b"Liebe Nachbarn,\n\nam ") and text.endswith("\nHerzliche Grüße, Anna\n".encode()),
+          "einladung.txt in UTF-8 with LF: %r" % text)
+    check(b"Beginn:   18 Uhr\nEnde:     open end\n" in text, "the columns: %r" % text)
+    check(c.read("notiz.txt") == b"Beginn:\nEnde:\n18 Uhr\nopen end\n", "notiz.txt: %r" % c.read("notiz.txt"))
+
+
+@case
+def mail_wrapper_utf8(c):
+    """The mail wrapper on a UTF-8 message, without any conversion: the
+    quoted text comes back byte for byte, the answer is merged in UTF-8."""
+    wrapper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "mail", "bausatz-editor")
+    shutil.copy(wrapper, c.path("bausatz-editor"))
+    c.write("antwort.dat", "brief.txt b Antwort\n_! b #\nGuten Tag, %NAME01 – danke für „%BETREFF“!\n".encode())
+    quoted = "> 5 € – „danke“\n> Grüße\n".encode()
+    c.write("post.txt", "BAUSATZ brief\n%NAME=Jürgen Müller\n%BETREFF=Bausätze\n".encode() + quoted)
+    pane = c.run(["/?"], redirect=">/dev/null",
+                 before="PATH=$PWD:$PATH BAUSATZ_DAT=$PWD/antwort.dat BAUSATZ_EDITOR=true sh ./bausatz-editor post.txt;")
+    pane.wait_for(MENU_KEYS)
+    pane.keys("Enter")
+    screen = pane.wait_for(stored_text("SingleRight"))
+    check("Guten Tag, Jürgen – danke für „Bausätze“!" in screen, "the block on the screen", screen)
+    pane.keys("Enter")
+    pane.wait_exit()
+    check(c.read("post.txt") == quoted + "Guten Tag, Jürgen – danke für „Bausätze“!\n".encode(),
+          "post.txt holds %r" % c.read("post.txt"))
 
 
 def main():
