@@ -47,6 +47,7 @@ void ReadMacroFile(Run& run) {
   // The macro file holds what the mail file's header held, 1A bytes too.
   if (!OpenInputFile(run, MacroFileName(run), "Makrodatei", EndMark::TrailingRun)) return;
   m.HeaderState = AwaitKeyword;
+  StartHeaderFile(m);
   f.LineNo = 0;
   while (!f.InFile.AtEnd() && (m.HeaderState == AwaitKeyword || m.HeaderState == InHeader)) {
     ++f.LineNo;
@@ -54,6 +55,7 @@ void ReadMacroFile(Run& run) {
     if (!notExamined && f.CurrentLine.empty()) m.HeaderState = AwaitKeyword;
     if (notExamined && m.HeaderState == InHeader && !f.CurrentLine.empty()) CheckDefinition(run);
   }
+  m.macroEncoding = m.wordEncoding = m.readEncoding;
   CloseInputFile(run);
   if (m.HeaderState == NoHeader || m.HeaderState == AwaitKeyword) {
     f.MailMode = 'X';

@@ -54,6 +54,8 @@ struct MacroState {
 
 void RunMailPhase(Run& run);
 bool ReadHeaderLine(Run& run, bool wordOption);
+// The next file ReadHeaderLine reads is new: its encoding not yet known.
+void StartHeaderFile(MacroState& m);
 void GenerateMacroFile(Run& run);
 void ReadMacroFile(Run& run);
 void ExpandLine(Run& run);

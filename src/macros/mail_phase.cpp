@@ -12,6 +12,13 @@ bool ReadHeaderLine(Run& run, bool wordOption) {
   MacroState& m = run.macros;
   std::string ending;
   f.InFile.ReadRawLine(m.rawLine, ending);
+  if (m.atFirstLine && StartsWithBom(m.rawLine)) {
+    m.rawLine.erase(0, kByteOrderMark.size());  // it goes back to the very start of the file it came from
+    m.readBom = true;
+    m.readEncoding = FileEncoding::Utf8;
+  }
+  m.atFirstLine = false;
+  if (m.readEncoding == FileEncoding::Undecided) m.readEncoding = DecideEncoding(m.rawLine);
   Str255& line = f.CurrentLine;
   line = m.rawLine;
   std::size_t lead = 0;
@@ -39,10 +46,18 @@ bool ReadHeaderLine(Run& run, bool wordOption) {
   return false;
 }
 
+void StartHeaderFile(MacroState& m) {
+  m.atFirstLine = true;
+  m.readBom = false;
+  m.readEncoding = FileEncoding::Undecided;
+}
+
 void GenerateMacroFile(Run& run) {
   FrameState& f = run.frame;
   MacroState& m = run.macros;
   m.HeaderState = AwaitKeyword;
+  StartHeaderFile(m);
+  bool macroBom = false;  // the macro file takes the mail file's BOM
   int error = 0;
   m.mailLineEnd = FirstLineEnd(f.MailFileName, error);
   if (error != 0) {
@@ -63,21 +78,29 @@ void GenerateMacroFile(Run& run) {
         } else {
           m.HeaderState = AfterHeader;
           f.OutFile.SetLineEnd(m.mailLineEnd);
+          if (m.readBom) f.OutFile.WriteBytes(kByteOrderMark);
         }
       }
+      if (m.HeaderState == InHeader && m.readBom && !macroBom) {
+        f.OutFile.WriteBytes(kByteOrderMark);
+        macroBom = true;
+      }
       if (m.HeaderState == InHeader) f.OutFile.WriteLine(f.CurrentLine);
-      if (m.HeaderState == AfterHeader) f.OutFile.WriteLine(m.rawLine);  // whole, with its blanks
+      if (m.HeaderState == AfterHeader) f.OutFile.WriteRawLine(m.rawLine);  // whole, with its blanks
     }
   }
   if (f.InFile.Error() != 0) f.writeFailed = true;  // the mail file stays as it was
   CloseInputFile(run);
+  m.mailEncoding = m.readEncoding;
+  m.mailBom = m.readBom;
   if (f.StopFlag) return;  // what was begun is rolled back at the end of the run
   CloseOutputFile(run);
   if (f.StopFlag) return;
   if (m.HeaderState == InHeader) {
-    // The whole mail file was header: it becomes empty, by way of an
-    // empty temporary file put in its place.
+    // The whole mail file was header: it becomes empty (but for its BOM),
+    // by way of a temporary file put in its place.
     OpenTemporaryFile(run);
+    if (!f.StopFlag && m.readBom) f.OutFile.WriteBytes(kByteOrderMark);
     if (!f.StopFlag) CloseOutputFile(run);
     if (!f.StopFlag) KeepMailBase(run);
   } else if (m.HeaderState == AfterHeader) {

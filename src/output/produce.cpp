@@ -73,7 +73,15 @@ void OpenTarget(Run& run, const OutputFileEntry& entry) {
   OpenTemporaryFile(run, appendHere ? end.length : kNoAppend);
   if (f.StopFlag) return;
   f.OutFile.SetLineEnd(lineEnd);
-  if (f.PrependToMail) return;
+  // The mail file keeps its encoding (a pure ASCII one takes the run's),
+  // and a BOM stays at its very start.
+  MacroState& m = run.macros;
+  if (m.mailEncoding == FileEncoding::Undecided) m.mailEncoding = DetectFileEncoding(source, m.mailBom);
+  f.OutFile.ConvertLines(f.TextEncoding, EncodingOf(m.mailEncoding, f.TextEncoding));
+  if (f.PrependToMail) {
+    if (m.mailBom) f.OutFile.WriteBytes(kByteOrderMark);
+    return;
+  }
   if (!f.OutFile.AppendsInPlace() && !CopyMailBytes(run, source, end.length)) return;
   if (!end.endsLine) f.OutFile.PutBeforeNextText(lineEnd);  // no line of the mail is glued to the text
 }
@@ -87,7 +95,10 @@ bool CopyMailBehind(Run& run) {
     return false;
   }
   std::string line, ending;
-  while (f.InFile.ReadRawLine(line, ending)) f.OutFile.WriteLine(line);
+  for (bool first = true; f.InFile.ReadRawLine(line, ending); first = false) {
+    if (first && StartsWithBom(line)) line.erase(0, kByteOrderMark.size());  // it stands at the start already
+    f.OutFile.WriteRawLine(line);
+  }
   int error = f.InFile.Error();
   f.InFile.Close();
   if (error == 0) return true;
@@ -141,7 +152,11 @@ void ProduceOutputFiles(Run& run) {
         f.OutFile.Abandon();
         break;
       }
+      std::size_t replaced = f.OutFile.Replaced();
       CloseOutputFile(run);
+      if (replaced != 0)  // a CP437 mail file cannot hold every character of a UTF-8 run
+        WriteLine(run,
+                  std::to_string(replaced) + Local(run, " Zeichen ohne Entsprechung in CP437 durch \"?\" ersetzt"));
       if (f.MailMode != ' ') ReplaceMailFile(run);
     }
     if (!o.ContinueRun || f.StopFlag) break;

@@ -36,6 +36,10 @@ enum class EndMark {
 
 // The first line end of a file ("\r\n" when it has none), the file read
 // by the rule of TrailingRun; error gets 0 or the errno of a failed read.
+// The encoding of a file as its first line with a byte above 7F (or a
+// BOM) tells; Undecided for a pure ASCII file or one that cannot be read.
+FileEncoding DetectFileEncoding(const std::string& diskPath, bool& bom);
+
 std::string FirstLineEnd(std::string_view name, int& error);
 
 // The end of a text file by the rule of TrailingRun.
@@ -126,7 +130,16 @@ class LineWriter {
   void SetLineEnd(std::string_view ending) { lineEnd_ = ending; }
   // Bytes that go out in front of the next bytes written, if any are.
   void PutBeforeNextText(std::string_view bytes) { beforeNext_ = bytes; }
+  // Text lines written from now on are converted (until the next open);
+  // Replaced() counts the characters that became "?".
+  void ConvertLines(Encoding from, Encoding to) {
+    from_ = from;
+    to_ = to;
+  }
+  std::size_t Replaced() const { return replaced_; }
   void WriteLine(std::string_view text);
+  // A line of a file copied as it is, never converted.
+  void WriteRawLine(std::string_view text);
   void WriteBytes(std::string_view bytes);
   // Closes (new contents finished, see Replacement::Finish); 0 or the
   // first errno met since the open.
@@ -150,6 +163,8 @@ class LineWriter {
   std::string buffer_;
   std::string lineEnd_ = "\r\n";
   std::string beforeNext_;
+  Encoding from_ = Encoding::Cp437, to_ = Encoding::Cp437;
+  std::size_t replaced_ = 0;
   int error_ = 0;
 };
 

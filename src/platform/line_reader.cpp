@@ -205,6 +205,18 @@ bool LineReader::ReadLine(Str255& line) {
   return true;
 }
 
+FileEncoding DetectFileEncoding(const std::string& diskPath, bool& bom) {
+  LineReader r;
+  bom = false;
+  if (r.OpenPath(diskPath) != 0) return FileEncoding::Undecided;
+  r.DetectEncoding();
+  Str255 line;
+  while (r.Detected() == FileEncoding::Undecided && r.ReadLine(line)) {
+  }
+  bom = r.StartedWithBom();
+  return r.Detected();
+}
+
 FileEncoding LineReader::DecideAhead() {
   if (detected_ != FileEncoding::Undecided || fd_ < 0) return detected_;
   constexpr std::size_t kLineKept = 4096;  // of the deciding line, enough to decide

@@ -10,6 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace bausatz {
 namespace {
@@ -44,6 +45,8 @@ int LineWriter::Open(std::string_view name, bool append, DirectoryListings* list
   ownsFd_ = true;
   error_ = 0;
   lineEnd_ = "\r\n";
+  from_ = to_ = Encoding::Cp437;
+  replaced_ = 0;
   return 0;
 }
 
@@ -59,6 +62,8 @@ int LineWriter::OpenReplacement(const std::string& diskPath, const std::string& 
   ownsFd_ = false;  // the replacement closes it
   error_ = 0;
   lineEnd_ = "\r\n";
+  from_ = to_ = Encoding::Cp437;
+  replaced_ = 0;
   return 0;
 }
 
@@ -70,6 +75,8 @@ int LineWriter::OpenStandardOutput() {
   path_ = "-";
   error_ = 0;
   lineEnd_ = "\r\n";
+  from_ = to_ = Encoding::Cp437;
+  replaced_ = 0;
   return 0;
 }
 
@@ -101,6 +108,14 @@ void LineWriter::WriteBytes(std::string_view bytes) {
 }
 
 void LineWriter::WriteLine(std::string_view text) {
+  if (from_ != to_)
+    WriteBytes(ConvertText(text, from_, to_, &replaced_));
+  else
+    WriteBytes(text);
+  WriteBytes(lineEnd_);
+}
+
+void LineWriter::WriteRawLine(std::string_view text) {
   WriteBytes(text);
   WriteBytes(lineEnd_);
 }

@@ -1322,6 +1322,69 @@ def too_narrow_pane(c):
     check(c.read("a.txt") == crlf("Fest"), "a.txt produced")
 
 
+# The README's worked example, written straight in UTF-8 with LF line ends.
+FEST_UTF8 = """: Zwei Ausgabedateien: Name, Abkürzung, Beschreibung
+einladung.txt  e  Einladung zum Hoffest
+notiz.txt      n  Notiz für den Kalender
+
+_! e           : nur für die Einladung
+Liebe Nachbarn,
+
+_? e &3        : zwei Alternativen, die erste dreimal so oft
+am %WTG, dem %TAG1. %MON, feiern wir im Hof.
+_? e
+am %TAG1. %MON3 feiern wir im Garten.
+_! e+0 n       : in der Einladung in Spalte 0, in der Notiz ohne Spalte
+Beginn:
+Ende:
+_! e+10 n      : in der Einladung daneben, ab Spalte 10
+18 Uhr
+open end
+_! e #         : fragt immer nach
+
+Herzliche Grüße, Anna
+"""
+
+
+@case
+def readme_example_utf8(c):
+    """The worked example of the README in UTF-8: no conversion, Grüße on
+    the screen and in the file, the file in UTF-8 with LF line ends."""
+    c.write("fest.dat", FEST_UTF8.encode("utf-8"))
+    pane = c.run(["/K", "./fest.dat"])
+    screen = pane.wait_for(stored_text("SingleRight"))
+    check("Herzliche Grüße, Anna" in screen, "Grüße on the screen", screen)
+    pane.keys("Enter")
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    text = c.read("einladung.txt")
+    check(text.startswith(b"Liebe Nachbarn,\n\nam ") and text.endswith("\nHerzliche Grüße, Anna\n".encode()),
+          "einladung.txt in UTF-8 with LF: %r" % text)
+    check(b"Beginn:   18 Uhr\nEnde:     open end\n" in text, "the columns: %r" % text)
+    check(c.read("notiz.txt") == b"Beginn:\nEnde:\n18 Uhr\nopen end\n", "notiz.txt: %r" % c.read("notiz.txt"))
+
+
+@case
+def mail_wrapper_utf8(c):
+    """The mail wrapper on a UTF-8 message, without any conversion: the
+    quoted text comes back byte for byte, the answer is merged in UTF-8."""
+    wrapper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "mail", "bausatz-editor")
+    shutil.copy(wrapper, c.path("bausatz-editor"))
+    c.write("antwort.dat", "brief.txt b Antwort\n_! b #\nGuten Tag, %NAME01 – danke für „%BETREFF“!\n".encode())
+    quoted = "> 5 € – „danke“\n> Grüße\n".encode()
+    c.write("post.txt", "BAUSATZ brief\n%NAME=Jürgen Müller\n%BETREFF=Bausätze\n".encode() + quoted)
+    pane = c.run(["/?"], redirect=">/dev/null",
+                 before="PATH=$PWD:$PATH BAUSATZ_DAT=$PWD/antwort.dat BAUSATZ_EDITOR=true sh ./bausatz-editor post.txt;")
+    pane.wait_for(MENU_KEYS)
+    pane.keys("Enter")
+    screen = pane.wait_for(stored_text("SingleRight"))
+    check("Guten Tag, Jürgen – danke für „Bausätze“!" in screen, "the block on the screen", screen)
+    pane.keys("Enter")
+    pane.wait_exit()
+    check(c.read("post.txt") == quoted + "Guten Tag, Jürgen – danke für „Bausätze“!\n".encode(),
+          "post.txt holds %r" % c.read("post.txt"))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program", nargs="?")

@@ -1,0 +1,90 @@
+// Mail files keep their own encoding: a UTF-8 mail file with its BOM and
+// quoted text comes back byte for byte but for the header moved out and
+// the text merged in; a CP437 mail file gets "?" for what it cannot hold;
+// a macro file in the other encoding is converted on reading.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_run.h"
+
+namespace bausatz::testing {
+namespace {
+
+const std::string kDefinitions = "brief.txt b Brief\n_! b\nGrüße an %NAME01 – 5 €\n";
+const std::string kQuoted = "> „Hallo“ – 5 € danke\n> zweite Zeile\n";
+const std::string kMerged = "Grüße an Jürgen – 5 €\n";
+
+int RunMail(TestRun& t, const std::string& mode, const std::string& mail, std::vector<std::string> more = {}) {
+  t.dir.Write("test.dat", kDefinitions);
+  t.dir.Write("mail.txt", mail);
+  std::vector<std::string> args = {"/K", mode + t.dir.File("mail.txt"), t.dir.File("test.dat")};
+  args.insert(args.end(), more.begin(), more.end());
+  return t.Start(args);
+}
+
+TEST(Utf8Mail, QuotedTextStaysByteForByteAndTheMergeIsUtf8) {
+  const std::string header = "BAUSATZ brief\n%NAME=Jürgen Müller\n";
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* what;
+    std::string mode;
+    bool prepend;
+    std::string mail;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"Y", "/Y:", false, header + kQuoted, kQuoted + kMerged},
+      {"Y /V", "/Y:", true, header + kQuoted, kMerged + kQuoted},
+      {"Y with BOM", "/Y:", false, bom + header + kQuoted, bom + kQuoted + kMerged},
+      {"Y /V with BOM", "/Y:", true, bom + header + kQuoted, bom + kMerged + kQuoted},
+      {"Z", "/Z:", false, kQuoted, kQuoted + kMerged},
+      {"Z /V", "/Z:", true, kQuoted, kMerged + kQuoted},
+      {"Z with BOM", "/Z:", false, bom + kQuoted, bom + kQuoted + kMerged},
+      {"Z /V with BOM", "/Z:", true, bom + kQuoted, bom + kMerged + kQuoted},
+  };
+  for (const Case& c : cases) {
+    TestRun t;
+    t.dir.Write("bausatz.MAK", header);  // for mode Z; mode Y writes its own
+    std::vector<std::string> more;
+    if (c.prepend) more.push_back("/V");
+    EXPECT_EQ(RunMail(t, c.mode, c.mail, more), 0) << c.what;
+    EXPECT_EQ(t.dir.Read("mail.txt"), c.after) << c.what;
+  }
+}
+
+TEST(Utf8Mail, TheMacroFileTakesTheMailFilesEncoding) {
+  TestRun t;
+  EXPECT_EQ(RunMail(t, "/X:",
+                    "\xEF\xBB\xBF"
+                    "BAUSATZ brief\n%NAME=Jürgen Müller\nText\n"),
+            0);
+  EXPECT_EQ(t.dir.Read("bausatz.MAK"),
+            "\xEF\xBB\xBF"
+            "BAUSATZ brief\r\n%NAME=Jürgen Müller\r\n");
+}
+
+TEST(Utf8Mail, ACp437MacroFileIsConvertedOnReading) {
+  TestRun t;
+  t.dir.Write("bausatz.MAK", "BAUSATZ brief\r\n%NAME=J\x81rgen M\x81ller\r\n");
+  EXPECT_EQ(RunMail(t, "/Z:", kQuoted), 0);
+  EXPECT_EQ(t.dir.Read("mail.txt"), kQuoted + kMerged);
+}
+
+TEST(Utf8Mail, ACp437MailFileGetsQuestionMarksAndTheRunSaysHowMany) {
+  TestRun t;
+  t.dir.Write("bausatz.MAK", "BAUSATZ brief\r\n%NAME=J\x81rgen\r\n");
+  const std::string mail =
+      "> Gr\x81\xE1"
+      "e\r\n";
+  EXPECT_EQ(RunMail(t, "/Z:", mail), 0);
+  EXPECT_EQ(t.dir.Read("mail.txt"), mail +
+                                        "Gr\x81\xE1"
+                                        "e an J\x81rgen ? 5 ?\r\n");
+  EXPECT_NE(t.Screen().find("2 Zeichen ohne Entsprechung in CP437 durch \"?\" ersetzt"), std::string::npos)
+      << t.Screen();
+}
+
+}  // namespace
+}  // namespace bausatz::testing
