@@ -19,10 +19,15 @@ void ShowMenuItem(Run& run, std::string_view text) {
   }
   // Room for the text with a blank on either side, and nothing beyond; on
   // a narrow screen an item that does not fit ends in "»" in the last column.
-  std::string item = " " + std::string(text.substr(0, 77)) + " ";
+  const Encoding e = run.frame.TextEncoding;
+  std::string item = " " + std::string(text.substr(0, CutToWidth(e, text, 77))) + " ";
   const std::size_t room = static_cast<std::size_t>(run.console.Columns() - 1);
-  const bool cut = item.size() > room;
-  if (cut) item.resize(room);
+  const bool cut = DisplayWidth(e, item) > room;
+  if (cut) {
+    std::size_t width = 0;
+    item.resize(CutToWidth(e, item, room, &width));
+    item.append(room - width, ' ');  // a wide character cut in half: a blank instead
+  }
   WriteText(run, item);
   RestoreTextAttr(run);
   if (cut)

@@ -1072,6 +1072,26 @@ def signal_keeps_files(c):
             pane.close()
 
 
+
+@case
+def no_control_sequences_utf8(c):
+    """A UTF-8 run: the C1 controls U+0080..U+009F (CSI as C2 9B among
+    them) and bytes that are no UTF-8, in text lines, the header line's
+    description and typed text, reach the terminal only as the replacement
+    glyph; the file keeps them as they were."""
+    c1 = "".join(chr(cp) for cp in range(0x80, 0xA0)).encode("utf-8")
+    lines = [b"Gr\xc3\xbc\xc3\x9fe " + c1[:32], b"x" + c1[32:] + b"y", b"\xff\xfe \xc2\x9b[31m rot"]
+    c.write("bausatz.DAT", b"t.txt t Beschreibung " + c1[:8] + b"\n_! #\n" + b"".join(l + b"\n" for l in lines))
+    run = PtyRun(c, ["/K"])
+    run.wait_for(stored_text("SingleRight"))
+    check("Grüße " + "\ufffd" * 16 in run.shown(), "the C1 controls as replacement glyphs", run.shown())
+    run.type(b"d")
+    run.wait_for(stored_text("OwnTextPrompt"))
+    run.type(b"a\xc2\x9b" + b"b\xc2\x85" + "€".encode() + b"\r\r")
+    check(run.finish() == 0, "the run ends with 0", run.shown())
+    check(stray_controls(run.raw) == [], "stray controls: %s" % stray_controls(run.raw), run.raw.decode("utf-8", "replace"))
+    check(c.read("t.txt") == "ab€\n".encode(), "typed C1 controls are no text: %r" % c.read("t.txt"))
+
 @case
 def mail_round_trip(c):
     c.definitions("a.txt a Angebot", "b.txt b Brief",
