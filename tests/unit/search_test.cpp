@@ -5,6 +5,7 @@
 // expanded line and groups with typed lines.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,7 +74,8 @@ TEST(SearchBlocks, TheWholeGroupWalkFindsWhatThePlainReadingFinds) {
   std::mt19937 random(5);
   for (int round = 0; round < 60; ++round) {
     const bool expand = round % 3 == 0;  // some groups hold an expanded line
-    DefinitionRead r(Alternatives(random, 1 + static_cast<int>(random() % 40), expand));
+    auto read = std::make_unique<DefinitionRead>(Alternatives(random, 1 + static_cast<int>(random() % 40), expand));
+    DefinitionRead& r = *read;  // large: on the heap
     ASSERT_FALSE(r.run.frame.StopFlag) << round;
     OutputFileEntry& e = *r.run.store.OutputFileList;
     r.run.output.currentFile = &e;
