@@ -1,6 +1,7 @@
 // The reading loop of the definition file, the token scanner, the look-up
 // of output files and the header lines.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -9,6 +10,22 @@
 #include "texts/stored_texts.h"
 
 namespace bausatz {
+namespace {
+
+// Eight bytes at a time: most lines of a large file are plain ASCII.
+bool HasByteAbove7F(std::string_view s) {
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    if (word & 0x8080808080808080ULL) return true;
+  }
+  for (; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return true;
+  return false;
+}
+
+}  // namespace
 
 bool NextToken(Run& run) {
   DefinitionState& d = run.definitions;
@@ -236,8 +253,7 @@ void ReadDefinitionFile(Run& run) {
     const bool deciding = f.InFile.Detected() == FileEncoding::Undecided;
     const Encoding cut = deciding ? Encoding::Utf8 : f.CurrentLine.encoding();
     std::string_view line = whole.substr(0, CutToChars(cut, whole, Str255::kCapacity));
-    if (deciding &&
-        std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    if (deciding && HasByteAbove7F(line)) {
       FileEncoding found = DecideEncoding(line);
       if (found != FileEncoding::Utf8) line = whole.substr(0, std::min(whole.size(), Str255::kCapacity));
       f.InFile.NoteDecision(found, {});

@@ -85,7 +85,7 @@ std::size_t CharCount(Encoding e, std::string_view s) {
 }
 
 std::size_t CutToChars(Encoding e, std::string_view s, std::size_t chars) {
-  if (e == Encoding::Cp437) return std::min(s.size(), chars);
+  if (e == Encoding::Cp437 || s.size() <= chars) return std::min(s.size(), chars);  // a character takes a byte or more
   std::size_t i = 0;
   for (std::size_t n = 0; n < chars && i < s.size(); ++n) i += CharAt(e, s, i).length;
   return i;
