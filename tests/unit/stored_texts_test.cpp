@@ -266,6 +266,14 @@ TEST(FrameHelp, EachHelpTextFitsAndEveryLineFitsTheScreen) {
   }
 }
 
+TEST(FrameHelp, NamesEveryOptionOfTheCommandLine) {
+  std::string help = Utf(Decoded(texts::kHelpFirst, texts::kHelpFirstKey)) + "\r\n" +
+                     Utf(Decoded(texts::kHelpSecond, texts::kHelpSecondKey));
+  for (const char* option :
+       {"/A ", "/B ", "/K ", "/M ", "/P ", "/S ", "/U ", "/V ", "/W ", "/? ", "/H ", "/X:", "/Y:", "/Z:"})
+    EXPECT_NE(help.find(option), std::string::npos) << option << "\n" << help;
+}
+
 TEST(FrameHelp, GoesToStandardOutputAndNotToTheScreen) {
   Bare b;
   ::testing::internal::CaptureStdout();
