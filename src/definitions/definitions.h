@@ -38,6 +38,7 @@ struct DefinitionState {
   std::uint16_t DefaultWeight = 1;
   std::uint8_t DefaultColumn = NoColumn;
   std::vector<ProtectedFile> protectedFiles;  // noted when the reading starts
+  std::vector<OutputFileEntry*> receivers;    // the files the current section's lines go to
 };
 
 void ReadDefinitionFile(Run& run);
@@ -52,6 +53,9 @@ void NoteProtectedFiles(Run& run);
 bool RefuseProtectedFile(Run& run, std::string_view typed, std::string_view name);
 void HandleHeaderLine(Run& run);
 void HandleMarkerLine(Run& run, SectionKind kind);
+// A marker line that names no file and sets only defaults (mode, weight,
+// column): what HandleMarkerLine makes of it, given its values.
+void HandleDefaultsMarker(Run& run, SectionKind kind, char mode, std::uint16_t weight, std::uint8_t column);
 // A text line of the current section, a view into the definition file's
 // buffer; percent: whether it holds a "%".
 void HandleTextLine(Run& run, std::string_view line, bool percent);

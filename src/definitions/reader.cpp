@@ -142,62 +142,109 @@ bool MayBeMarker(std::string_view line) {
   return first != std::string_view::npos && line[first] == '_';
 }
 
+// A marker line of the common form: "_!", "_?" or "_%" with defaults only
+// ("*", "#", "&n", "+n", "+"; a token that begins with ":" ends the line),
+// taken from the view, without copying the line and its tokens. False for
+// every other line (one that names a file, a value out of range, a long
+// token, no output file yet): it then takes the general way.
+bool HandleDefaultsMarkerLine(Run& run, std::string_view line) {
+  std::size_t at = line.find_first_not_of(' ') + 1;  // behind the "_"
+  if (at >= line.size() || run.store.OutputFileList == nullptr) return false;
+  SectionKind kind;
+  switch (line[at]) {
+    case '!': kind = SectionKind::Block; break;
+    case '?': kind = SectionKind::Alternative; break;
+    case '%': kind = SectionKind::Skipped; break;
+    default: return false;
+  }
+  if (++at < line.size() && line[at] != ' ') return false;
+  char mode = ' ';
+  std::uint16_t weight = 1;
+  std::uint8_t column = NoColumn;
+  while (kind != SectionKind::Skipped) {
+    while (at < line.size() && line[at] == ' ') ++at;
+    if (at >= line.size() || line[at] == ':') break;
+    std::size_t end = std::min(line.find(' ', at), line.size());
+    const std::string_view token = line.substr(at, end - at);
+    at = end;
+    if (token == "*" || token == "#") {
+      mode = token[0];
+      continue;
+    }
+    if ((token[0] != '&' && token[0] != '+') || token.size() > 6) return false;
+    std::uint32_t value = 0;
+    for (char c : token.substr(1)) {
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    if (token[0] == '&') {
+      if (token.size() == 1 || value < 1 || value > 65530) return false;
+      weight = static_cast<std::uint16_t>(value);
+    } else if (token.size() == 1) {
+      column = FollowOnColumn;
+    } else {
+      if (value > 250) return false;
+      column = static_cast<std::uint8_t>(value);
+    }
+  }
+  HandleDefaultsMarker(run, kind, mode, weight, column);
+  return true;
+}
+
 }  // namespace
 
 namespace {
 
-// The definition file's bytes, read once into one buffer of the arena
-// charged to the budget, a BOM at the start taken off. A file that grows
-// while it is read is taken as it was when opened; one that shrinks, as
-// far as it still reaches.
+// The definition file's bytes, once: a large regular file mapped under a
+// lease where the kernel grants one, else read into one buffer of the
+// arena; both are charged to the budget alike. A BOM at the start is taken off. A file
+// that grows while it is read is taken as it was when opened; one that
+// shrinks before it is held, as far as it still reaches.
 std::string_view LoadDefinitionFile(Run& run, bool& bom) {
   LineReader& in = run.frame.InFile;
   StoreState& s = run.store;
   std::uint64_t size = in.RegularSize();
-  char* buffer = nullptr;
+  const char* text = nullptr;
   std::uint64_t length = 0;
   if (size > 0) {
     if (size >= LineRef::kHeapTextBase) EnsureMemory(run, std::numeric_limits<std::uint64_t>::max());
     EnsureMemory(run, size);
-    buffer = static_cast<char*>(s.arena.AllocateBuffer(static_cast<std::size_t>(size)));
-    length = in.ReadBytes(buffer, size);
+    std::size_t mapped = static_cast<std::size_t>(size);
+    if (size > Arena::kLargeBuffer) text = s.mappedFile.Map(in.Fd(), mapped);
+    if (text != nullptr) {
+      s.arena.ChargeLargeBuffer(static_cast<std::size_t>(size));
+      length = mapped;
+    } else {
+      char* buffer = static_cast<char*>(s.arena.AllocateBuffer(static_cast<std::size_t>(size)));
+      length = in.ReadBytes(buffer, size);
+      text = buffer;
+    }
   } else {
     std::string bytes = in.ReadRest();
     if (bytes.size() >= LineRef::kHeapTextBase) EnsureMemory(run, std::numeric_limits<std::uint64_t>::max());
     EnsureMemory(run, bytes.size());
-    buffer = static_cast<char*>(s.arena.AllocateBuffer(bytes.size()));
+    char* buffer = static_cast<char*>(s.arena.AllocateBuffer(bytes.size()));
     std::memcpy(buffer, bytes.data(), bytes.size());
+    text = buffer;
     length = bytes.size();
   }
-  s.fileText = buffer;
+  s.fileText = text;
   s.fileSize = length;
-  std::string_view text(buffer, static_cast<std::size_t>(length));
-  bom = StartsWithBom(text);
-  if (bom) text.remove_prefix(kByteOrderMark.size());
-  return text;
-}
-
-// The encoding the first line with a byte above 7F gives, looked at as a
-// look ahead does (Undecided when there is none before the first 1A).
-FileEncoding DecisionAhead(std::string_view text) {
-  constexpr std::size_t kLineKept = 4096;  // of the deciding line, enough to decide
-  std::size_t end = std::min(text.find('\x1A'), text.size());
-  std::size_t high = 0;
-  while (high < end && static_cast<unsigned char>(text[high]) < 0x80) ++high;
-  if (high == end) return FileEncoding::Undecided;
-  std::size_t start = text.find_last_of("\r\n", high);
-  start = start == std::string_view::npos ? 0 : start + 1;
-  std::size_t stop = std::min(text.find_first_of("\r\n\x1A", high), end);
-  return DecideEncoding(text.substr(start, std::min(stop - start, kLineKept)));
+  std::string_view view(text, static_cast<std::size_t>(length));
+  bom = StartsWithBom(view);
+  if (bom) view.remove_prefix(kByteOrderMark.size());
+  return view;
 }
 
 // One line of the file, cut to 255 characters; percent: whether it holds a "%".
 void HandleLine(Run& run, std::string_view line, bool percent) {
   DefinitionState& d = run.definitions;
-  if (d.CurrentSection != SectionKind::Header && !MayBeMarker(line)) {
+  const bool mayBeMarker = MayBeMarker(line);
+  if (d.CurrentSection != SectionKind::Header && !mayBeMarker) {
     HandleTextLine(run, line, percent);  // no marker: its first token need not be scanned
     return;
   }
+  if (mayBeMarker && HandleDefaultsMarkerLine(run, line)) return;
   run.frame.CurrentLine = line;
   d.TokenPos = 1;
   SectionKind kind;
@@ -232,7 +279,7 @@ void ReadDefinitionFile(Run& run) {
   NoteProtectedFiles(run);
   bool bom = false;
   std::string_view text = LoadDefinitionFile(run, bom);
-  f.InFile.NoteWholeFile(bom, DecisionAhead(text));
+  f.InFile.NoteWholeFile(bom, text);
   if (text.empty() || text[0] == '\x1A') {
     CloseInputFile(run);
     ReportError(run, -1, "Die Definitionsdatei ist leer!");
@@ -247,13 +294,13 @@ void ReadDefinitionFile(Run& run) {
   const char* const end = p + text.size();
   bool firstLine = true;
   while (!f.StopFlag && p < end) {
-    bool percent = false;
-    const char* lineEnd = FindLineEnd(p, end, percent);
+    bool percent = false, high = false;
+    const char* lineEnd = FindLineEnd(p, end, percent, high);
     const std::string_view whole(p, static_cast<std::size_t>(lineEnd - p));
     const bool deciding = f.InFile.Detected() == FileEncoding::Undecided;
     const Encoding cut = deciding ? Encoding::Utf8 : f.CurrentLine.encoding();
     std::string_view line = whole.substr(0, CutToChars(cut, whole, Str255::kCapacity));
-    if (deciding && HasByteAbove7F(line)) {
+    if (deciding && high && HasByteAbove7F(line)) {
       FileEncoding found = DecideEncoding(line);
       if (found != FileEncoding::Utf8) line = whole.substr(0, std::min(whole.size(), Str255::kCapacity));
       f.InFile.NoteDecision(found, {});

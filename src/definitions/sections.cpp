@@ -88,6 +88,32 @@ bool ReadFileReference(Run& run) {
 
 }  // namespace
 
+namespace {
+
+// The section begins: every selected file gets a new block (of a group of
+// its own, or the next alternative of the open group) with the section's
+// defaults and its own overrides, and takes the section's lines.
+void OpenSection(Run& run, SectionKind kind) {
+  DefinitionState& d = run.definitions;
+  d.CurrentSection = kind;
+  d.receivers.clear();
+  if (kind == SectionKind::Skipped) return;
+  for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
+    if (!e->selected) continue;
+    if (kind == SectionKind::Block) {
+      AppendBlock(run, *e, true);
+      e->alternativesOpen = 0;
+    } else {
+      AppendBlock(run, *e, e->alternativesOpen == 0);
+      e->alternativesOpen = 1;
+    }
+    ApplyBlockDefaults(run, *e, e->blocks.back());
+    d.receivers.push_back(e);
+  }
+}
+
+}  // namespace
+
 void HandleMarkerLine(Run& run, SectionKind kind) {
   DefinitionState& d = run.definitions;
   if (run.store.OutputFileList == nullptr) {
@@ -119,34 +145,44 @@ void HandleMarkerLine(Run& run, SectionKind kind) {
     if (!fileNamed && !run.frame.StopFlag) SetAllSelected(run, 1, false);
   }
   if (run.frame.StopFlag) return;
-  d.CurrentSection = kind;
-  for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
-    if (!e->selected) continue;
-    if (kind == SectionKind::Block) {
-      AppendBlock(run, *e, true);
-      e->alternativesOpen = 0;
-      ApplyBlockDefaults(run, *e, e->blocks.back());
-    } else if (kind == SectionKind::Alternative) {
-      AppendBlock(run, *e, e->alternativesOpen == 0);
-      e->alternativesOpen = 1;
-      ApplyBlockDefaults(run, *e, e->blocks.back());
-    }
+  OpenSection(run, kind);
+}
+
+void HandleDefaultsMarker(Run& run, SectionKind kind, char mode, std::uint16_t weight, std::uint8_t column) {
+  DefinitionState& d = run.definitions;
+  if (kind != SectionKind::Skipped) {
+    d.DefaultMode = mode;
+    d.DefaultWeight = weight;
+    d.DefaultColumn = column;
+    SetAllSelected(run, 1, true);
   }
+  OpenSection(run, kind);
 }
 
 void HandleTextLine(Run& run, std::string_view line, bool percent) {
-  if (run.definitions.CurrentSection == SectionKind::Skipped) return;
+  DefinitionState& d = run.definitions;
+  if (d.CurrentSection == SectionKind::Skipped || d.receivers.empty()) return;
   // Only a line with a "%" is copied and expanded; a line the expansion
   // leaves as it was is kept where it lies in the file.
-  LineRef text = FileLine(run, line);
+  const std::uint64_t offset = static_cast<std::uint64_t>(line.data() - run.store.fileText);
+  std::uint64_t address = offset;
+  std::size_t length = line.size();
   if (percent && run.frame.ExpandPlaceholders) {
     Str255& current = run.frame.CurrentLine;
     current = line;
     ExpandLine(run);
-    if (current.view() != line) text = StoreText(run, current);
+    if (current.view() != line) {
+      LineRef stored = StoreText(run, current);
+      address = stored.address();
+      length = stored.length();
+    }
   }
-  for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next)
-    if (e->selected && e->blocks.size() != 0) AppendBlockLine(run, *e, text);
+  const LineRef text(address, length);
+  if (address < LineRef::kHeapTextBase) run.store.lastTextKept = false;  // a file line was stored last
+  for (OutputFileEntry* e : d.receivers) {
+    e->lines.PushBack(run, text);
+    e->readLines = e->lines.size();
+  }
 }
 
 }  // namespace bausatz

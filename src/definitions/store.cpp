@@ -79,10 +79,6 @@ void AppendLine(Run& run, TextLine*& head, TextLine*& tail, std::string_view tex
   tail->text = last;
 }
 
-LineRef FileLine(const Run& run, std::string_view line) {
-  return LineRef(static_cast<std::uint64_t>(line.data() - run.store.fileText), line.size());
-}
-
 LineRef StoreText(Run& run, std::string_view text) {
   StoreState& s = run.store;
   static_assert(Str255::kBytes < LineRef::kLengthLimit);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/arena.h"
+#include "platform/leased_file.h"
 
 namespace bausatz {
 
@@ -137,12 +138,23 @@ class SegmentedArray {
   const T& back() const { return *Address(size_ - 1); }
   T& back() { return *Address(size_ - 1); }
   void PushBack(Run& run, const T& value) {
-    if (size_ == table_.capacity) AddSegment(run, table_, sizeof(T));
-    std::memcpy(static_cast<void*>(Address(size_)), &value, sizeof(T));
+    if (next_ == limit_) NextSegment(run);
+    std::memcpy(static_cast<void*>(next_), &value, sizeof(T));
+    ++next_;
     ++size_;
   }
 
  private:
+  // The place of element size_ and the end of its segment: the appends
+  // then go on without locating every element anew.
+  void NextSegment(Run& run) {
+    if (size_ == table_.capacity) AddSegment(run, table_, sizeof(T));
+    std::uint64_t segment, offset;
+    SegmentTable::Locate(size_, segment, offset);
+    std::uint64_t length = segment < 12 ? std::uint64_t{16} << segment : 65536;
+    next_ = reinterpret_cast<T*>(table_.segments[segment]) + offset;
+    limit_ = reinterpret_cast<T*>(table_.segments[segment]) + length;
+  }
   T* Address(std::uint64_t i) const {
     std::uint64_t segment, offset;
     SegmentTable::Locate(i, segment, offset);
@@ -150,6 +162,8 @@ class SegmentedArray {
   }
   SegmentTable table_;
   std::uint64_t size_ = 0;
+  T* next_ = nullptr;
+  T* limit_ = nullptr;
 };
 
 // Lines typed by the user in place of a block's lines: positions in the
@@ -186,7 +200,9 @@ struct StoreState {
   OutputFileEntry* OutputFileList = nullptr;
   HeapString* LastStoredText = nullptr;  // null until the first heap string of a list is stored
 
-  // The definition file's bytes, read once.
+  // The definition file's bytes, read once into the arena or mapped under
+  // a lease (declared after the arena: given back before it).
+  LeasedFile mappedFile;
   const char* fileText = nullptr;
   std::uint64_t fileSize = 0;
   // Text chunks for lines not in the file.
@@ -209,8 +225,6 @@ void NewTextLine(Run& run, TextLine*& link);
 // Appends a heap string to a list, shared with the text stored last when equal.
 void AppendLine(Run& run, TextLine*& head, TextLine*& tail, std::string_view text);
 
-// A line of the definition file as it lies in the buffer.
-LineRef FileLine(const Run& run, std::string_view line);
 // A text that is not in the file (a line's bytes at most), put into a text
 // chunk, or shared with the line text stored last when equal to it.
 LineRef StoreText(Run& run, std::string_view text);

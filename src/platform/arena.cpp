@@ -66,7 +66,7 @@ void* Arena::AllocateApart(std::size_t size, bool populate) {
 }
 
 void* Arena::AllocateBuffer(std::size_t size) {
-  return size > kBlockSize / 4 ? AllocateApart(size, false) : Allocate(size, 64);
+  return size > kLargeBuffer ? AllocateApart(size, false) : Allocate(size, 64);
 }
 
 void* Arena::AllocateInNewBlock(std::size_t size, std::size_t align) {

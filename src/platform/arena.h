@@ -40,9 +40,14 @@ class Arena {
   void LeaveToProcessEnd() { blocks_.clear(); }
 
   // A buffer that the caller fills at once (a file read into it): a large
-  // one is mapped apart and its pages are not touched beforehand, so that
-  // they are cleared and filled in one go as the data arrives.
+  // one (more than kLargeBuffer bytes) is mapped apart and its pages are
+  // not touched beforehand, so that they are cleared and filled in one go
+  // as the data arrives.
+  static constexpr std::size_t kLargeBuffer = kBlockSize / 4;
   void* AllocateBuffer(std::size_t size);
+  // Counts a large buffer that the store holds outside the arena (a file
+  // mapped instead of read) as handed out, as AllocateBuffer would.
+  void ChargeLargeBuffer(std::size_t size) { used_ += size; }
 
   template <typename T>
   T* New() {

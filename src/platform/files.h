@@ -64,6 +64,7 @@ class LineReader {
   int OpenPath(const std::string& diskPath, EndMark mark = EndMark::First);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
   // No line left: the physical end or the end mark.
   bool AtEnd();
   // The next line cut to 255 characters; the rest of a longer line is
@@ -93,9 +94,11 @@ class LineReader {
   // The rest of the file, however long (a pipe, or a file of unknown size).
   std::string ReadRest();
   // For a file read whole by the caller instead of by lines: what the
-  // reading found at its start (a BOM), the encoding the look ahead would
-  // decide, and later the decision and the first line end the lines gave.
-  void NoteWholeFile(bool bom, FileEncoding ahead);
+  // reading found at its start (a BOM) and its text, which the look ahead
+  // reads (only when it is asked for; the text must stay as long as the
+  // reader is used), and later the decision and the first line end the
+  // lines gave.
+  void NoteWholeFile(bool bom, std::string_view text);
   void NoteDecision(FileEncoding found, std::string_view firstEnding);
   // errno of a failed read, 0 when none.
   int Error() const { return error_; }
@@ -118,8 +121,8 @@ class LineReader {
   bool bom_ = false;
   FileEncoding detected_ = FileEncoding::Undecided;
   std::string firstEnding_;
-  bool whole_ = false;  // read whole by the caller: the look ahead is ahead_
-  FileEncoding ahead_ = FileEncoding::Undecided;
+  bool whole_ = false;  // read whole by the caller: the look ahead reads wholeText_
+  std::string_view wholeText_;
 };
 
 class LineWriter {
@@ -161,6 +164,7 @@ class LineWriter {
   // Closes without caring for errors; new contents are rolled back.
   void Abandon();
   bool IsOpen() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
   // After Close: the new contents, ready for their commit.
   Replacement TakeReplacement() { return std::move(replacement_); }
   bool AppendsInPlace() const { return replacement_.AppendsInPlace(); }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/line_scan.h"
 
 namespace bausatz {
 namespace {
@@ -81,7 +82,7 @@ int LineReader::OpenPath(const std::string& diskPath, EndMark mark) {
   error_ = 0;
   detect_ = false;
   whole_ = false;
-  ahead_ = FileEncoding::Undecided;
+  wholeText_ = {};
   started_ = false;
   bom_ = false;
   detected_ = FileEncoding::Undecided;
@@ -240,11 +241,11 @@ bool LineReader::ReadLine(Str255& line) {
   return true;
 }
 
-void LineReader::NoteWholeFile(bool bom, FileEncoding ahead) {
+void LineReader::NoteWholeFile(bool bom, std::string_view text) {
   whole_ = true;
   bom_ = bom;
   if (bom) detected_ = FileEncoding::Utf8;
-  ahead_ = ahead;
+  wholeText_ = text;
 }
 
 void LineReader::NoteDecision(FileEncoding found, std::string_view firstEnding) {
@@ -264,8 +265,25 @@ FileEncoding DetectFileEncoding(const std::string& diskPath, bool& bom) {
   return r.Detected();
 }
 
+namespace {
+
+// The encoding the first line with a byte above 7F gives (Undecided when
+// there is none before the first 1A).
+FileEncoding DecisionAhead(std::string_view text) {
+  constexpr std::size_t kLineKept = 4096;  // of the deciding line, enough to decide
+  const char* found = FindHighBeforeEndMark(text.data(), text.data() + text.size());
+  if (found == nullptr) return FileEncoding::Undecided;
+  std::size_t high = static_cast<std::size_t>(found - text.data());
+  std::size_t start = text.find_last_of("\r\n", high);
+  start = start == std::string_view::npos ? 0 : start + 1;
+  std::size_t stop = std::min(text.find_first_of("\r\n\x1A", high), text.size());
+  return DecideEncoding(text.substr(start, std::min(stop - start, kLineKept)));
+}
+
+}  // namespace
+
 FileEncoding LineReader::DecideAhead() {
-  if (whole_ && detected_ == FileEncoding::Undecided) detected_ = ahead_;
+  if (whole_ && detected_ == FileEncoding::Undecided) detected_ = DecisionAhead(wholeText_);
   if (detected_ != FileEncoding::Undecided || fd_ < 0) return detected_;
   constexpr std::size_t kLineKept = 4096;  // of the deciding line, enough to decide
   std::string line;                        // the line being looked at

@@ -488,6 +488,26 @@ def browse(c):
 
 
 @case
+def definition_changed_while_waiting(c):
+    # A large definition file is held by the run, not copied: an editor
+    # that truncates and rewrites it in place while the run waits at the
+    # browse screen changes nothing of what the run read.
+    fixed = ["Zeile %05d des festen Blocks" % i for i in range(12000)]
+    c.definitions(*(BROWSE_FILE + ("_!",) + tuple(fixed)))
+    check(os.path.getsize(c.path("bausatz.DAT")) > 300000, "a file large enough to be mapped")
+    pane = c.run(["/K"])
+    pane.wait_for(BROWSE_LAST)
+    pane.wait_highlight(list(ANNA))
+    os.truncate(c.path("bausatz.DAT"), 0)
+    with open(c.path("bausatz.DAT"), "wb") as f:
+        f.write(b"brief.txt\r\n_!\r\nganz anders\r\n")
+    pane.keys("Enter")
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(c.read("brief.txt") == crlf(*(ANNA + tuple(fixed))), "brief.txt holds what was read")
+
+
+@case
 def browse_auto(c):
     c.definitions(*BROWSE_FILE)
     pane = c.run(["/A"])

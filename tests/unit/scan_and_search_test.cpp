@@ -18,7 +18,7 @@ std::string RandomBytes(std::mt19937& random, std::size_t size, const std::strin
   return s;
 }
 
-TEST(LineScan, FindsTheFirstLineEndOrEndMarkAndAPercentBeforeIt) {
+TEST(LineScan, FindsTheFirstLineEndOrEndMarkAndAPercentOrHighByteBeforeIt) {
   std::mt19937 random(7);
   const std::string alphabet = std::string("abc%\r\n\x1A\x84 ") + std::string(1, '\0') + std::string(20, 'x');
   for (int round = 0; round < 3000; ++round) {
@@ -26,12 +26,18 @@ TEST(LineScan, FindsTheFirstLineEndOrEndMarkAndAPercentBeforeIt) {
     for (std::size_t from = 0; from <= bytes.size(); ++from) {
       const char* begin = bytes.data() + from;
       const char* end = bytes.data() + bytes.size();
-      bool percent = true;
-      const char* found = FindLineEnd(begin, end, percent);
+      bool percent = true, high = true;
+      const char* found = FindLineEnd(begin, end, percent, high);
       std::size_t want = bytes.find_first_of(std::string("\r\n\x1A"), from);
       if (want == std::string::npos) want = bytes.size();
       ASSERT_EQ(static_cast<std::size_t>(found - bytes.data()), want) << round << " " << from;
-      ASSERT_EQ(percent, bytes.substr(from, want - from).find('%') != std::string::npos) << round << " " << from;
+      const std::string before = bytes.substr(from, want - from);
+      ASSERT_EQ(percent, before.find('%') != std::string::npos) << round << " " << from;
+      ASSERT_EQ(high, before.find('\x84') != std::string::npos) << round << " " << from;
+      std::size_t stop = std::min(bytes.find('\x1A', from), bytes.size());
+      std::size_t highAt = bytes.substr(from, stop - from).find('\x84');
+      const char* ahead = FindHighBeforeEndMark(begin, end);
+      ASSERT_EQ(ahead, highAt == std::string::npos ? nullptr : begin + highAt) << round << " " << from;
     }
   }
 }

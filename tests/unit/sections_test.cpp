@@ -4,7 +4,9 @@
 // parameters.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "frame/run.h"
 #include "support/definition_read.h"
@@ -76,6 +78,34 @@ TEST(DefinitionSections, MarkerLinesBuildGroupsAndBlocksWithTheirParameters) {
     EXPECT_EQ(r.Messages(), "") << c.sections;
     EXPECT_FALSE(r.run.frame.StopFlag) << c.sections;
     EXPECT_EQ(DumpStore(r.run), c.dump) << c.sections;
+  }
+}
+
+// A marker line that sets only defaults is read by a shortcut; naming
+// every output file sends the same line the general way. Both must build
+// the same store and give the same reports, for values in and out of
+// range, comments and odd tokens.
+TEST(DefinitionSections, DefaultsOnlyMarkersAgreeWithTheGeneralWay) {
+  const std::vector<std::string> tokens = {"*",   "#",  "&1",         "&2",        "&007", "&65530", "&65531",
+                                           "&0",  "&",  "&2x",        "+",         "+0",   "+250",   "+251",
+                                           "+03", "+x", ":kommentar", "&99999999", "*#",   "\t&2",   "&1234567"};
+  const std::string markers[] = {"_!", "_?", "_%"};
+  std::mt19937 random(5);
+  for (int round = 0; round < 400; ++round) {
+    std::string marker = markers[random() % 3];
+    std::size_t count = random() % 4;
+    for (std::size_t i = 0; i < count; ++i)
+      marker += std::string(1 + random() % 2, ' ') + tokens[random() % tokens.size()];
+    if (random() % 4 == 0) marker = "  " + marker + " ";
+    const std::string sections = "_? &3\r\neins\r\n" + marker + "\r\nzwei\r\n" + marker + "\r\ndrei\r\n";
+    DefinitionRead shortcut(kHeader + sections);
+    std::string named = sections;
+    for (std::size_t at = 0; (at = named.find(marker + "\r\n", at)) != std::string::npos; at += marker.size() + 5)
+      named.replace(at, marker.size(), marker + " a b");
+    DefinitionRead general(kHeader + named);
+    ASSERT_EQ(DumpStore(shortcut.run), DumpStore(general.run)) << marker;
+    ASSERT_EQ(shortcut.Messages(), general.Messages()) << marker;
+    ASSERT_EQ(shortcut.halted, general.halted) << marker;
   }
 }
 
@@ -193,6 +223,19 @@ TEST(DefinitionSections, LinesOfTheFileAreNotCopiedAndExpandedOnesOnce) {
   const std::string longLines = std::string(200, 'a') + "\r\n" + std::string(250, 'b') + "\r\n";
   EXPECT_EQ(used(shortLines), used(longLines));
   EXPECT_EQ(used("x\r\nx\r\n"), used("x\r\ny\r\n"));
+  // A large file is mapped rather than read where a lease holds it; the
+  // store and the figures are the same either way.
+  std::string large = kHeader + "_? &2\r\n%JAH\r\n";
+  for (int i = 0; i < 30000; ++i) large += "Zeile " + std::to_string(i) + " der langen Datei\r\n";
+  large += "_? +3\r\nletzte\r\n";
+  DefinitionRead mapped(large, true, 1u << 22);
+  DefinitionRead read(large, true, 1u << 22, "def.dat", true);
+  EXPECT_FALSE(mapped.halted || read.halted);
+  const std::string maps = FileBytes("/proc/self/maps");
+  EXPECT_NE(maps.find(mapped.dir.File("def.dat")), std::string::npos);
+  EXPECT_EQ(maps.find(read.dir.File("def.dat")), std::string::npos);
+  EXPECT_EQ(DumpStore(mapped.run), DumpStore(read.run));
+  EXPECT_EQ(mapped.run.store.arena.Free(), read.run.store.arena.Free());
   DefinitionRead twice(kHeader + "_!\r\n%JAH\r\n%JAH\r\n");
   EXPECT_EQ(DumpStore(twice.run),
             A + G(1) + B() + L(1, "1995") + L(1, "1995") + Bf + G(1) + B() + L(1, "1995") + L(1, "1995"));
