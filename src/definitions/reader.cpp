@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "definitions/section_lines.h"
 #include "frame/run.h"
 #include "platform/line_scan.h"
 #include "texts/stored_texts.h"
@@ -236,6 +237,25 @@ std::string_view LoadDefinitionFile(Run& run, bool& bom) {
   return view;
 }
 
+// A line cut to 255 characters, and the encoding decided by it where it
+// is the first with a byte above 7F. Until the encoding is decided a line
+// is cut as UTF-8 counts it (for ASCII the same as code page 437); a line
+// that decides for code page 437 is cut again by its bytes. percent and
+// high tell of the whole line and are made to tell of the line as cut.
+std::string_view CutLine(Run& run, std::string_view whole, bool high, bool& percent) {
+  FrameState& f = run.frame;
+  const bool deciding = f.InFile.Detected() == FileEncoding::Undecided;
+  const Encoding cut = deciding ? Encoding::Utf8 : f.CurrentLine.encoding();
+  std::string_view line = whole.substr(0, CutToChars(cut, whole, Str255::kCapacity));
+  if (deciding && high && HasByteAbove7F(line)) {
+    FileEncoding found = DecideEncoding(line);
+    if (found != FileEncoding::Utf8) line = whole.substr(0, std::min(whole.size(), Str255::kCapacity));
+    f.InFile.NoteDecision(found, {});
+  }
+  if (percent && line.size() < whole.size()) percent = line.find('%') != std::string_view::npos;
+  return line;
+}
+
 // One line of the file, cut to 255 characters; percent: whether it holds a "%".
 void HandleLine(Run& run, std::string_view line, bool percent) {
   DefinitionState& d = run.definitions;
@@ -296,16 +316,9 @@ void ReadDefinitionFile(Run& run) {
   while (!f.StopFlag && p < end) {
     bool percent = false, high = false;
     const char* lineEnd = FindLineEnd(p, end, percent, high);
-    const std::string_view whole(p, static_cast<std::size_t>(lineEnd - p));
-    const bool deciding = f.InFile.Detected() == FileEncoding::Undecided;
-    const Encoding cut = deciding ? Encoding::Utf8 : f.CurrentLine.encoding();
-    std::string_view line = whole.substr(0, CutToChars(cut, whole, Str255::kCapacity));
-    if (deciding && high && HasByteAbove7F(line)) {
-      FileEncoding found = DecideEncoding(line);
-      if (found != FileEncoding::Utf8) line = whole.substr(0, std::min(whole.size(), Str255::kCapacity));
-      f.InFile.NoteDecision(found, {});
-    }
-    if (percent && line.size() < whole.size()) percent = line.find('%') != std::string_view::npos;
+    std::string_view line(p, static_cast<std::size_t>(lineEnd - p));
+    if (line.size() > Str255::kCapacity || (high && f.InFile.Detected() == FileEncoding::Undecided))
+      line = CutLine(run, line, high, percent);
     std::string_view ending;
     p = lineEnd;
     if (p < end && *p != '\x1A') {
@@ -319,6 +332,14 @@ void ReadDefinitionFile(Run& run) {
     ++f.LineNo;
     if (!f.encodingDecided && f.InFile.Detected() != FileEncoding::Undecided)
       DecideRunEncoding(run, f.InFile.Detected());
+    // The most common line by far: text of a section that names nothing to
+    // expand, stored where it lies.
+    if ((d.CurrentSection == SectionKind::Block || d.CurrentSection == SectionKind::Alternative) &&
+        (line.empty() || (line[0] != '_' && line[0] != ' ')) &&
+        (!percent || !f.ExpandPlaceholders || !MayHoldName(run, line))) {
+      AppendSectionLine(run, FileLineRef(run, line));
+      continue;
+    }
     HandleLine(run, line, percent);
   }
   DecideRunEncoding(run, f.InFile.Detected());

@@ -1,5 +1,6 @@
 // Marker lines with their parameters, the groups of blocks, and the text
 // lines stored into every file a section serves.
+#include "definitions/section_lines.h"
 #include "frame/run.h"
 #include "texts/stored_texts.h"
 
@@ -100,13 +101,9 @@ void OpenSection(Run& run, SectionKind kind) {
   if (kind == SectionKind::Skipped) return;
   for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
     if (!e->selected) continue;
-    if (kind == SectionKind::Block) {
-      AppendBlock(run, *e, true);
-      e->alternativesOpen = 0;
-    } else {
-      AppendBlock(run, *e, e->alternativesOpen == 0);
-      e->alternativesOpen = 1;
-    }
+    const bool newGroup = kind == SectionKind::Block || e->alternativesOpen == 0;
+    e->alternativesOpen = kind == SectionKind::Block ? 0 : 1;
+    AppendBlock(run, *e, newGroup);
     ApplyBlockDefaults(run, *e, e->blocks.back());
     d.receivers.push_back(e);
   }
@@ -160,29 +157,17 @@ void HandleDefaultsMarker(Run& run, SectionKind kind, char mode, std::uint16_t w
 }
 
 void HandleTextLine(Run& run, std::string_view line, bool percent) {
-  DefinitionState& d = run.definitions;
-  if (d.CurrentSection == SectionKind::Skipped || d.receivers.empty()) return;
-  // Only a line with a "%" is copied and expanded; a line the expansion
-  // leaves as it was is kept where it lies in the file.
-  const std::uint64_t offset = static_cast<std::uint64_t>(line.data() - run.store.fileText);
-  std::uint64_t address = offset;
-  std::size_t length = line.size();
-  if (percent && run.frame.ExpandPlaceholders) {
+  if (run.definitions.CurrentSection == SectionKind::Skipped) return;
+  // Only a line in which a name may begin is copied and expanded; a line
+  // the expansion leaves as it was is kept where it lies in the file.
+  LineRef text = FileLineRef(run, line);
+  if (percent && run.frame.ExpandPlaceholders && MayHoldName(run, line)) {
     Str255& current = run.frame.CurrentLine;
     current = line;
     ExpandLine(run);
-    if (current.view() != line) {
-      LineRef stored = StoreText(run, current);
-      address = stored.address();
-      length = stored.length();
-    }
+    if (current.view() != line) text = StoreText(run, current);
   }
-  const LineRef text(address, length);
-  if (address < LineRef::kHeapTextBase) run.store.lastTextKept = false;  // a file line was stored last
-  for (OutputFileEntry* e : d.receivers) {
-    e->lines.PushBack(run, text);
-    e->readLines = e->lines.size();
-  }
+  AppendSectionLine(run, text);
 }
 
 }  // namespace bausatz

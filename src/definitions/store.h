@@ -135,8 +135,9 @@ class SegmentedArray {
   std::uint64_t size() const { return size_; }
   const T& operator[](std::uint64_t i) const { return *Address(i); }
   T& operator[](std::uint64_t i) { return *Address(i); }
-  const T& back() const { return *Address(size_ - 1); }
-  T& back() { return *Address(size_ - 1); }
+  // The last element lies just before the place of the next append.
+  const T& back() const { return next_[-1]; }
+  T& back() { return next_[-1]; }
   void PushBack(Run& run, const T& value) {
     if (next_ == limit_) NextSegment(run);
     std::memcpy(static_cast<void*>(next_), &value, sizeof(T));

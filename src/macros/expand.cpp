@@ -114,8 +114,8 @@ const NameStartTable& NameStarts(Run& run) {
   return t;
 }
 
-// Whether any name can begin in the line: every name begins with "%", so
-// one look at the byte behind each "%" tells.
+}  // namespace
+
 bool MayHoldName(Run& run, std::string_view line) {
   std::size_t at = line.find('%');
   if (at == std::string_view::npos) return false;
@@ -125,8 +125,6 @@ bool MayHoldName(Run& run, std::string_view line) {
     if (at + 1 < line.size() && t.after[static_cast<unsigned char>(line[at + 1])]) return true;
   return false;
 }
-
-}  // namespace
 
 void ExpandLine(Run& run) {
   Str255& line = run.frame.CurrentLine;

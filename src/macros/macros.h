@@ -59,6 +59,10 @@ void StartHeaderFile(MacroState& m);
 void GenerateMacroFile(Run& run);
 void ReadMacroFile(Run& run);
 void ExpandLine(Run& run);
+// Whether any name can begin in the line: every name begins with "%", so
+// one look at the byte behind each "%" tells. ExpandLine changes no line
+// for which this is false.
+bool MayHoldName(Run& run, std::string_view line);
 std::string MacroFileName(const Run& run);
 
 }  // namespace bausatz
