@@ -165,7 +165,8 @@ bool HandleDefaultsMarkerLine(Run& run, std::string_view line) {
   while (kind != SectionKind::Skipped) {
     while (at < line.size() && line[at] == ' ') ++at;
     if (at >= line.size() || line[at] == ':') break;
-    std::size_t end = std::min(line.find(' ', at), line.size());
+    std::size_t end = at;  // tokens are short: a plain walk beats a search call
+    while (end < line.size() && line[end] != ' ') ++end;
     const std::string_view token = line.substr(at, end - at);
     at = end;
     if (token == "*" || token == "#") {

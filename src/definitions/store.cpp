@@ -14,14 +14,12 @@ constexpr std::uint64_t kChunkBits = 14;
 constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
 constexpr std::uint64_t kChunkLimit = (LineRef::kAddressLimit - LineRef::kHeapTextBase) >> kChunkBits;
 
-// A request the store's addresses cannot express ends like any other
-// shortage of memory.
-[[noreturn]] void StoreFull(Run& run) {
+}  // namespace
+
+void StoreFull(Run& run) {
   EnsureMemory(run, std::numeric_limits<std::uint64_t>::max());
   HaltProgram(run, 1);  // not reached: no budget covers that
 }
-
-}  // namespace
 
 void AddSegment(Run& run, SegmentTable& table, std::size_t elementSize) {
   if (table.segmentCount == std::numeric_limits<std::uint32_t>::max()) StoreFull(run);
@@ -103,9 +101,12 @@ LineRef StoreText(Run& run, std::string_view text) {
   return s.lastText;
 }
 
-void AppendBlock(Run& run, OutputFileEntry& entry, bool newGroup) {
+void AppendBlock(Run& run, OutputFileEntry& entry, bool newGroup) { AppendBlock(run, entry, newGroup, TextBlock()); }
+
+void AppendBlock(Run& run, OutputFileEntry& entry, bool newGroup, TextBlock block) {
   if (entry.lines.size() >= TextBlock::kLineLimit) StoreFull(run);
-  entry.blocks.PushBack(run, TextBlock(entry.lines.size(), newGroup || entry.blocks.size() == 0));
+  block.Place(entry.lines.size(), newGroup || entry.blocks.size() == 0);
+  entry.blocks.PushBack(run, block);
 }
 
 void AppendBlockLine(Run& run, OutputFileEntry& entry, LineRef line) {
@@ -132,7 +133,13 @@ LineRange BlockLines(const OutputFileEntry& entry, std::uint64_t block) {
 
 std::uint64_t GroupEnd(const OutputFileEntry& entry, std::uint64_t group) {
   std::uint64_t end = group + 1;
-  while (end < entry.blocks.size() && !entry.blocks[end].startsGroup()) ++end;
+  while (end < entry.blocks.size()) {  // a segment's blocks at a time
+    std::uint64_t count = 0;
+    const TextBlock* blocks = entry.blocks.Stretch(end, count);
+    for (std::uint64_t i = 0; i < count; ++i)
+      if (blocks[i].startsGroup()) return end + i;
+    end += count;
+  }
   return end;
 }
 

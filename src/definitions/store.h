@@ -6,6 +6,7 @@
 // and is never freed one by one.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -97,6 +98,10 @@ class TextBlock {
   void SetMode(char mode) { Set(24, 3, mode == '*' ? 1 : mode == '#' ? 2 : 0); }
   void SetColumn(std::uint8_t column) { Set(16, 0xFF, column); }
   void SetWeight(std::uint16_t weight) { Set(0, 0xFFFF, weight); }
+  // Its first line and whether it begins a group; mode, column and weight stay.
+  void Place(std::uint64_t firstLine, bool startsGroup) {
+    bits_ = firstLine << 27 | std::uint64_t{startsGroup} << 26 | (bits_ & ((std::uint64_t{1} << 26) - 1));
+  }
 
  private:
   void Set(int shift, std::uint64_t mask, std::uint64_t value) {
@@ -138,6 +143,15 @@ class SegmentedArray {
   // The last element lies just before the place of the next append.
   const T& back() const { return next_[-1]; }
   T& back() { return next_[-1]; }
+  // The elements from i on that lie together in i's segment: a pointer to
+  // element i, and how many there are (at least one, for i < size()).
+  const T* Stretch(std::uint64_t i, std::uint64_t& count) const {
+    std::uint64_t segment, offset;
+    SegmentTable::Locate(i, segment, offset);
+    std::uint64_t length = segment < 12 ? std::uint64_t{16} << segment : 65536;
+    count = std::min(length - offset, size_ - i);
+    return reinterpret_cast<const T*>(table_.segments[segment]) + offset;
+  }
   void PushBack(Run& run, const T& value) {
     if (next_ == limit_) NextSegment(run);
     std::memcpy(static_cast<void*>(next_), &value, sizeof(T));
@@ -232,6 +246,12 @@ LineRef StoreText(Run& run, std::string_view text);
 // Appends a block to the file's array: a new group, or an alternative of
 // the last group. Mode, weight and column are the caller's to set.
 void AppendBlock(Run& run, OutputFileEntry& entry, bool newGroup);
+// The same for a block whose mode, weight and column the caller has set
+// (its first line and group mark are set here).
+void AppendBlock(Run& run, OutputFileEntry& entry, bool newGroup, TextBlock block);
+// The end of a request the store's addresses cannot express: as any other
+// shortage of memory.
+[[noreturn]] void StoreFull(Run& run);
 // Appends a line read from the definition file to the file's last block.
 void AppendBlockLine(Run& run, OutputFileEntry& entry, LineRef line);
 // Appends a line to the file's line array outside every block (the start

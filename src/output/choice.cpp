@@ -129,10 +129,10 @@ bool EnterOwnText(Run& run, OutputFileEntry& entry, std::uint64_t block) {
   return typed;
 }
 
-std::uint8_t ChooseBlock(Run& run, OutputFileEntry& entry) {
+std::uint8_t ChooseBlock(Run& run, OutputFileEntry& entry, std::uint64_t groupEnd) {
   OutputState& o = run.output;
   const std::uint64_t first = entry.currentGroup;
-  o.groupEnd = GroupEnd(entry, first);
+  o.groupEnd = groupEnd;
   entry.currentAlternative = first;
   o.GroupWeightTotal = 0;
   if (o.GroupColumn != NoGroupColumn) o.NextColumn += o.GroupColumn;
@@ -167,7 +167,7 @@ void ProduceBlocks(Run& run, OutputFileEntry& entry) {
     if (end == group + 1)
       FixedGroup(run, entry, group);
     else
-      ChooseBlock(run, entry);
+      ChooseBlock(run, entry, end);
     entry.currentGroup = end;
   }
 }

@@ -70,7 +70,9 @@ void ShowYesNo(Run& run, bool flag);
 bool FilesWouldAsk(const Run& run);
 void SeedGenerator(Run& run);
 void ProduceBlocks(Run& run, OutputFileEntry& entry);
-std::uint8_t ChooseBlock(Run& run, OutputFileEntry& entry);
+// Chooses the block of the group at the file's currentGroup, which ends
+// at groupEnd, and writes it.
+std::uint8_t ChooseBlock(Run& run, OutputFileEntry& entry, std::uint64_t groupEnd);
 void PickWeighted(Run& run, OutputFileEntry& entry);
 std::uint64_t SearchBlocks(Run& run, std::uint64_t cursor, int mode);
 bool EnterOwnText(Run& run, OutputFileEntry& entry, std::uint64_t block);

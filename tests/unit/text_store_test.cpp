@@ -140,6 +140,26 @@ TEST(TextStoreAppendBlock, GroupsBeginWhereAskedAndAlwaysAtTheFirstBlock) {
   EXPECT_EQ(GroupEnd(e, 4), 5u);
 }
 
+// Groups that run across the ends of the array's segments (16, 32, ...
+// blocks, then 65,536 each) end where the next group begins.
+TEST(TextStoreAppendBlock, GroupEndsAcrossSegmentBoundaries) {
+  Store s(1u << 24);
+  OutputFileEntry e;
+  const std::vector<std::uint64_t> starts = {0, 15, 16, 17, 47, 49, 65519, 65521, 131055, 131057, 140000};
+  std::uint64_t next = 0;
+  for (std::uint64_t i = 0; i < 140010; ++i) {
+    const bool begins = next < starts.size() && starts[next] == i;
+    if (begins) ++next;
+    AppendBlock(s.run, e, begins);
+  }
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    const std::uint64_t want = k + 1 < starts.size() ? starts[k + 1] : e.blocks.size();
+    EXPECT_EQ(GroupEnd(e, starts[k]), want) << starts[k];
+  }
+  EXPECT_EQ(e.blocks.back().startsGroup(), false);
+  EXPECT_EQ(e.blocks[140000].startsGroup(), true);
+}
+
 TEST(TextStoreTextBlock, KeepsEveryFieldApart) {
   TextBlock b(TextBlock::kLineLimit - 1, true);
   b.SetWeight(65530);
