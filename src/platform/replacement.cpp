@@ -1,4 +1,5 @@
-// New contents of a file, written beside it and renamed over it; where the
+// New contents of a file, written beside it and renamed over it (a new
+// file: written without a name and linked to its name); where the
 // directory forbids that, written over it with a backup that a failure or
 // a signal puts back.
 #include "platform/replacement.h"
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -77,6 +79,52 @@ int CopyBytes(int from, off_t fromAt, int to, off_t toAt, off_t count, off_t& co
   return 0;
 }
 
+// Copies all of from, read from its start, to to at its offset (a FIFO
+// too). 0 or the errno.
+int CopyAll(int from, int to) {
+  char buf[kCopyChunk];
+  for (off_t at = 0;;) {
+    ssize_t n = pread(from, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(to, buf + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) return errno;
+      if (w == 0) return EIO;
+      done += w;
+    }
+    at += n;
+  }
+}
+
+// ResolveLinks, and what stat() gives for the file found: exists is false
+// (st zero) when it gives an error.
+std::string ResolveLinksAndStat(const std::string& path, struct stat& st, bool& exists) {
+  std::string p = path;
+  st = {};
+  for (int hops = 0; hops < 40; ++hops) {
+    if (lstat(p.c_str(), &st) != 0) {
+      st = {};
+      exists = false;
+      return p;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      exists = true;
+      return p;
+    }
+    char buf[PATH_MAX];
+    ssize_t n = readlink(p.c_str(), buf, sizeof buf);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf) break;
+    std::string link(buf, static_cast<std::size_t>(n));
+    p = link[0] == '/' ? link : DirectoryOf(p) + link;
+  }
+  exists = stat(p.c_str(), &st) == 0;  // a link that could not be followed
+  if (!exists) st = {};
+  return p;
+}
+
 // A new file under $TMPDIR (else /tmp), registered for the signal path.
 int CreateInTmpDir(std::string& path, int& fd, int& slot) {
   const char* env = std::getenv("TMPDIR");
@@ -94,17 +142,9 @@ int CreateInTmpDir(std::string& path, int& fd, int& slot) {
 }  // namespace
 
 std::string ResolveLinks(const std::string& path) {
-  std::string p = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
-    char buf[PATH_MAX];
-    ssize_t n = readlink(p.c_str(), buf, sizeof buf);
-    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf) return p;
-    std::string link(buf, static_cast<std::size_t>(n));
-    p = link[0] == '/' ? link : DirectoryOf(p) + link;
-  }
-  return p;
+  struct stat st {};
+  bool exists = false;
+  return ResolveLinksAndStat(path, st, exists);
 }
 
 void SyncDirectories(const std::set<std::string>& directories) {
@@ -130,6 +170,7 @@ void Replacement::TakeFrom(Replacement& other) noexcept {
   targetFd_ = other.targetFd_;
   slot_ = other.slot_;
   existed_ = other.existed_;
+  finished_ = other.finished_;
   old_ = other.old_;
   appendAt_ = other.appendAt_;
   newMode_ = other.newMode_;
@@ -144,7 +185,7 @@ void Replacement::TakeFrom(Replacement& other) noexcept {
 void Replacement::Clear() {
   route_ = Route::None;
   fd_ = targetFd_ = slot_ = -1;
-  existed_ = false;
+  existed_ = finished_ = false;
   appendAt_ = kNoAppend;
   newMode_ = 0666;
   target_.clear();
@@ -154,11 +195,10 @@ void Replacement::Clear() {
 
 int Replacement::Begin(const std::string& target, const std::string& tempName, off_t appendAt, mode_t newMode) {
   Rollback();
-  target_ = ResolveLinks(target);
+  struct stat st {};
+  target_ = ResolveLinksAndStat(target, st, existed_);
   appendAt_ = appendAt;
   newMode_ = newMode;
-  struct stat st {};
-  existed_ = stat(target_.c_str(), &st) == 0;
   if (IsSystemName(target) || IsSystemName(target_) || (existed_ && !S_ISREG(st.st_mode))) {
     fd_ = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, newMode);
     if (fd_ < 0) {
@@ -172,6 +212,10 @@ int Replacement::Begin(const std::string& target, const std::string& tempName, o
   }
   old_ = st;
   directory_ = DirectoryOf(target_);
+  if (!existed_ && tempName.empty() && appendAt == kNoAppend && OpenUnnamed() == 0) {
+    route_ = Route::Unnamed;
+    return 0;
+  }
   int error = CreateBeside(tempName);
   if (error == 0) {
     route_ = Route::Rename;
@@ -203,6 +247,19 @@ int Replacement::CreateBeside(const std::string& tempName) {
   return 0;
 }
 
+// Any failure (a file system without such files, no /proc/self, a
+// directory that may not be written) leaves the named route to try, which
+// then gives the errno of today's way.
+int Replacement::OpenUnnamed() {
+  if (unnamedError_ != 0) return unnamedError_;
+#ifdef O_TMPFILE
+  fd_ = open(directory_.empty() ? "." : directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  return fd_ < 0 ? errno : 0;
+#else
+  return EOPNOTSUPP;
+#endif
+}
+
 int Replacement::BeginInPlace() {
   targetFd_ = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
   if (targetFd_ < 0) return errno;
@@ -217,7 +274,12 @@ int Replacement::BeginInPlace() {
 }
 
 int Replacement::Finish() {
-  if (fd_ < 0) return 0;
+  if (fd_ < 0 || finished_) return 0;
+  if (route_ == Route::Unnamed) {
+    // The file stays open: its descriptor is the way to give it its name.
+    finished_ = true;
+    return fchmod(fd_, newMode_ & ~CurrentUmask()) == 0 ? 0 : errno;
+  }
   int error = 0;
   if (route_ == Route::Rename) {
     struct stat mine {};
@@ -251,12 +313,43 @@ int Replacement::Commit(std::set<std::string>& directories) {
         directories.insert(directory_.empty() ? "." : directory_);
         break;
       }
+      case Route::Unnamed: error = LinkUnnamed(directories); break;
       case Route::InPlace: error = appendAt_ == kNoAppend ? RewriteInPlace() : AppendInPlace(); break;
       default: break;
     }
   }
   Rollback();  // what is left: the file written to, when it was not renamed
   return error;
+}
+
+// One directory operation: the complete file gets its name, unless that
+// name is taken by now (linkat never replaces an entry). The descriptor
+// itself names the file where the kernel lets the process do so, else its
+// link under /proc.
+int Replacement::LinkUnnamed(std::set<std::string>& directories) {
+  int error = ENOENT;
+#ifdef AT_EMPTY_PATH
+  error = linkat(fd_, "", AT_FDCWD, target_.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+#endif
+  if (error == ENOENT) {
+    std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    error = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+  }
+  if (error != 0) return CommitByName(directories);
+  directories.insert(directory_.empty() ? "." : directory_);
+  return 0;
+}
+
+// The target's name was taken since Begin (or the file without a name
+// cannot be linked): the new contents go the named way, with everything
+// that way does for a file that exists, as if it had stood there at Begin.
+int Replacement::CommitByName(std::set<std::string>& directories) {
+  Replacement named;
+  named.unnamedError_ = EEXIST;  // not this way again
+  int error = named.Begin(target_, {}, kNoAppend, newMode_);
+  if (error == 0) error = CopyAll(fd_, named.Fd());
+  if (error == 0) error = named.Commit(directories);
+  return error;  // on failure named rolls back: the target stays as it is
 }
 
 // The old contents go aside first; then the new ones are copied over the

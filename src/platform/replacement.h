@@ -19,6 +19,7 @@ class Replacement {
   enum class Route {
     None,     // nothing begun
     Rename,   // a new file beside the target, renamed over it
+    Unnamed,  // a target not there yet: a file without a name, named at the commit
     InPlace,  // the directory allows no new file: written over the target
     Direct,   // not a regular file (a FIFO, a terminal): written as it is
   };
@@ -33,10 +34,15 @@ class Replacement {
   // Starts the new contents of target, a disk path (a symbolic link is
   // followed to the file it names, which is the one replaced). They go into
   // a file created exclusively beside the target, mode 0600: tempName when
-  // it is free, else a unique name. Where the directory allows no such file
-  // but the target exists and may be written, they wait in a file under
-  // $TMPDIR and Commit copies them over the target, with a backup of the
-  // old contents that a failure or a signal puts back.
+  // it is free, else a unique name. A target that does not exist yet (and
+  // has no tempName) gets a file without a name in its directory instead,
+  // which Commit links to the target's name: it appears only complete, and
+  // nothing is left of it when the process dies; where the file system
+  // offers no such file, the named one is used. Where the directory allows
+  // no file beside the target but the target exists and may be written,
+  // they wait in a file under $TMPDIR and Commit copies them over the
+  // target, with a backup of the old contents that a failure or a signal
+  // puts back.
   // appendAt: the new contents are the target's first appendAt bytes
   // followed by what is written; see AppendsInPlace. A new file gets
   // newMode less the umask.
@@ -53,23 +59,32 @@ class Replacement {
   // Ends the writing: the new contents of a file that existed are flushed
   // to the disk and given its owner (where the process may) and permission
   // bits; a new file gets the mode of Begin less the umask. 0 or the errno.
+  // (A file without a name stays open until Commit.)
   int Finish();
   // Puts the new contents in place; the directory whose entry changed is
   // added to directories (to be synced once at the end of the run). 0 or
-  // the errno; on failure the target is as it was.
+  // the errno; on failure the target is as it was. A new file whose name
+  // was taken since Begin replaces what now stands there by the named
+  // route, as if it had stood there at Begin.
   int Commit(std::set<std::string>& directories);
   // Drops the new contents; the target stays as it was.
   void Rollback();
 
   bool Active() const { return route_ != Route::None; }
   Route route() const { return route_; }
-  // The file the new contents are written to.
+  // The file the new contents are written to ("" for a file without a name).
   const std::string& Path() const { return path_; }
+  // Tests: the open of a file without a name fails with error, as on a
+  // file system that has none (0: tried as usual). Kept across Begin.
+  void SimulateNoUnnamedFiles(int error) { unnamedError_ = error; }
   const std::string& Target() const { return target_; }
 
  private:
   void TakeFrom(Replacement& other) noexcept;
   int CreateBeside(const std::string& tempName);
+  int OpenUnnamed();
+  int LinkUnnamed(std::set<std::string>& directories);
+  int CommitByName(std::set<std::string>& directories);
   int BeginInPlace();
   int RewriteInPlace();
   int AppendInPlace();
@@ -80,6 +95,8 @@ class Replacement {
   int targetFd_ = -1;           // in place: the target, opened for writing
   int slot_ = -1;               // the new contents' file in the temp-file registry
   bool existed_ = false;        // the target existed at Begin
+  bool finished_ = false;       // without a name: Finish done, the file still open
+  int unnamedError_ = 0;        // see SimulateNoUnnamedFiles
   struct stat old_ {};          // and was this file
   off_t appendAt_ = kNoAppend;  // see Begin
   mode_t newMode_ = 0666;       // see Begin

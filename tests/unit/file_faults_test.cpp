@@ -1,6 +1,7 @@
 // Whole runs under faults, for output files, the macro file and the mail
 // file: killed half-way, a full file system, a file size limit, a
 // read-only directory, a mail file that becomes unreadable.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -52,6 +53,22 @@ int RunInChild(TestRun& t, const std::vector<std::string>& args, const std::stri
 
 // --- killed half-way -----------------------------------------------------
 
+// The size of the largest file without a name that the process has open
+// (a new file being written), -1 while there is none.
+long UnnamedProgress(pid_t pid) {
+  long size = -1;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
+  DIR* d = opendir(fds.c_str());
+  if (d == nullptr) return size;
+  while (dirent* e = readdir(d)) {
+    struct stat st {};
+    if (stat((fds + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0)
+      size = std::max(size, static_cast<long>(st.st_size));
+  }
+  closedir(d);
+  return size;
+}
+
 // A run that writes a few megabytes, killed when the file written beside
 // its target has reached a size: the target then holds its old or its
 // complete new contents.
@@ -78,9 +95,10 @@ class KilledRun : public ::testing::Test {
 
   // How far the writing has come: the largest file whose name begins with
   // the temporary file's prefix or with one of the growing names (a target
-  // that would be written in place), -1 while there is none.
-  long Progress() const {
-    long size = -1;
+  // that would be written in place), or that the child writes without a
+  // name; -1 while there is none.
+  long Progress(pid_t pid) const {
+    long size = UnnamedProgress(pid);
     for (const std::string& name : Files(dir.path())) {
       bool watched = name.rfind(tempPrefix, 0) == 0;
       for (const std::string& g : growing) watched = watched || name == g;
@@ -94,7 +112,7 @@ class KilledRun : public ::testing::Test {
   // once a file is begun), unless it ends before.
   void KillAt(pid_t pid, long size) {
     timespec pause{0, 50000};
-    while (size >= 0 && Progress() < size) {
+    while (size >= 0 && Progress(pid) < size) {
       if (waitpid(pid, nullptr, WNOHANG) == pid) return;
       nanosleep(&pause, nullptr);
     }
@@ -136,6 +154,28 @@ TEST_F(KilledRun, AnOutputFileIsOldOrNew) {
   tempPrefix = ".brief.txt.";
   growing = {"brief.txt"};
   Check({"/K", dir.File("texte.dat")}, {"brief.txt"});
+}
+
+TEST_F(KilledRun, ANewOutputFileIsCompleteOrNotThere) {
+  dir.Write("texte.dat", "brief.txt b Brief\r\n_!\r\n" + Body(30000));
+  tempPrefix = ".brief.txt.";
+  const std::vector<std::string> args = {"/K", dir.File("texte.dat")};
+  pid_t pid = Start(args);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string complete = dir.Read("brief.txt");
+  ASSERT_GT(complete.size(), 2u << 20);
+  for (long size : {-1L, 0L, 1L << 16, 1L << 20, 2L << 20, 1L << 30}) {
+    fs::remove(dir.File("brief.txt"));
+    KillAt(Start(args), size);
+    bool there = dir.Exists("brief.txt");
+    if (there) {
+      EXPECT_EQ(dir.Read("brief.txt"), complete) << "killed at " << size;
+    }
+    const Names left = there ? Names{"brief.txt", "texte.dat"} : Names{"texte.dat"};
+    EXPECT_EQ(Files(dir.path()), left) << "killed at " << size;
+  }
 }
 
 TEST_F(KilledRun, TheMacroFileAndTheMailFileAreOldOrNewInModeX) {

@@ -1,6 +1,7 @@
-// The new contents of a file: written beside it and renamed over it, in
-// place where the directory allows no new file, directly where it is no
-// regular file; and the registry the signal path undoes.
+// The new contents of a file: written beside it and renamed over it, a new
+// file without a name until it is complete, in place where the directory
+// allows no new file, directly where it is no regular file; and the
+// registry the signal path undoes.
 #include "platform/replacement.h"
 
 #include <fcntl.h>
@@ -39,23 +40,155 @@ int ReplaceWith(const std::string& target, const std::string& bytes, std::set<st
 }
 
 TEST(Replacement, TheOldFileIsUntouchedUntilTheCommit) {
-  for (bool existed : {true, false}) {
+  TempDir dir;
+  dir.Write("brief.txt", "alt");
+  Replacement r;
+  ASSERT_EQ(r.Begin(dir.File("brief.txt")), 0);
+  EXPECT_EQ(r.route(), Replacement::Route::Rename) << "a file that exists is replaced by a named one";
+  EXPECT_EQ(fs::path(r.Path()).parent_path(), fs::path(dir.path()));
+  EXPECT_EQ(ModeOf(r.Path()) & 07777, 0600u) << "only the owner may read it while it is written";
+  ASSERT_TRUE(WriteAll(r.Fd(), "neu"));
+  EXPECT_EQ(dir.Read("brief.txt"), "alt");
+  std::set<std::string> dirs;
+  EXPECT_EQ(r.Commit(dirs), 0);
+  EXPECT_EQ(dir.Read("brief.txt"), "neu");
+  EXPECT_EQ(Files(dir.path()), Names{"brief.txt"});
+  EXPECT_EQ(dirs, std::set<std::string>{dir.path() + "/"});
+  EXPECT_FALSE(r.Active());
+}
+
+// Begins a new file in the working directory too, whose entry is synced
+// as ".".
+TEST(Replacement, ANewFileAppearsOnlyWhenCompleteUnderItsName) {
+  const std::string bytes(300000, 'n');
+  for (bool relative : {false, true}) {
     TempDir dir;
-    if (existed) dir.Write("brief.txt", "alt");
+    fs::path saved = fs::current_path();
+    if (relative) fs::current_path(dir.path());
     Replacement r;
-    ASSERT_EQ(r.Begin(dir.File("brief.txt")), 0);
-    EXPECT_EQ(r.route(), Replacement::Route::Rename);
-    EXPECT_EQ(fs::path(r.Path()).parent_path(), fs::path(dir.path()));
-    EXPECT_EQ(ModeOf(r.Path()) & 07777, 0600u) << "only the owner may read it while it is written";
-    ASSERT_TRUE(WriteAll(r.Fd(), "neu"));
-    EXPECT_EQ(dir.Exists("brief.txt") ? dir.Read("brief.txt") : "(none)", existed ? "alt" : "(none)");
+    ASSERT_EQ(r.Begin(relative ? "brief.txt" : dir.File("brief.txt")), 0);
+    EXPECT_EQ(r.route(), Replacement::Route::Unnamed);
+    EXPECT_EQ(r.Path(), "");
+    ASSERT_TRUE(WriteAll(r.Fd(), bytes));
+    EXPECT_EQ(r.Finish(), 0);
+    EXPECT_EQ(Files(dir.path()), Names{}) << "nothing in the directory before the commit";
     std::set<std::string> dirs;
     EXPECT_EQ(r.Commit(dirs), 0);
-    EXPECT_EQ(dir.Read("brief.txt"), "neu");
+    fs::current_path(saved);
+    EXPECT_EQ(dir.Read("brief.txt"), bytes);
+    EXPECT_TRUE(S_ISREG(ModeOf(dir.File("brief.txt"))));
     EXPECT_EQ(Files(dir.path()), Names{"brief.txt"});
-    EXPECT_EQ(dirs, std::set<std::string>{dir.path() + "/"});
+    EXPECT_EQ(dirs, std::set<std::string>{relative ? "." : dir.path() + "/"});
     EXPECT_FALSE(r.Active());
   }
+  for (bool destroyed : {false, true}) {
+    TempDir dir;
+    {
+      Replacement r;
+      ASSERT_EQ(r.Begin(dir.File("brief.txt")), 0);
+      ASSERT_TRUE(WriteAll(r.Fd(), "halb"));
+      if (!destroyed) r.Rollback();
+    }
+    EXPECT_EQ(Files(dir.path()), Names{}) << destroyed;
+  }
+}
+
+// What stands at the name when the commit comes is replaced as if it had
+// stood there at the start: bits and links kept, a directory refused.
+TEST(Replacement, ANameTakenBeforeTheCommitIsReplacedTheNamedWay) {
+  enum Taken { kFile, kLink, kDirectory };
+  for (Taken taken : {kFile, kLink, kDirectory}) {
+    TempDir dir;
+    Replacement r;
+    ASSERT_EQ(r.Begin(dir.File("f")), 0);
+    ASSERT_EQ(r.route(), Replacement::Route::Unnamed);
+    ASSERT_TRUE(WriteAll(r.Fd(), std::string(100000, 'n')));
+    if (taken == kFile) {
+      dir.Write("f", "fremd");
+      ASSERT_EQ(chmod(dir.File("f").c_str(), 0640), 0);
+    } else if (taken == kLink) {
+      dir.Write("ziel", "fremd");
+      fs::create_symlink("ziel", dir.File("f"));
+    } else {
+      fs::create_directory(dir.File("f"));
+      dir.Write("f/drin", "fremd");
+    }
+    std::set<std::string> dirs;
+    int error = r.Commit(dirs);
+    EXPECT_FALSE(r.Active());
+    switch (taken) {
+      case kFile:
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(dir.Read("f"), std::string(100000, 'n'));
+        EXPECT_EQ(ModeOf(dir.File("f")) & 07777, 0640u);
+        EXPECT_EQ(Files(dir.path()), Names{"f"});
+        break;
+      case kLink:
+        EXPECT_EQ(error, 0);
+        EXPECT_TRUE(S_ISLNK(ModeOf(dir.File("f"))));
+        EXPECT_EQ(dir.Read("ziel"), std::string(100000, 'n'));
+        EXPECT_EQ(Files(dir.path()), (Names{"f", "ziel"}));
+        break;
+      case kDirectory:
+        EXPECT_NE(error, 0);
+        EXPECT_TRUE(dirs.empty());
+        EXPECT_EQ(dir.Read("f/drin"), "fremd");
+        EXPECT_EQ(Files(dir.path()), Names{"f"});
+        break;
+    }
+  }
+}
+
+TEST(Replacement, WithoutUnnamedFilesANewFileIsWrittenBesideItsName) {
+  for (int error : {EOPNOTSUPP, EISDIR, EINVAL, ENOENT}) {
+    TempDir dir;
+    mode_t saved = umask(022);
+    Replacement r;
+    r.SimulateNoUnnamedFiles(error);
+    ASSERT_EQ(r.Begin(dir.File("brief.txt")), 0) << error;
+    EXPECT_EQ(r.route(), Replacement::Route::Rename) << error;
+    EXPECT_EQ(fs::path(r.Path()).parent_path(), fs::path(dir.path())) << error;
+    EXPECT_EQ(ModeOf(r.Path()) & 07777, 0600u) << error;
+    ASSERT_TRUE(WriteAll(r.Fd(), "neu"));
+    std::set<std::string> dirs;
+    EXPECT_EQ(r.Commit(dirs), 0) << error;
+    umask(saved);
+    EXPECT_EQ(dir.Read("brief.txt"), "neu") << error;
+    EXPECT_EQ(ModeOf(dir.File("brief.txt")) & 07777, 0644u) << error;
+    EXPECT_EQ(Files(dir.path()), Names{"brief.txt"}) << error;
+    EXPECT_EQ(dirs, std::set<std::string>{dir.path() + "/"}) << error;
+  }
+}
+
+// A child writes a new file without end; SIGKILL while it writes.
+TEST(Replacement, ASigkillWhileANewFileIsWrittenLeavesNothing) {
+  TempDir dir;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    Replacement r;
+    if (r.Begin(dir.File("gross.txt")) != 0) _exit(1);
+    char route = r.route() == Replacement::Route::Unnamed ? 'U' : 'X';
+    const std::string chunk(1 << 16, 'g');
+    for (long written = 0; written < (1L << 30); written += static_cast<long>(chunk.size())) {
+      if (!WriteAll(r.Fd(), chunk)) _exit(2);
+      if (written == (4L << 20) && write(ready[1], &route, 1) != 1) _exit(3);
+    }
+    _exit(4);
+  }
+  close(ready[1]);
+  char route = 0;
+  ASSERT_EQ(read(ready[0], &route, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(Files(dir.path()), Names{}) << "4 MiB written, nothing to be seen";
+  kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  EXPECT_EQ(route, 'U');
+  EXPECT_EQ(Files(dir.path()), Names{});
 }
 
 TEST(Replacement, KeepsThePermissionBitsAndGivesANewFileTheUmasksMode) {
@@ -75,6 +208,7 @@ TEST(Replacement, KeepsThePermissionBitsAndGivesANewFileTheUmasksMode) {
     mode_t saved = umask(c.umask);
     Replacement r;
     ASSERT_EQ(r.Begin(dir.File("neu"), {}, kNoAppend, c.newMode), 0);
+    EXPECT_EQ(r.route(), Replacement::Route::Unnamed);
     std::set<std::string> dirs;
     EXPECT_EQ(r.Commit(dirs), 0);
     umask(saved);
