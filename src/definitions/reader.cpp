@@ -314,6 +314,7 @@ void ReadDefinitionFile(Run& run) {
   const char* p = text.data();
   const char* const end = p + text.size();
   bool firstLine = true;
+  const NameStartTable* names = nullptr;  // taken again once any line went the general way
   while (!f.StopFlag && p < end) {
     bool percent = false, high = false;
     const char* lineEnd = FindLineEnd(p, end, percent, high);
@@ -331,17 +332,26 @@ void ReadDefinitionFile(Run& run) {
     if (firstLine) f.InFile.NoteDecision(FileEncoding::Undecided, ending);
     firstLine = false;
     ++f.LineNo;
-    if (!f.encodingDecided && f.InFile.Detected() != FileEncoding::Undecided)
-      DecideRunEncoding(run, f.InFile.Detected());
+    if (!f.encodingDecided && f.InFile.Detected() != FileEncoding::Undecided) {
+      DecideRunEncoding(run, f.InFile.Detected());  // may make the macro list anew
+      names = nullptr;
+    }
     // The most common line by far: text of a section that names nothing to
     // expand, stored where it lies.
     if ((d.CurrentSection == SectionKind::Block || d.CurrentSection == SectionKind::Alternative) &&
-        (line.empty() || (line[0] != '_' && line[0] != ' ')) &&
-        (!percent || !f.ExpandPlaceholders || !MayHoldName(run, line))) {
-      AppendSectionLine(run, FileLineRef(run, line));
-      continue;
+        (line.empty() || (line[0] != '_' && line[0] != ' '))) {
+      bool plain = !percent || !f.ExpandPlaceholders;
+      if (!plain) {
+        if (names == nullptr) names = &NameStarts(run);
+        plain = !MayHoldName(*names, line);
+      }
+      if (plain) {
+        AppendSectionLine(run, FileLineRef(run, line));
+        continue;
+      }
     }
     HandleLine(run, line, percent);
+    names = nullptr;
   }
   DecideRunEncoding(run, f.InFile.Detected());
   if (f.TextEncoding == Encoding::Utf8 && !f.InFile.FirstLineEnd().empty()) f.outputLineEnd = f.InFile.FirstLineEnd();

@@ -84,7 +84,8 @@ std::string ClockValue(const FrameState& f, int index) {
   return Decimal(values[index]);
 }
 
-// The table for the macro list and names as they are now.
+}  // namespace
+
 const NameStartTable& NameStarts(Run& run) {
   NameStartTable& t = run.macros.nameStarts;
   const TextLine* head = run.macros.MacroList;
@@ -114,16 +115,10 @@ const NameStartTable& NameStarts(Run& run) {
   return t;
 }
 
-}  // namespace
+namespace {}  // namespace
 
 bool MayHoldName(Run& run, std::string_view line) {
-  std::size_t at = line.find('%');
-  if (at == std::string_view::npos) return false;
-  const NameStartTable& t = NameStarts(run);
-  if (t.everyPercent) return true;
-  for (; at != std::string_view::npos; at = line.find('%', at + 1))
-    if (at + 1 < line.size() && t.after[static_cast<unsigned char>(line[at + 1])]) return true;
-  return false;
+  return line.find('%') != std::string_view::npos && MayHoldName(NameStarts(run), line);
 }
 
 void ExpandLine(Run& run) {

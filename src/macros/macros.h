@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "definitions/store.h"
 #include "platform/text.h"
@@ -63,6 +64,18 @@ void ExpandLine(Run& run);
 // one look at the byte behind each "%" tells. ExpandLine changes no line
 // for which this is false.
 bool MayHoldName(Run& run, std::string_view line);
+// The table for the macro list and names as they are now; it stays right
+// until the list or the names change.
+const NameStartTable& NameStarts(Run& run);
+// The same look through a table of NameStarts.
+inline bool MayHoldName(const NameStartTable& t, std::string_view line) {
+  std::size_t at = line.find('%');
+  if (at == std::string_view::npos) return false;
+  if (t.everyPercent) return true;
+  for (; at != std::string_view::npos; at = line.find('%', at + 1))
+    if (at + 1 < line.size() && t.after[static_cast<unsigned char>(line[at + 1])]) return true;
+  return false;
+}
 std::string MacroFileName(const Run& run);
 
 }  // namespace bausatz
