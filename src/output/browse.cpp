@@ -8,21 +8,21 @@ namespace bausatz {
 
 namespace {
 
-// Whether a line of the block holds the folded needle, letter case aside:
-// in code page 437 through the folding table, without a copy of the line.
+// Whether a line of the block holds the folded needle, letter case aside,
+// without a copy of the line.
 bool BlockMatches(const Run& run, std::uint64_t block, std::string_view needle) {
   const Encoding e = run.frame.TextEncoding;
   LineRange lines = BlockLines(*run.output.currentFile, block);
   for (std::uint64_t i = lines.first; i < lines.end; ++i) {
     std::string_view text = LineAt(run.store, lines, i);
-    if (e == Encoding::Cp437 ? ContainsUpcased(text, needle) : SearchFold(e, text).find(needle) != std::string::npos)
+    if (e == Encoding::Cp437 ? ContainsUpcased(text, needle) : FindFolded(text, needle).start != std::string_view::npos)
       return true;
   }
   return false;
 }
 
-// The search of a whole group (mode 0) in a code page 437 run when all
-// its lines lie in the file, in file order: one scan over the stretch of the file they cover,
+// The search of a whole group (mode 0) when all its lines lie in the
+// file, in file order: one scan over the stretch of the file they cover,
 // each find placed in its line and block. Gives false when the group is
 // not of that kind. Otherwise result is the first match from `start` on
 // (else the first of all; `start` when none), as the backward walk
@@ -31,7 +31,8 @@ bool SearchGroupInFile(Run& run, std::uint64_t start, std::string_view needle, s
   OutputState& o = run.output;
   const OutputFileEntry& e = *o.currentFile;
   const std::uint64_t firstBlock = e.currentGroup, endBlock = o.groupEnd;
-  if (run.frame.TextEncoding != Encoding::Cp437 || e.ownTexts != nullptr || needle.empty()) return false;
+  if (e.ownTexts != nullptr || needle.empty()) return false;
+  const bool utf8 = run.frame.TextEncoding == Encoding::Utf8;
   const std::uint64_t firstLine = e.blocks[firstBlock].firstLine();
   const std::uint64_t endLine = BlockLines(e, endBlock - 1).end;
   std::uint64_t covered = 0;  // the end of the stretch so far
@@ -49,13 +50,23 @@ bool SearchGroupInFile(Run& run, std::uint64_t start, std::string_view needle, s
   std::uint64_t line = firstLine, block = firstBlock;
   std::uint64_t fromStart = NoBlock, overall = NoBlock;
   std::size_t from = 0;
-  for (std::size_t at; (at = FindUpcased(stretch, needle, from)) != std::string_view::npos;) {
+  for (;;) {
+    // The match's first byte, the place behind its first character and
+    // its end; a UTF-8 fold may be longer or shorter than the text.
+    std::size_t at = 0, behind = 0, matchEnd = 0;
+    if (utf8) {
+      const FoldedMatch m = FindFolded(stretch, needle, from);
+      at = m.start, behind = m.charEnd, matchEnd = m.end;
+    } else {
+      at = FindUpcased(stretch, needle, from), behind = at + 1, matchEnd = at + needle.size();
+    }
+    if (at == std::string_view::npos) break;
     const std::uint64_t address = begin + at;
     while (line < endLine && e.lines[line].address() + e.lines[line].length() <= address) ++line;
     if (line == endLine) break;
     const LineRef text = e.lines[line];
-    if (address < text.address() || address + needle.size() > text.address() + text.length()) {
-      from = at + 1;  // between lines, or across a line's end
+    if (address < text.address() || begin + matchEnd > text.address() + text.length()) {
+      from = behind;  // between lines, or across a line's end
       continue;
     }
     while (block + 1 < endBlock && e.blocks[block + 1].firstLine() <= line) ++block;

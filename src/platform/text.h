@@ -75,6 +75,20 @@ std::size_t CutToWidth(Encoding e, std::string_view s, std::size_t columns, std:
 // Bytes that are no valid UTF-8 stay as they are.
 std::string SearchFold(Encoding e, std::string_view s);
 
+// Where UTF-8 text s, folded as SearchFold folds it, holds the needle
+// (folded already) from the character at `from` on: the character whose
+// fold the match begins in, the end of that character, and the end of the
+// last character the match reaches; all npos for none. The same finds as
+// SearchFold(s).find(needle), without a copy of the text: only the places
+// that can begin the needle (its first byte in either letter case, and
+// characters above 7F) are folded.
+struct FoldedMatch {
+  std::size_t start = std::string_view::npos;
+  std::size_t charEnd = std::string_view::npos;
+  std::size_t end = std::string_view::npos;
+};
+FoldedMatch FindFolded(std::string_view s, std::string_view needle, std::size_t from = 0);
+
 // UpcaseGerman's letters (a to z and ä ö ü) upper-cased in the encoding,
 // everything else unchanged: how names are compared.
 std::string UpcaseNames(Encoding e, std::string_view s);

@@ -1,8 +1,8 @@
 // The search over a group's alternatives against its plain meaning: every
-// alternative whose lines, upper-cased, hold the upper-cased text counts
+// alternative whose lines, folded, hold the folded text counts
 // with its weight, and the walk ends on the first match from the cursor
 // on (round the ring). Groups that lie in the file as read, groups with an
-// expanded line and groups with typed lines.
+// expanded line and groups with typed lines; in code page 437 and in UTF-8.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -25,14 +25,15 @@ struct Expected {
 
 Expected PlainSearch(const Run& run, const OutputFileEntry& e, std::uint64_t start, std::uint64_t end,
                      std::uint64_t cursor, const std::string& text) {
-  const std::string needle = UpcaseGerman(text);
+  const Encoding encoding = run.frame.TextEncoding;
+  const std::string needle = SearchFold(encoding, text);
   Expected x{cursor, 0, false};
   std::uint64_t first = NoBlock, fromCursor = NoBlock;
   for (std::uint64_t b = start; b < end; ++b) {
     LineRange lines = BlockLines(e, b);
     bool match = false;
     for (std::uint64_t i = lines.first; i < lines.end; ++i)
-      if (UpcaseGerman(LineAt(run.store, lines, i)).find(needle) != std::string::npos) match = true;
+      if (SearchFold(encoding, LineAt(run.store, lines, i)).find(needle) != std::string::npos) match = true;
     if (!match) continue;
     x.weight += e.blocks[b].weight();
     if (first == NoBlock) first = b;
@@ -42,22 +43,27 @@ Expected PlainSearch(const Run& run, const OutputFileEntry& e, std::uint64_t sta
   return x;
 }
 
-std::string Alternatives(std::mt19937& random, int count, bool expand) {
-  const std::vector<std::string> words = {"apfel",
-                                          "Apfel",
-                                          "APFEL",
-                                          "Birne",
-                                          "b\x81"
-                                          "cher",
-                                          "B\x9A"
-                                          "CHER",
-                                          "ap",
-                                          "fel",
-                                          "",
-                                          "x",
-                                          "apfelkuchen",
-                                          "%JAH"};
-  std::string file = "a.txt\r\n";
+const std::vector<std::string> kCp437Words = {"apfel",
+                                              "Apfel",
+                                              "APFEL",
+                                              "Birne",
+                                              "b\x81"
+                                              "cher",
+                                              "B\x9A"
+                                              "CHER",
+                                              "ap",
+                                              "fel",
+                                              "",
+                                              "x",
+                                              "apfelkuchen",
+                                              "%JAH"};
+
+// A group of `count` alternatives of up to three lines of words; the last
+// word (an expansion) only when `expand`. A file of UTF-8 words begins
+// with a BOM.
+std::string Alternatives(std::mt19937& random, int count, bool expand,
+                         const std::vector<std::string>& words = kCp437Words, bool utf8 = false) {
+  std::string file = std::string(utf8 ? "\xEF\xBB\xBF" : "") + "a.txt\r\n";
   for (int i = 0; i < count; ++i) {
     file += "_? # &" + std::to_string(1 + random() % 5) + "\r\n";
     int lines = static_cast<int>(random() % 4);
@@ -91,6 +97,41 @@ TEST(SearchBlocks, TheWholeGroupWalkFindsWhatThePlainReadingFinds) {
                              "B\x81"
                              "CHER",
                              "p", "fel a", "nirgends", "  "}) {
+      for (std::uint64_t cursor = 0; cursor < r.run.output.groupEnd; cursor += 3) {
+        r.run.output.SearchText = text;
+        Expected want = PlainSearch(r.run, e, 0, r.run.output.groupEnd, cursor, text);
+        std::uint64_t got = SearchBlocks(r.run, cursor, 0);
+        ASSERT_EQ(r.run.output.SearchActive, want.found) << round << " " << text << " " << cursor;
+        ASSERT_EQ(got, want.cursor) << round << " " << text << " " << cursor;
+        ASSERT_EQ(r.run.output.MatchWeightTotal, want.weight) << round << " " << text << " " << cursor;
+      }
+    }
+  }
+}
+
+TEST(SearchBlocks, TheWholeGroupWalkFindsWhatThePlainReadingFindsInUtf8) {
+  // Folds longer (İ) and shorter (ẞ) than the text; the last word stands
+  // only where an expansion may be drawn.
+  const std::vector<std::string> words = {"Grüße", "GRÜSSE", "grüsse", "Straße", "STRASSE", "ẞ",    "s",   "Été",
+                                          "éTÉ",   "\u0130", "apfel",  "APFEL",  "",        "\xFF", "%JAH"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    const bool expand = round % 3 == 0;
+    auto read = std::make_unique<DefinitionRead>(
+        Alternatives(random, 1 + static_cast<int>(random() % 40), expand, words, true));
+    DefinitionRead& r = *read;
+    ASSERT_FALSE(r.run.frame.StopFlag) << round;
+    ASSERT_EQ(r.run.frame.TextEncoding, Encoding::Utf8);
+    OutputFileEntry& e = *r.run.store.OutputFileList;
+    r.run.output.currentFile = &e;
+    e.currentGroup = 0;
+    r.run.output.groupEnd = GroupEnd(e, 0);
+    if (round % 4 == 1) {
+      std::uint64_t first = e.lines.size();
+      AppendLooseLine(r.run, e, StoreText(r.run, "getippte Grüße"));
+      ReplaceBlockLines(r.run, e, 0, first, e.lines.size());
+    }
+    for (const char* text : {"grüße", "SS", "sse s", "ß", "été", "\u0130", "apfel", "\xFF", "nirgends"}) {
       for (std::uint64_t cursor = 0; cursor < r.run.output.groupEnd; cursor += 3) {
         r.run.output.SearchText = text;
         Expected want = PlainSearch(r.run, e, 0, r.run.output.groupEnd, cursor, text);

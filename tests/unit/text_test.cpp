@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace bausatz {
 namespace {
@@ -135,6 +137,97 @@ TEST(Text, SearchFoldsCaseFullyInUtf8AndByUpcaseGermanInCp437) {
                        "e"),
             "GR\x9A\xE1"
             "E");  // ß stays
+}
+
+// FindFolded against its plain meaning: the text folded whole, the needle
+// found in it, the place mapped back to the characters it lies in.
+FoldedMatch PlainFind(std::string_view s, std::string_view needle, std::size_t from) {
+  if (needle.empty()) return {from, from, from};
+  const std::size_t p = SearchFold(U, s.substr(from)).find(needle);
+  if (p == std::string::npos) return {};
+  FoldedMatch m;
+  std::size_t foldedEnd = 0;  // where the fold of the characters so far ends
+  for (std::size_t i = from; i < s.size();) {
+    const std::size_t length = CharAt(U, s, i).length;
+    foldedEnd += SearchFold(U, s.substr(i, length)).size();
+    if (m.start == std::string::npos && p < foldedEnd) m = {i, i + length, 0};
+    if (m.start != std::string::npos && p + needle.size() <= foldedEnd) {
+      m.end = i + length;
+      return m;
+    }
+    i += length;
+  }
+  return {};
+}
+
+TEST(Text, FindFoldedFindsWhatTheWholeFoldFinds) {
+  struct Case {
+    const char* what;
+    std::string text, key;
+    bool found;
+  };
+  const Case cases[] = {
+      {"ASCII line, letter case aside", "Die Nadel im Heuhaufen", "nadel im heu", true},
+      {"ASCII line without it", "Die Nadel im Heuhaufen", "nadeln", false},
+      {"umlaut, either case", "LIEBE GRÜSSE AUS MÜNCHEN", "münchen", true},
+      {"umlaut key on an ASCII line", "Muenchen und Munchen", "münchen", false},
+      {"ß finds SS", "Liebe GRÜSSE", "grüße", true},
+      {"SS finds ß", "Liebe Grüße", "GRÜSSE", true},
+      {"ẞ finds ss", "GRÜẞE", "grüsse", true},
+      {"one s of ß", "Straße", "as", true},
+      {"the second s of ß", "Straße", "se", true},
+      {"a line of ASCII and umlauts", "Alternative 0000042 mit einer Zeile gewöhnlichen Textes", "ZEILE GEWÖHN", true},
+      {"a key above 7F against ASCII lines", "Alternative 0000042 mit einer Zeile gewohnlichen Textes", "gewöhn",
+       false},
+      {"É and é", "Été en ville", "ÉTÉ EN", true},
+      {"the Kelvin sign folds to k", "100 \u212A heiß", "100 k", true},
+      {"the ligature fi", "\uFB01sch", "FISCH", true},
+      {"a byte that is no UTF-8",
+       "a\xFF"
+       "b",
+       "\xFF"
+       "B",
+       true},
+      {"empty key", "Hallo", "", true},
+  };
+  for (const Case& c : cases) {
+    const std::string needle = SearchFold(U, c.key);
+    const FoldedMatch got = FindFolded(c.text, needle);
+    EXPECT_EQ(got.start != std::string_view::npos, c.found) << c.what;
+    EXPECT_EQ(SearchFold(U, c.text).find(needle) != std::string::npos, c.found) << c.what;
+    const FoldedMatch want = PlainFind(c.text, needle, 0);
+    EXPECT_EQ(got.start, want.start) << c.what;
+    EXPECT_EQ(got.charEnd, want.charEnd) << c.what;
+    EXPECT_EQ(got.end, want.end) << c.what;
+  }
+}
+
+TEST(Text, FindFoldedAgreesWithTheWholeFoldOnMixedText) {
+  // Pieces that fold to more or fewer bytes, to ASCII from above 7F, and
+  // bytes that are no UTF-8; lines long enough to cross sixteen-byte steps.
+  const std::vector<std::string> pieces = {"a",        "S",      "s",  "ss",      "SS",     "ß",      "ẞ",
+                                           "ä",        "Ä",      "e",  "é",       "É",      " ",      "\uFB01",
+                                           "fi",       "\u212A", "k",  "\u0130",  "i",      "\xFF",   "\xC3",
+                                           "\xE2\x82", "€",      "日", "e\u0301", "Straße", "STRASSE"};
+  const std::vector<std::string> keys = {"s",    "ss",      "sa",      "ß",   "ä", "fi", "k",    "i",   "é",
+                                         "\xFF", "strasse", "e\u0301", "a s", "€", "日", "\xC3", "sss", "\xA4"};
+  std::mt19937 random(11);
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    const int count = static_cast<int>(random() % 30);
+    for (int k = 0; k < count; ++k) text += pieces[random() % pieces.size()];
+    for (const std::string& key : keys) {
+      const std::string needle = SearchFold(U, key);
+      for (std::size_t from = 0; from <= text.size(); from += CharAt(U, text, from).length) {
+        const FoldedMatch got = FindFolded(text, needle, from);
+        const FoldedMatch want = PlainFind(text, needle, from);
+        ASSERT_EQ(got.start, want.start) << round << " " << key << " " << from << " " << text;
+        ASSERT_EQ(got.charEnd, want.charEnd) << round << " " << key << " " << from << " " << text;
+        ASSERT_EQ(got.end, want.end) << round << " " << key << " " << from << " " << text;
+        if (from == text.size()) break;
+      }
+    }
+  }
 }
 
 TEST(Text, NamesUpcaseOnlyAToZAndTheUmlauts) {

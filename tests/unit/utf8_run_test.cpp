@@ -103,6 +103,32 @@ TEST(Utf8Run, SearchFoldsCase) {
   EXPECT_EQ(t.dir.Read("a.txt"), "Liebe GRÜSSE\n");
 }
 
+TEST(Utf8Run, SearchFindsByFullCaseFolding) {
+  // The alternatives: ASCII only, umlauts, ß, and ASCII with umlauts; the
+  // search from the first one, so that the block it finds is the output.
+  const std::string def = Lines({"a.txt", "_? #", "Erste Zeile", "_? #", "plain ASCII text", "_? #",
+                                 "LIEBE GRÜSSE AUS MÜNCHEN", "_? #", "Straße", "_? #", "Gewöhnlicher Text mit Umlaut"});
+  struct Case {
+    const char* what;
+    const char* key;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"ASCII key on an ASCII line", "ASCII TEXT", "plain ASCII text\n"},
+      {"umlauts in the other case", "grüsse aus münchen", "LIEBE GRÜSSE AUS MÜNCHEN\n"},
+      {"ß finds SS", "grüße", "LIEBE GRÜSSE AUS MÜNCHEN\n"},
+      {"SS finds ß", "STRASSE", "Straße\n"},
+      {"a line with both", "HNLICHER TEXT", "Gewöhnlicher Text mit Umlaut\n"},
+      {"a key above 7F that only a line with it holds", "ÖHN", "Gewöhnlicher Text mit Umlaut\n"},
+      {"a key above 7F no ASCII line holds", "plain ÄSCII", "Erste Zeile\n"},
+  };
+  for (const Case& c : cases) {
+    TestRun t;
+    EXPECT_EQ(RunUtf8(t, def, std::string("S") + c.key + "\r\r"), 0) << c.what;
+    EXPECT_EQ(t.dir.Read("a.txt"), c.output) << c.what;
+  }
+}
+
 TEST(Utf8Run, OwnTextKeepsWhatWasTyped) {
   TestRun t;
   EXPECT_EQ(RunUtf8(t, Lines({"a.txt", "_! #", "Grüße"}), "D5 € – „danke“ 日本\r\r"), 0);
