@@ -1,6 +1,8 @@
 // The choice of one block per group: fixed groups with their single-block
 // prompt, groups of alternatives at random by weight or on the browse
 // screen with paging, search, proposal, own text and skip.
+#include <algorithm>
+
 #include "frame/run.h"
 #include "output/ring.h"
 #include "texts/stored_texts.h"
@@ -138,11 +140,16 @@ std::uint8_t ChooseBlock(Run& run, OutputFileEntry& entry, std::uint64_t groupEn
   if (o.GroupColumn != NoGroupColumn) o.NextColumn += o.GroupColumn;
   o.GroupColumn = NoGroupColumn;
   o.FirstInteractiveBlock = NoBlock;
-  for (std::uint64_t a = first; a < o.groupEnd; ++a) {
-    const TextBlock block = entry.blocks[a];
-    o.GroupWeightTotal += block.weight();
-    if (o.GroupColumn == NoGroupColumn) o.GroupColumn = GroupColumnOf(o, block);
-    if (o.FirstInteractiveBlock == NoBlock && IsInteractiveMode(run, block.mode())) o.FirstInteractiveBlock = a;
+  for (std::uint64_t a = first; a < o.groupEnd;) {  // a segment's blocks at a time
+    std::uint64_t count = 0;
+    const TextBlock* blocks = entry.blocks.Stretch(a, count);
+    count = std::min(count, o.groupEnd - a);
+    for (std::uint64_t i = 0; i < count; ++i, ++a) {
+      const TextBlock block = blocks[i];
+      o.GroupWeightTotal += block.weight();
+      if (o.GroupColumn == NoGroupColumn) o.GroupColumn = GroupColumnOf(o, block);
+      if (o.FirstInteractiveBlock == NoBlock && IsInteractiveMode(run, block.mode())) o.FirstInteractiveBlock = a;
+    }
   }
 
   RewindForColumns(run, entry);

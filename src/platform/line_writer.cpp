@@ -108,6 +108,13 @@ void LineWriter::WriteBytes(std::string_view bytes) {
 }
 
 void LineWriter::WriteLine(std::string_view text) {
+  if (from_ == to_ && !utf8_ && fd_ >= 0 && beforeNext_.empty()) {
+    // The common case, once for every line of a large output: both pieces
+    // in one go.
+    buffer_.append(text).append(lineEnd_);
+    if (buffer_.size() >= kWriteChunk) FlushBuffer();
+    return;
+  }
   if (from_ != to_)
     WriteBytes(ConvertText(text, from_, to_, &replaced_));
   else
