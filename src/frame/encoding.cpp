@@ -49,7 +49,7 @@ void DecideRunEncoding(Run& run, FileEncoding found) {
     run.output.SearchText.SetEncoding(Encoding::Utf8);
     f.BadOptionsText.SetEncoding(Encoding::Utf8);
     f.ParamBuf.SetEncoding(Encoding::Utf8);
-    f.inFileName = Local(run, f.inFileName);
+    f.inFileName = ShownName(run, f.inFileName, f.inFileSpelling);
     run.console.SetEncoding(Encoding::Utf8);
   }
   ConvertMacros(run);

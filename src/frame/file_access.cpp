@@ -1,5 +1,7 @@
 // The one input file and the one output file of the run, the mail file's
 // replacement, and the completion of file names.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -9,15 +11,50 @@ namespace bausatz {
 
 std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
-bool OpenInputFile(Run& run, std::string_view name, std::string_view description, EndMark mark) {
+std::string NamePath(std::string_view name, std::string_view spelling) {
+  // A spelling goes to the disk as given where it names an entry; else it
+  // is matched as output names of a UTF-8 run are.
+  return spelling.empty() ? DiskPath(name) : DiskPath(spelling, nullptr, Encoding::Utf8);
+}
+
+std::string MailFilePath(const Run& run) { return NamePath(run.frame.MailFileName, run.frame.MailFileSpelling); }
+
+std::string MailFileLineEnd(const Run& run, int& error) {
+  const FrameState& f = run.frame;
+  if (f.MailFileSpelling.empty()) return FirstLineEnd(f.MailFileName, error);
+  LineReader r;
+  error = r.OpenPath(MailFilePath(run), EndMark::TrailingRun);
+  if (error != 0) return "\r\n";
+  std::string line, ending;
+  while (r.ReadRawLine(line, ending))
+    if (!ending.empty()) return ending;
+  error = r.Error();
+  return "\r\n";
+}
+
+std::string ShownName(const Run& run, std::string_view name, std::string_view spelling) {
+  if (spelling.empty() || run.frame.TextEncoding == Encoding::Cp437) return Local(run, name);
+  return UpcaseNames(Encoding::Utf8, spelling);
+}
+
+bool OpenInputFile(Run& run, std::string_view name, std::string_view description, EndMark mark,
+                   const std::string* given) {
   FrameState& f = run.frame;
-  f.LastIoResult = static_cast<std::uint16_t>(f.InFile.Open(name, mark));
+  std::string_view spelling;
+  if (given != nullptr)
+    spelling = *given;
+  else if (name == f.DefFileName)
+    spelling = f.DefFileSpelling;
+  f.LastIoResult = static_cast<std::uint16_t>(f.InFile.OpenPath(NamePath(name, spelling), mark));
   if (f.LastIoResult == 0) {
-    f.inFileName = Local(run, name);
+    f.inFileName = ShownName(run, name, spelling);
+    f.inFileSpelling = spelling;
     return true;
   }
   if (!description.empty()) {
-    ReportError(run, f.LastIoResult, Local(run, std::string(description) + " " + Quoted(name) + " nicht gefunden!"));
+    ReportError(run, f.LastIoResult,
+                Local(run, std::string(description) + " ") + Quoted(ShownName(run, name, spelling)) +
+                    Local(run, " nicht gefunden!"));
     WaitForKey(run);
   }
   return false;
@@ -33,7 +70,8 @@ void CloseInputFile(Run& run) {
 void ReportMailReadFailure(Run& run, int error) {
   FrameState& f = run.frame;
   f.writeFailed = true;
-  ReportError(run, error, "Datei " + Quoted(f.MailFileName) + " kann nicht gelesen werden!");
+  ReportError(run, error,
+              "Datei " + Quoted(ShownName(run, f.MailFileName, f.MailFileSpelling)) + " kann nicht gelesen werden!");
 }
 
 namespace {
@@ -63,8 +101,14 @@ void OpenOutputFile(Run& run, std::string_view name, std::string_view diskName, 
 void OpenTemporaryFile(Run& run, off_t appendAt) {
   FrameState& f = run.frame;
   f.LastIoResult = static_cast<std::uint16_t>(
-      f.OutFile.OpenReplacement(DiskPath(f.MailFileName), Cp437ToUtf8(f.ProgName) + ".TMP", appendAt));
+      f.OutFile.OpenReplacement(MailFilePath(run), Cp437ToUtf8(f.ProgName) + ".TMP", appendAt));
   f.outFileName = Local(run, f.TmpFileName);
+  if (!f.MailFileSpelling.empty() && f.TextEncoding == Encoding::Utf8) {
+    // Beside the mail file, in the directory as it was given.
+    const std::string shown = ShownName(run, f.MailFileName, f.MailFileSpelling);
+    const std::size_t slash = shown.rfind('/');
+    f.outFileName = (slash == std::string::npos ? "" : shown.substr(0, slash + 1)) + Local(run, f.ProgName + ".TMP");
+  }
   f.outPending = true;
   if (f.LastIoResult != 0) ReportOpenFailure(run, f.outFileName);
 }
@@ -111,7 +155,7 @@ void CloseOutputFile(Run& run) {
 void ReplaceMailFile(Run& run) {
   FrameState& f = run.frame;
   if (!f.pendingTemp.Active()) return;  // the temporary file failed: the mail file stays as it was
-  if (!CommitReplacement(run, f.pendingTemp, Local(run, f.MailFileName))) return;
+  if (!CommitReplacement(run, f.pendingTemp, ShownName(run, f.MailFileName, f.MailFileSpelling))) return;
   f.mailBase.Rollback();  // the merge took its lines
 }
 
@@ -122,7 +166,7 @@ void KeepMailBase(Run& run) {
 
 std::string MailContentsPath(const Run& run) {
   const FrameState& f = run.frame;
-  return f.mailBase.Active() ? f.mailBase.Path() : ResolveLinks(DiskPath(f.MailFileName));
+  return f.mailBase.Active() ? f.mailBase.Path() : ResolveLinks(MailFilePath(run));
 }
 
 bool FinishMailFile(Run& run) {
@@ -132,7 +176,7 @@ bool FinishMailFile(Run& run) {
     f.mailBase.Rollback();
     return true;
   }
-  return CommitReplacement(run, f.mailBase, Local(run, f.MailFileName));
+  return CommitReplacement(run, f.mailBase, ShownName(run, f.MailFileName, f.MailFileSpelling));
 }
 
 namespace {
@@ -141,32 +185,53 @@ bool HasDirectoryPart(std::string_view name) { return name.find('/') != std::str
 
 }  // namespace
 
-void ResolveFileName(Run& run, std::string& name, std::string_view defaultExtension) {
+void ResolveFileName(Run& run, std::string& name, std::string_view defaultExtension, std::string* spelling) {
   FrameState& f = run.frame;
-  std::string result;
+  // The spelling given (UTF-8) goes the same way beside the name.
+  const bool spelled = spelling != nullptr && !spelling->empty();
+  std::string given = spelled ? *spelling : std::string();
+  auto exists = [&](const std::string& cp437, const std::string& utf8) {
+    if (!spelled) return IsExistingFile(cp437);
+    struct stat st {};
+    return stat(NamePath(cp437, utf8).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  };
+  std::string result, resultSpelled;
   if (!f.SearchPath) {
-    if (name.empty())
+    if (name.empty()) {
       result = f.ProgDir + f.ProgName + std::string(defaultExtension);
-    else if (HasDirectoryPart(name))
+    } else if (HasDirectoryPart(name)) {
       result = name;
-    else
+      resultSpelled = given;
+    } else {
       result = f.ProgDir + name;
+      resultSpelled = Cp437ToUtf8(f.ProgDir) + given;
+    }
   } else {
     std::string candidate = name.empty() ? f.ProgName + std::string(defaultExtension) : name;
     result = candidate;
+    resultSpelled = given;
     const char* env = std::getenv("PATH");
     std::string_view dirs = env != nullptr ? env : "";
-    for (std::size_t start = 0; env != nullptr && !IsExistingFile(result) && start <= dirs.size();) {
+    for (std::size_t start = 0; env != nullptr && !exists(result, resultSpelled) && start <= dirs.size();) {
       std::size_t colon = std::min(dirs.find(':', start), dirs.size());
-      std::string dir = Utf8ToCp437(dirs.substr(start, colon - start));
+      std::string_view dirGiven = dirs.substr(start, colon - start);
+      std::string dir = Utf8ToCp437(dirGiven);
       start = colon + 1;
       if (dir.empty()) continue;
       std::string joined = dir.back() == '/' ? dir + candidate : dir + "/" + candidate;
-      if (IsExistingFile(joined)) result = joined;
+      std::string joinedSpelled = std::string(dirGiven) + (dirGiven.back() == '/' ? "" : "/") + given;
+      if (exists(joined, joinedSpelled)) {
+        result = joined;
+        resultSpelled = joinedSpelled;
+      }
     }
-    if (!IsExistingFile(result)) result = candidate;
+    if (!exists(result, resultSpelled)) {
+      result = candidate;
+      resultSpelled = given;
+    }
   }
   name = UpcaseGerman(result);
+  if (spelled) *spelling = resultSpelled;
 }
 
 }  // namespace bausatz

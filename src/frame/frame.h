@@ -59,6 +59,12 @@ struct FrameState {
   std::string ProgDir;  // ends with "/"
   std::string ProgName;
   std::string TmpFileName;
+  // A name from the command line that CP437 cannot hold (a character
+  // without a cell, bytes that are no UTF-8) keeps the spelling given,
+  // beside its CP437 form: the disk and a UTF-8 run's messages take it.
+  // Empty for every other name.
+  std::string DefFileSpelling;
+  std::string MailFileSpelling;
 
   // Screen state.
   std::uint8_t ScreenRows = 25;
@@ -80,7 +86,8 @@ struct FrameState {
   std::uint16_t LastIoResult = 0;
   LineReader InFile;
   LineWriter OutFile;
-  std::string inFileName;  // names as the messages show them
+  std::string inFileName;      // names as the messages show them
+  std::string inFileSpelling;  // the input file's spelling from the command line, if it has one
   std::string outFileName;
   bool outPending = false;                   // OutFile holds the mail file's new contents
   Replacement pendingTemp;                   // the mail file's new contents, complete, not yet in place
@@ -147,7 +154,18 @@ struct ProgramHalt {
 };
 
 // Files.
-bool OpenInputFile(Run& run, std::string_view name, std::string_view description, EndMark mark = EndMark::First);
+// `given`: the name's spelling from the command line (empty when CP437
+// holds it); without it, the definition file's name takes its own.
+bool OpenInputFile(Run& run, std::string_view name, std::string_view description, EndMark mark = EndMark::First,
+                   const std::string* given = nullptr);
+// The disk path of a frame name (CP437), or of its spelling when it has one.
+std::string NamePath(std::string_view name, std::string_view spelling);
+std::string MailFilePath(const Run& run);
+// The first line end of the mail file, as FirstLineEnd gives it.
+std::string MailFileLineEnd(const Run& run, int& error);
+// A frame name as a message shows it in the run's encoding: a CP437 run
+// shows the CP437 form, a UTF-8 run the spelling given, upper-cased.
+std::string ShownName(const Run& run, std::string_view name, std::string_view spelling);
 void CloseInputFile(Run& run);
 // The new contents of an output file: they take its place when it is
 // closed. An output file's names are in the run's encoding, other names in
@@ -171,7 +189,9 @@ std::string MailContentsPath(const Run& run);
 // At the end of the run: a mail base not yet used takes the mail file's
 // place, unless a write failed. False when that fails.
 bool FinishMailFile(Run& run);
-void ResolveFileName(Run& run, std::string& name, std::string_view defaultExtension);
+// Completes a name as the definition file's is completed; its spelling
+// (if given and not empty) the same way.
+void ResolveFileName(Run& run, std::string& name, std::string_view defaultExtension, std::string* spelling = nullptr);
 // The screen rows a line of that many characters takes, its line end
 // included.
 int ScreenRowsOf(const Run& run, std::size_t length);
@@ -202,7 +222,9 @@ std::string Local(const Run& run, std::string_view cp437);
 // The clock values of the run, as read once at start-up.
 void SetClockValues(FrameState& frame, const ClockReading& clock);
 void CollectBadOption(Run& run);
-void ReadCommandLine(Run& run, const std::vector<std::string>& args);
-int RunProgram(Run& run, const std::vector<std::string>& args);
+// args in CP437; `given` (if not empty) the same arguments as the system
+// gave them (UTF-8), for the spelling of names CP437 cannot hold.
+void ReadCommandLine(Run& run, const std::vector<std::string>& args, const std::vector<std::string>& given = {});
+int RunProgram(Run& run, const std::vector<std::string>& args, const std::vector<std::string>& given = {});
 
 }  // namespace bausatz

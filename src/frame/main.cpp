@@ -18,14 +18,15 @@ int main(int argc, char** argv) {
   InstallSignalHandlers();
   std::unique_ptr<Console> console = TerminalConsole::Open();
   if (!console) console = std::make_unique<StreamConsole>();
+  std::vector<std::string> given(argv + 1, argv + argc);  // UTF-8, as the system gives them
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(Utf8ToCp437(argv[i]));
+  for (const std::string& arg : given) args.push_back(Utf8ToCp437(arg));
   int exitCode = 1;
   try {
     Run run(*console);
     run.frame.programPath = OwnProgramPath();
     run.frame.verifyProgram = true;
-    exitCode = RunProgram(run, args);
+    exitCode = RunProgram(run, args, given);
     run.store.arena.LeaveToProcessEnd();  // the process's end gives the store back at once
     run.store.mappedFile.LeaveToProcessEnd();
   } catch (const std::bad_alloc&) {

@@ -54,7 +54,7 @@ void SplitProgramPath(Run& run) {
   f.ProgName = file;
 }
 
-void StartUp(Run& run, const std::vector<std::string>& args) {
+void StartUp(Run& run, const std::vector<std::string>& args, const std::vector<std::string>& given) {
   FrameState& f = run.frame;
   Console& con = run.console;
   con.SetAttr(con.StartAttr());
@@ -70,10 +70,11 @@ void StartUp(Run& run, const std::vector<std::string>& args) {
   f.ScreenLinesUsed += static_cast<int>(con.LineMark() - titleMark) - 1;
   SplitProgramPath(run);
   f.DefFileName.clear();
+  f.DefFileSpelling.clear();
   f.HighlightAttr = ((con.StartAttr() >> 4) & 7) == 7 ? 0x07 : 0x70;
   f.BadOptionsText.Clear();
 
-  ReadCommandLine(run, args);
+  ReadCommandLine(run, args, given);
 
   f.StopFlag = false;
   if (f.verifyProgram && !VerifyProgramFile(f.programPath)) {
@@ -98,7 +99,7 @@ void StartUp(Run& run, const std::vector<std::string>& args) {
   // The menu and the file display need the room: a screen too narrow for
   // them ends the run before anything is changed.
   if (f.ShowMenu || f.AskAll || f.ScreenOnly) RequireWidth(run);
-  ResolveFileName(run, f.DefFileName, ".DAT");
+  ResolveFileName(run, f.DefFileName, ".DAT", &f.DefFileSpelling);
   SetClockValues(f, f.fixedClock ? f.clockReading : ReadClock());
   if (!f.BadOptionsText.empty()) {
     WriteLine(run, f.BadOptionsText);
@@ -155,9 +156,13 @@ void CollectBadOption(Run& run) {
   f.BadOptionsText.Append(f.ParamBuf);
 }
 
-void ReadCommandLine(Run& run, const std::vector<std::string>& args) {
+void ReadCommandLine(Run& run, const std::vector<std::string>& args, const std::vector<std::string>& given) {
   FrameState& f = run.frame;
-  for (const std::string& arg : args) {
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    const std::string& arg = args[k];
+    // The argument as given, where its CP437 form lost something.
+    std::string_view spelling;
+    if (k < given.size() && Cp437ToUtf8(arg) != given[k]) spelling = given[k];
     f.ParamBuf = arg;  // an unrecognised option is listed from here
     std::string_view p = arg;
     if (p.empty()) continue;
@@ -172,19 +177,21 @@ void ReadCommandLine(Run& run, const std::vector<std::string>& args) {
       } else if (IsMailForm(p)) {
         f.MailMode = static_cast<char>(UpcaseGermanChar(static_cast<unsigned char>(p[1])));
         f.MailFileName = UpcaseGerman(p.substr(3));
+        f.MailFileSpelling = spelling.substr(std::min<std::size_t>(3, spelling.size()));
       } else {
         CollectBadOption(run);
       }
     } else if (f.DefFileName.empty()) {
       f.DefFileName = p;
+      f.DefFileSpelling = spelling;
     }
   }
 }
 
-int RunProgram(Run& run, const std::vector<std::string>& args) {
+int RunProgram(Run& run, const std::vector<std::string>& args, const std::vector<std::string>& given) {
   int exitCode = 0;
   try {
-    StartUp(run, args);
+    StartUp(run, args, given);
     RunPhases(run);
   } catch (const ProgramHalt& halt) {
     exitCode = halt.exitCode;

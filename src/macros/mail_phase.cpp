@@ -60,7 +60,7 @@ void GenerateMacroFile(Run& run) {
   StartHeaderFile(m);
   bool macroBom = false;  // the macro file takes the mail file's BOM
   int error = 0;
-  m.mailLineEnd = FirstLineEnd(f.MailFileName, error);
+  m.mailLineEnd = MailFileLineEnd(run, error);
   if (error != 0) {
     f.InFile.Close();
     ReportMailReadFailure(run, error);
@@ -118,7 +118,7 @@ void RunMailPhase(Run& run) {
     return;
   }
   run.macros.FileChoicePending = true;
-  if (!OpenInputFile(run, f.MailFileName, "Mail-Datei", EndMark::TrailingRun)) return;
+  if (!OpenInputFile(run, f.MailFileName, "Mail-Datei", EndMark::TrailingRun, &f.MailFileSpelling)) return;
   const std::int64_t captionMark = run.console.LineMark();  // a narrow screen wraps the caption
   UnscrambleText(run, texts::kMailModeCaption, texts::kMailModeCaptionKey, ToConsoleText);
   WriteText(run, std::string(1, f.MailMode) + ": ");

@@ -59,7 +59,7 @@ void OpenTarget(Run& run, const OutputFileEntry& entry) {
   // A mail file that lost all its lines with its header keeps the line end
   // it had before.
   int error = 0;
-  std::string lineEnd = run.macros.mailLineEnd.empty() ? FirstLineEnd(f.MailFileName, error) : run.macros.mailLineEnd;
+  std::string lineEnd = run.macros.mailLineEnd.empty() ? MailFileLineEnd(run, error) : run.macros.mailLineEnd;
   run.macros.mailLineEnd = lineEnd;
   std::string source = MailContentsPath(run);
   TextEnd end;

@@ -1428,6 +1428,26 @@ def mail_wrapper_utf8(c):
           "post.txt holds %r" % c.read("post.txt"))
 
 
+@case
+def names_cp437_lacks(c):
+    """File names with a character CP437 has no cell for, given on the
+    command line of a UTF-8 terminal: the definition file and the mail file
+    are the ones named, not their neighbours of the same CP437 form ("?";
+    "©" sorts before "€"); the screen shows the CP437 form."""
+    c.write("grüße-€.dat", "brief.txt b\n_! b\nGrüße aus €-Land\n".encode())
+    c.write("grüße-©.dat", "falsch.txt b\n_! b\nfalsch\n".encode())
+    c.write("post-€.txt", "BAUSATZ brief\n> 5 € – danke\n".encode())
+    c.write("post-©.txt", "BAUSATZ brief\n> anders\n".encode())
+    pane = c.run(["/K", "./grüße-€.dat", "/Y:post-€.txt"])
+    code = pane.wait_exit()
+    screen = pane.screen()
+    check(code == 0, "exit code %d" % code, screen)
+    check("Definitionsdatei: ./GRÜßE-?.DAT" in screen and "Mail-Datei: POST-?.TXT" in screen, "the names", screen)
+    check(c.read("post-€.txt") == "> 5 € – danke\nGrüße aus €-Land\n".encode(), "post-€.txt: %r" % c.read("post-€.txt"))
+    check(c.read("post-©.txt") == "BAUSATZ brief\n> anders\n".encode(), "post-©.txt: %r" % c.read("post-©.txt"))
+    check(not c.exists("falsch.txt"), "the other definition file was read", screen)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program", nargs="?")

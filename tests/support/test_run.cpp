@@ -74,7 +74,7 @@ int TestRun::Start(const std::vector<std::string>& args) {
   // Relative names in a definition file mean the directory of the run.
   std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  exitCode = RunProgram(run, converted);
+  exitCode = RunProgram(run, converted, args);  // as main gives them
   std::filesystem::current_path(before);
   return exitCode;
 }

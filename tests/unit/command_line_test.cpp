@@ -89,6 +89,35 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"/a", "eins.dat", "/Q", "/x:m.txt", "zwei.dat", "-ss"},
                         "A mail=X:M.TXT def=eins.dat bad=<prefix> /Q -ss"}));
 
+TEST(FrameCommandLine, ANameCp437CannotHoldKeepsItsSpellingAsGiven) {
+  struct Case {
+    std::vector<std::string> given;  // as the system gives them
+    std::string defSpelling, mailSpelling;
+  };
+  const Case cases[] = {
+      {{"brief.dat", "/Y:post.txt"}, "", ""},
+      {{"grüße.dat", "/z:Büro/post.txt"}, "", ""},  // CP437 holds them: as before
+      {{"grüße-€.dat", "/Y:post-€.txt"}, "grüße-€.dat", "post-€.txt"},
+      {{"/home/€uro/brief.dat"}, "/home/€uro/brief.dat", ""},  // a directory too
+      {{"\xFC"
+        "ber.dat"},
+       "\xFC"
+       "ber.dat",
+       ""},                                              // bytes that are no UTF-8
+      {{"/X:€.txt", "/Z:post.txt"}, "", ""},             // a later mail file replaces the earlier
+      {{"eins-€.dat", "zwei-€.dat"}, "eins-€.dat", ""},  // further names are ignored
+  };
+  for (const Case& c : cases) {
+    MemoryConsole console;
+    bausatz::Run run(console, 1u << 20);
+    std::vector<std::string> args;
+    for (const std::string& g : c.given) args.push_back(Utf8ToCp437(g));
+    ReadCommandLine(run, args, c.given);
+    EXPECT_EQ(run.frame.DefFileSpelling, c.defSpelling) << c.given[0];
+    EXPECT_EQ(run.frame.MailFileSpelling, c.mailSpelling) << c.given[0];
+  }
+}
+
 TEST(FrameCommandLine, KeepsNamesWholeAndCutsCollectedOptionsToTheirCapacity) {
   MemoryConsole console;
   bausatz::Run run(console, 1u << 20);

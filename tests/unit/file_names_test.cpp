@@ -193,5 +193,18 @@ TEST(FrameResolveFileName, WholeRunFindsTheDefinitionFileAlongPath) {
   EXPECT_EQ(t.dir.Read("brief.txt"), "Hallo\r\n");
 }
 
+TEST(FrameResolveFileName, AlongPathANameCp437CannotHoldIsTheOneGiven) {
+  // "©" sorts before "€", and both are "?" in CP437.
+  TestRun t;
+  std::filesystem::create_directory(t.dir.File("bin-€"));
+  t.dir.Write("bin-€/brief-©.dat", "brief.txt\r\n_!\r\nfalsch\r\n");
+  t.dir.Write("bin-€/brief-€.dat", "brief.txt\r\n_!\r\nHallo\r\n");
+  ScopedPath path("/nonexistent:" + t.dir.File("bin-€"));
+  EXPECT_EQ(t.Start({"/p", "/K", "brief-€.dat"}), 0) << t.Screen();
+  EXPECT_EQ(t.run.frame.DefFileName, UpcaseGerman(Utf8ToCp437(t.dir.File("bin-€") + "/brief-€.dat")));
+  EXPECT_EQ(t.run.frame.DefFileSpelling, t.dir.File("bin-€") + "/brief-€.dat");
+  EXPECT_EQ(t.dir.Read("brief.txt"), "Hallo\r\n");
+}
+
 }  // namespace
 }  // namespace bausatz::testing

@@ -5,9 +5,11 @@
 // run's encoding.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "frame/run.h"
 #include "support/test_run.h"
 
 namespace bausatz::testing {
@@ -127,6 +129,57 @@ TEST(Utf8Run, SearchFindsByFullCaseFolding) {
     EXPECT_EQ(RunUtf8(t, def, std::string("S") + c.key + "\r\r"), 0) << c.what;
     EXPECT_EQ(t.dir.Read("a.txt"), c.output) << c.what;
   }
+}
+
+// Everything written, with the row breaks taken out.
+std::string Flat(const TestRun& t) {
+  std::string s = t.Transcript();
+  std::erase(s, '\n');
+  return s;
+}
+
+// Each name beside one that has the same CP437 form ("?" for the
+// character without a cell; "©" sorts before "€").
+TEST(Utf8Run, NamesCp437CannotHoldReachTheDiskAsGiven) {
+  TestRun t;
+  t.dir.Write("grüße-€.dat", "brief.txt b\n_! b\nGrüße aus €-Land\n");
+  t.dir.Write("grüße-©.dat", "falsch.txt b\n_! b\nfalsch\n");
+  t.dir.Write("post-€.txt", "BAUSATZ brief\n> 5 € – danke\n");
+  t.dir.Write("post-©.txt", "BAUSATZ brief\n> anders\n");
+  EXPECT_EQ(t.Start({t.dir.File("grüße-€.dat"), "/K", "/Y:" + t.dir.File("post-€.txt")}), 0) << t.Screen();
+  EXPECT_EQ(t.dir.Read("post-€.txt"), "> 5 € – danke\nGrüße aus €-Land\n");
+  EXPECT_EQ(t.dir.Read("post-©.txt"), "BAUSATZ brief\n> anders\n");
+  EXPECT_FALSE(std::filesystem::exists(t.dir.File("falsch.txt")));
+  // The screen lines before the run's encoding is known show the CP437
+  // form; the run's messages then take the spelling given.
+  EXPECT_NE(t.Screen().find("Definitionsdatei: " + UpcaseNames(Encoding::Utf8, t.dir.File("grüße-?.dat"))),
+            std::string::npos)
+      << t.Screen();
+  EXPECT_NE(t.Screen().find("Mail-Datei: " + UpcaseNames(Encoding::Utf8, t.dir.File("post-?.txt"))), std::string::npos)
+      << t.Screen();
+  EXPECT_EQ(t.run.frame.inFileName, UpcaseNames(Encoding::Utf8, t.dir.File("grüße-€.dat")));
+  EXPECT_EQ(ShownName(t.run, t.run.frame.MailFileName, t.run.frame.MailFileSpelling),
+            UpcaseNames(Encoding::Utf8, t.dir.File("post-€.txt")));
+}
+
+TEST(Utf8Run, ACp437RunReachesANameCp437CannotHoldAsGiven) {
+  TestRun t;
+  t.dir.Write("brief-€.dat", "a.txt\n_!\nHallo\n");
+  t.dir.Write("brief-©.dat", "a.txt\n_!\nfalsch\n");
+  EXPECT_EQ(t.Start({t.dir.File("brief-€.dat"), "/K"}), 0) << t.Screen();
+  EXPECT_EQ(t.run.frame.TextEncoding, Encoding::Cp437);
+  EXPECT_EQ(t.dir.Read("a.txt"), "Hallo\r\n");
+  const std::string shown = UpcaseGerman(Utf8ToCp437(t.dir.File("brief-€.dat")));  // "?" for €
+  EXPECT_EQ(t.run.frame.inFileName, shown);
+  EXPECT_NE(t.Screen().find("Definitionsdatei: " + Cp437ToUtf8(shown)), std::string::npos) << t.Screen();
+  // A name that is not there: the message shows the CP437 form.
+  TestRun missing;
+  EXPECT_EQ(missing.Start({missing.dir.File("fehlt-€.dat"), "/K"}), 1);
+  EXPECT_NE(Flat(missing).find("Definitionsdatei \"" +
+                               Cp437ToUtf8(UpcaseGerman(Utf8ToCp437(missing.dir.File("fehlt-€.dat")))) +
+                               "\" nicht gefunden!"),
+            std::string::npos)
+      << Flat(missing);
 }
 
 TEST(Utf8Run, OwnTextKeepsWhatWasTyped) {
