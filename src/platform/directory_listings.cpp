@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace bausatz {
 namespace {
@@ -30,18 +31,24 @@ DirectoryListings::Listing* DirectoryListings::Find(const std::string& dir) {
   return &listings_.emplace(dir, std::move(listing)).first->second;
 }
 
-std::string DirectoryListings::Match(const std::string& dir, const std::string& componentCp437) {
+std::string DirectoryListings::Match(const std::string& dir, const std::string& componentCp437,
+                                     std::string_view spelled) {
   Listing* listing = Find(dir);
   if (listing == nullptr) return {};
   auto it = listing->find(UpcaseGerman(componentCp437));
   if (it == listing->end()) return {};
   std::vector<std::string>& names = it->second;
+  const std::string want = spelled.empty() ? std::string() : UpcaseNames(Encoding::Utf8, spelled);
   // An entry removed since the listing (a temporary file renamed, a name
   // handed out and never created) is dropped on the way.
-  while (!names.empty()) {
+  for (auto name = names.begin(); name != names.end();) {
     struct stat st {};
-    if (lstat((dir + names.front()).c_str(), &st) == 0) return names.front();
-    names.erase(names.begin());
+    if (lstat((dir + *name).c_str(), &st) != 0) {
+      name = names.erase(name);
+      continue;
+    }
+    if (spelled.empty() || UpcaseNames(Encoding::Utf8, *name) == want) return *name;
+    ++name;
   }
   return {};
 }

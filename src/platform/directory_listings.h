@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -14,8 +15,11 @@ class DirectoryListings {
   // The first entry of dir (a path ending in "/", or "" for the working
   // directory), in name order, that is equal to the code page 437
   // component under UpcaseGerman and still exists; "" when there is none
-  // or the directory cannot be read.
-  std::string Match(const std::string& dir, const std::string& componentCp437);
+  // or the directory cannot be read. With `spelled` (the component in
+  // UTF-8) only an entry that is equal to it under UpcaseNames counts: a
+  // character without a CP437 cell ("?" in the CP437 form) must be the
+  // same one.
+  std::string Match(const std::string& dir, const std::string& componentCp437, std::string_view spelled = {});
   // Whether dir has been listed and holds no entry equal to the component
   // under UpcaseGerman but the one spelled (UTF-8) as asked, if that: the
   // answer is then the name as spelled, whether it exists or not.

@@ -22,15 +22,20 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-// The entry of dir whose name matches component under UpcaseGerman.
-std::string MatchEntry(const std::string& dir, const std::string& componentCp437) {
+// The entry of dir whose name matches component under UpcaseGerman (and,
+// with `spelled`, the component in UTF-8 under UpcaseNames, as
+// DirectoryListings::Match has it).
+std::string MatchEntry(const std::string& dir, const std::string& componentCp437, std::string_view spelled) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return {};
   std::string want = UpcaseGerman(componentCp437);
+  const std::string wantSpelled = spelled.empty() ? std::string() : UpcaseNames(Encoding::Utf8, spelled);
   std::vector<std::string> hits;
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
-    if (UpcaseGerman(Utf8ToCp437(name)) == want) hits.push_back(name);
+    if (UpcaseGerman(Utf8ToCp437(name)) == want &&
+        (spelled.empty() || UpcaseNames(Encoding::Utf8, name) == wantSpelled))
+      hits.push_back(name);
   }
   closedir(d);
   if (hits.empty()) return {};
@@ -64,7 +69,9 @@ std::string DiskPath(std::string_view name, DirectoryListings* listings, Encodin
         // the name as spelled is the answer whether it exists or not.
         listings->Add(dir, disk);
       } else if (!Exists(dir + disk)) {
-        std::string hit = listings != nullptr ? listings->Match(dir, comp) : MatchEntry(dir.empty() ? "." : dir, comp);
+        const std::string_view spelled = nameEncoding == Encoding::Utf8 ? std::string_view(disk) : std::string_view();
+        std::string hit = listings != nullptr ? listings->Match(dir, comp, spelled)
+                                              : MatchEntry(dir.empty() ? "." : dir, comp, spelled);
         if (!hit.empty()) {
           disk = hit;
         } else {

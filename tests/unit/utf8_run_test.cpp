@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/run.h"
+#include "platform/files.h"
 #include "support/test_run.h"
 
 namespace bausatz::testing {
@@ -257,6 +258,20 @@ TEST(Utf8Run, OutputNamesKeepTheirCharacters) {
   EXPECT_EQ(RunUtf8(t, Lines({"grüße€.txt g", "_! g", "Grüße"})), 0);
   EXPECT_EQ(t.dir.Read("grüße€.txt"), "Grüße\n");
   EXPECT_NE(t.Transcript().find("Datei \"GRüßE€.TXT\""), std::string::npos) << t.Transcript();
+}
+
+// A file whose name has the same CP437 form ("?" for € and ©) is another
+// file; one that differs only in the letters a to z and ä ö ü is the same.
+TEST(Utf8Run, AnOutputNameIsNotTakenForOneWithAnotherCharacterCp437Lacks) {
+  TestRun t;
+  t.dir.Write("grüße©.txt", "alt\n");
+  t.dir.Write("GRÜSSE€.TXT", "alt\n");
+  EXPECT_EQ(RunUtf8(t, Lines({"grüße€.txt 1", "Grüsse€.txt 2", "_! 1", "neu", "_! 2", "auch neu"})), 0);
+  EXPECT_EQ(t.dir.Read("grüße©.txt"), "alt\n");
+  EXPECT_EQ(t.dir.Read("grüße€.txt"), "neu\n");
+  EXPECT_EQ(t.dir.Read("GRÜSSE€.TXT"), "auch neu\n");
+  EXPECT_EQ(DiskPath(t.dir.File("GRÜßE©.TXT"), nullptr, Encoding::Utf8), t.dir.File("grüße©.txt"));
+  EXPECT_EQ(DiskPath(t.dir.File("GRÜßE✓.TXT"), nullptr, Encoding::Utf8), t.dir.File("GRÜßE✓.TXT"));
 }
 
 }  // namespace
