@@ -4,7 +4,8 @@ read the same bytes, and the costs that do not depend on the file's size.
 
 1. Workloads P (bench/gen_defs.py: ~40 bytes per alternative), A and B
    (bench/gen_text.py: three lines of ~45 characters per alternative; in B
-   every line holds a % that names no placeholder) at each size of
+   every line holds a % that names no placeholder; U: the text of A in
+   UTF-8, a UTF-8 run) at each size of
    GROUPS_LIST groups of 10 alternatives. `bausatz /K FILE`, `wc -l FILE`
    and `cat FILE` take turns (A B C A B C ...), RUNS times each; the table
    gives the medians of the whole-process wall times, their ratios, and the
@@ -86,7 +87,7 @@ def taking_turns(commands, runs, cwd, timed=False):
 
 def workloads(bausatz, work, runs, groups_list):
     rows = []
-    for workload in ("P", "A", "B"):
+    for workload in ("P", "A", "B", "U"):
         for groups in groups_list:
             path = os.path.join(work, f"{workload}_{groups}.dat")
             if workload == "P":

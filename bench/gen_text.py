@@ -9,9 +9,10 @@ that the next "_?" starts a new group. Lines end in CR LF.
 
 Workload A: plain text lines. Workload B: the same, but every text line
 holds a % that names no placeholder ("100 % sicher", "5 %-Punkte"), so
-that every line has to be looked at for a placeholder.
+that every line has to be looked at for a placeholder. Workload U: the
+text of A written in UTF-8 instead of code page 437 (a UTF-8 run).
 
-Usage: gen_text.py A|B GROUPS OUTPUT_PATH [OUTPUT_FILE_NAME]
+Usage: gen_text.py A|B|U GROUPS OUTPUT_PATH [OUTPUT_FILE_NAME]
 """
 import sys
 
@@ -31,16 +32,17 @@ def text_line(workload, g, a, n):
 
 
 def main():
-    if len(sys.argv) not in (4, 5) or sys.argv[1] not in ("A", "B"):
+    if len(sys.argv) not in (4, 5) or sys.argv[1] not in ("A", "B", "U"):
         sys.exit(__doc__)
     workload = sys.argv[1]
+    encoding = "utf-8" if workload == "U" else "cp437"
     groups = int(sys.argv[2])
     path = sys.argv[3]
     target = sys.argv[4] if len(sys.argv) == 5 else "bench.txt"
     with open(path, "wb") as out:
-        out.write(f"{target} b Benchmark\r\n".encode("cp437"))
+        out.write(f"{target} b Benchmark\r\n".encode(encoding))
         for line in FIXED:
-            out.write(f"_!\r\n{line}\r\n".encode("cp437"))
+            out.write(f"_!\r\n{line}\r\n".encode(encoding))
         chunk = []
         for g in range(groups):
             for a in range(10):
@@ -49,9 +51,9 @@ def main():
                 chunk.append(f"{marker}\r\n{lines}")
             chunk.append(f"_!\r\nEnde der Gruppe {g:07d}\r\n")
             if len(chunk) >= 11000:
-                out.write("".join(chunk).encode("cp437"))
+                out.write("".join(chunk).encode(encoding))
                 chunk.clear()
-        out.write("".join(chunk).encode("cp437"))
+        out.write("".join(chunk).encode(encoding))
 
 
 if __name__ == "__main__":
