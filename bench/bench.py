@@ -18,6 +18,9 @@ read the same bytes, and the costs that do not depend on the file's size.
 
 Every run is a process of its own in a new session (no controlling
 terminal), standard input from /dev/null, output and errors to /dev/null.
+Each bausatz run writes its output file anew: the file of the run before
+is removed first, since replacing an existing file also flushes its new
+contents to the disk before the rename.
 Wall times are taken around the spawn and the wait. In the workloads every
 contender runs under /usr/bin/time, which gives bausatz's peak memory
 ("%M"), so that each time holds the same small extra start; the start-up
@@ -69,15 +72,19 @@ def peak_kib(peak_file):
         return int(f.read().split()[-1])
 
 
-def taking_turns(commands, runs, cwd, timed=False):
+def taking_turns(commands, runs, cwd, timed=False, fresh=None):
     """Runs the commands in turn, runs times; the median times, and the
     median peak (KiB) of the first command. With timed, every command runs
-    under /usr/bin/time, so that each time holds the same extra start."""
+    under /usr/bin/time, so that each time holds the same extra start.
+    fresh: a file removed before each run of the first command, so that
+    every run writes it anew (as a first run in a directory does)."""
     times = [[] for _ in commands]
     peaks = []
     peak_file = os.path.join(cwd, ".peak")
     for _ in range(runs):
         for i, argv in enumerate(commands):
+            if i == 0 and fresh is not None and os.path.exists(fresh):
+                os.unlink(fresh)
             times[i].append(spawn(argv, cwd, peak_file if timed else None))
             if timed and i == 0:
                 peaks.append(peak_kib(peak_file))
@@ -99,9 +106,10 @@ def workloads(bausatz, work, runs, groups_list):
             with open(path, "rb") as f:  # into the page cache for every contender
                 while f.read(1 << 24):
                     pass
-            (t_bz, t_wc, t_cat), peak = taking_turns(
-                [[bausatz, "/K", path], ["/usr/bin/wc", "-l", path], ["/bin/cat", path]], runs, work, timed=True)
             produced = os.path.join(work, "bench.txt")
+            (t_bz, t_wc, t_cat), peak = taking_turns(
+                [[bausatz, "/K", path], ["/usr/bin/wc", "-l", path], ["/bin/cat", path]], runs, work, timed=True,
+                fresh=produced)
             if not os.path.exists(produced) or os.path.getsize(produced) == 0:
                 sys.exit(f"bausatz produced nothing for {path}")
             os.unlink(produced)

@@ -36,7 +36,7 @@ void NoteProtectedFiles(Run& run) {
   };
   note(f.InFile.Path(), " ist die Definitionsdatei!");
   if (f.MailMode == 'Y' || f.MailMode == 'Z') note(DiskPath(MacroFileName(run)), " ist die Makrodatei!");
-  if (f.MailMode != ' ') note(DiskPath(f.MailFileName), " ist die Mail-Datei!");
+  if (f.MailMode != ' ') note(MailFilePath(run), " ist die Mail-Datei!");
 }
 
 bool RefuseProtectedFile(Run& run, std::string_view typed, std::string_view name) {

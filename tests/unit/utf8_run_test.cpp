@@ -163,6 +163,29 @@ TEST(Utf8Run, NamesCp437CannotHoldReachTheDiskAsGiven) {
             UpcaseNames(Encoding::Utf8, t.dir.File("post-€.txt")));
 }
 
+// The mail file given by a name CP437 cannot hold is the one protected
+// from being written as an output file, not its neighbour of the same
+// CP437 form.
+TEST(Utf8Run, TheMailFileOfANameCp437CannotHoldIsTheOneProtected) {
+  for (const char* output : {"post-€.txt", "post-©.txt"}) {
+    TestRun t;
+    t.dir.Write("brief.dat", std::string(output) + " p\n_! p\nGrüße\n");
+    t.dir.Write("post-€.txt", "Hallo\n");
+    t.dir.Write("post-©.txt", "Nachbar\n");
+    t.dir.Write("bausatz.MAK", "BAUSATZ A\n");
+    const bool theMailFile = std::string(output) == "post-€.txt";
+    EXPECT_EQ(t.Start({t.dir.File("brief.dat"), "/K", "/Z:" + t.dir.File("post-€.txt")}), theMailFile ? 1 : 0)
+        << output << "\n"
+        << t.Screen();
+    EXPECT_EQ(t.Screen().find(" ist die Mail-Datei!") != std::string::npos, theMailFile) << output << "\n"
+                                                                                         << t.Screen();
+    EXPECT_EQ(t.dir.Read("post-€.txt").substr(0, 6), "Hallo\n") << output;
+    if (theMailFile) {
+      EXPECT_EQ(t.dir.Read("post-©.txt"), "Nachbar\n");
+    }
+  }
+}
+
 TEST(Utf8Run, ACp437RunReachesANameCp437CannotHoldAsGiven) {
   TestRun t;
   t.dir.Write("brief-€.dat", "a.txt\n_!\nHallo\n");
