@@ -76,69 +76,71 @@ std::string Alternatives(std::mt19937& random, int count, bool expand,
   return file;
 }
 
-TEST(SearchBlocks, TheWholeGroupWalkFindsWhatThePlainReadingFinds) {
-  std::mt19937 random(5);
-  for (int round = 0; round < 60; ++round) {
-    const bool expand = round % 3 == 0;  // some groups hold an expanded line
-    auto read = std::make_unique<DefinitionRead>(Alternatives(random, 1 + static_cast<int>(random() % 40), expand));
-    DefinitionRead& r = *read;  // large: on the heap
-    ASSERT_FALSE(r.run.frame.StopFlag) << round;
-    OutputFileEntry& e = *r.run.store.OutputFileList;
-    r.run.output.currentFile = &e;
-    e.currentGroup = 0;
-    r.run.output.groupEnd = GroupEnd(e, 0);
-    if (round % 4 == 1) {
-      // Typed lines in place of the first block's.
-      std::uint64_t first = e.lines.size();
-      AppendLooseLine(r.run, e, StoreText(r.run, "getipptes Apfelmus"));
-      ReplaceBlockLines(r.run, e, 0, first, e.lines.size());
-    }
-    for (const char* text : {"apfel",
-                             "B\x81"
-                             "CHER",
-                             "p", "fel a", "nirgends", "  "}) {
-      for (std::uint64_t cursor = 0; cursor < r.run.output.groupEnd; cursor += 3) {
-        r.run.output.SearchText = text;
-        Expected want = PlainSearch(r.run, e, 0, r.run.output.groupEnd, cursor, text);
-        std::uint64_t got = SearchBlocks(r.run, cursor, 0);
-        ASSERT_EQ(r.run.output.SearchActive, want.found) << round << " " << text << " " << cursor;
-        ASSERT_EQ(got, want.cursor) << round << " " << text << " " << cursor;
-        ASSERT_EQ(r.run.output.MatchWeightTotal, want.weight) << round << " " << text << " " << cursor;
-      }
-    }
-  }
-}
+// One way of searching: the words the groups are made of, the texts
+// searched for, the typed line put in place of a first block.
+struct SearchCase {
+  const char* what;
+  std::vector<std::string> words;
+  std::vector<std::string> texts;
+  std::string typed;
+  bool utf8;
+  unsigned seed;
+  int rounds;
+};
 
-TEST(SearchBlocks, TheWholeGroupWalkFindsWhatThePlainReadingFindsInUtf8) {
-  // Folds longer (İ) and shorter (ẞ) than the text; the last word stands
-  // only where an expansion may be drawn.
-  const std::vector<std::string> words = {"Grüße", "GRÜSSE", "grüsse", "Straße", "STRASSE", "ẞ",    "s",   "Été",
-                                          "éTÉ",   "\u0130", "apfel",  "APFEL",  "",        "\xFF", "%JAH"};
-  std::mt19937 random(7);
-  for (int round = 0; round < 40; ++round) {
-    const bool expand = round % 3 == 0;
-    auto read = std::make_unique<DefinitionRead>(
-        Alternatives(random, 1 + static_cast<int>(random() % 40), expand, words, true));
-    DefinitionRead& r = *read;
-    ASSERT_FALSE(r.run.frame.StopFlag) << round;
-    ASSERT_EQ(r.run.frame.TextEncoding, Encoding::Utf8);
-    OutputFileEntry& e = *r.run.store.OutputFileList;
-    r.run.output.currentFile = &e;
-    e.currentGroup = 0;
-    r.run.output.groupEnd = GroupEnd(e, 0);
-    if (round % 4 == 1) {
-      std::uint64_t first = e.lines.size();
-      AppendLooseLine(r.run, e, StoreText(r.run, "getippte Grüße"));
-      ReplaceBlockLines(r.run, e, 0, first, e.lines.size());
-    }
-    for (const char* text : {"grüße", "SS", "sse s", "ß", "été", "\u0130", "apfel", "\xFF", "nirgends"}) {
-      for (std::uint64_t cursor = 0; cursor < r.run.output.groupEnd; cursor += 3) {
-        r.run.output.SearchText = text;
-        Expected want = PlainSearch(r.run, e, 0, r.run.output.groupEnd, cursor, text);
-        std::uint64_t got = SearchBlocks(r.run, cursor, 0);
-        ASSERT_EQ(r.run.output.SearchActive, want.found) << round << " " << text << " " << cursor;
-        ASSERT_EQ(got, want.cursor) << round << " " << text << " " << cursor;
-        ASSERT_EQ(r.run.output.MatchWeightTotal, want.weight) << round << " " << text << " " << cursor;
+TEST(SearchBlocks, TheWholeGroupWalkFindsWhatThePlainReadingFinds) {
+  const SearchCase cases[] = {
+      {"code page 437",
+       kCp437Words,
+       {"apfel",
+        "B\x81"
+        "CHER",
+        "p", "fel a", "nirgends", "  "},
+       "getipptes Apfelmus",
+       false,
+       5,
+       60},
+      // Folds longer (İ) and shorter (ẞ) than the text; the last word
+      // stands only where an expansion may be drawn.
+      {"UTF-8",
+       {"Grüße", "GRÜSSE", "grüsse", "Straße", "STRASSE", "ẞ", "s", "Été", "éTÉ", "\u0130", "apfel", "APFEL", "",
+        "\xFF", "%JAH"},
+       {"grüße", "SS", "sse s", "ß", "été", "\u0130", "apfel", "\xFF", "nirgends"},
+       "getippte Grüße",
+       true,
+       7,
+       40},
+  };
+  for (const SearchCase& c : cases) {
+    std::mt19937 random(c.seed);
+    for (int round = 0; round < c.rounds; ++round) {
+      const bool expand = round % 3 == 0;  // some groups hold an expanded line
+      auto read = std::make_unique<DefinitionRead>(
+          Alternatives(random, 1 + static_cast<int>(random() % 40), expand, c.words, c.utf8));
+      DefinitionRead& r = *read;  // large: on the heap
+      ASSERT_FALSE(r.run.frame.StopFlag) << c.what << " " << round;
+      ASSERT_EQ(r.run.frame.TextEncoding, c.utf8 ? Encoding::Utf8 : Encoding::Cp437) << c.what;
+      OutputFileEntry& e = *r.run.store.OutputFileList;
+      r.run.output.currentFile = &e;
+      e.currentGroup = 0;
+      r.run.output.groupEnd = GroupEnd(e, 0);
+      if (round % 4 == 1) {
+        // Typed lines in place of the first block's.
+        std::uint64_t first = e.lines.size();
+        AppendLooseLine(r.run, e, StoreText(r.run, c.typed));
+        ReplaceBlockLines(r.run, e, 0, first, e.lines.size());
+      }
+      for (const std::string& text : c.texts) {
+        for (std::uint64_t cursor = 0; cursor < r.run.output.groupEnd; cursor += 3) {
+          r.run.output.SearchText = text;
+          Expected want = PlainSearch(r.run, e, 0, r.run.output.groupEnd, cursor, text);
+          std::uint64_t got = SearchBlocks(r.run, cursor, 0);
+          const std::string where =
+              std::string(c.what) + " " + std::to_string(round) + " " + text + " " + std::to_string(cursor);
+          ASSERT_EQ(r.run.output.SearchActive, want.found) << where;
+          ASSERT_EQ(got, want.cursor) << where;
+          ASSERT_EQ(r.run.output.MatchWeightTotal, want.weight) << where;
+        }
       }
     }
   }
