@@ -19,18 +19,7 @@ std::string NamePath(std::string_view name, std::string_view spelling) {
 
 std::string MailFilePath(const Run& run) { return NamePath(run.frame.MailFileName, run.frame.MailFileSpelling); }
 
-std::string MailFileLineEnd(const Run& run, int& error) {
-  const FrameState& f = run.frame;
-  if (f.MailFileSpelling.empty()) return FirstLineEnd(f.MailFileName, error);
-  LineReader r;
-  error = r.OpenPath(MailFilePath(run), EndMark::TrailingRun);
-  if (error != 0) return "\r\n";
-  std::string line, ending;
-  while (r.ReadRawLine(line, ending))
-    if (!ending.empty()) return ending;
-  error = r.Error();
-  return "\r\n";
-}
+std::string MailFileLineEnd(const Run& run, int& error) { return FirstLineEndOfPath(MailFilePath(run), error); }
 
 std::string ShownName(const Run& run, std::string_view name, std::string_view spelling) {
   if (spelling.empty() || run.frame.TextEncoding == Encoding::Cp437) return Local(run, name);

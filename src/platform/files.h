@@ -41,6 +41,8 @@ enum class EndMark {
 FileEncoding DetectFileEncoding(const std::string& diskPath, bool& bom);
 
 std::string FirstLineEnd(std::string_view name, int& error);
+// The same for a path on disk, taken as it stands.
+std::string FirstLineEndOfPath(const std::string& diskPath, int& error);
 
 // The end of a text file by the rule of TrailingRun.
 struct TextEnd {

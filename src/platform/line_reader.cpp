@@ -41,9 +41,11 @@ const char* SkipPlainBytes(const char* p, const char* end) {
 
 }  // namespace
 
-std::string FirstLineEnd(std::string_view name, int& error) {
+std::string FirstLineEnd(std::string_view name, int& error) { return FirstLineEndOfPath(DiskPath(name), error); }
+
+std::string FirstLineEndOfPath(const std::string& diskPath, int& error) {
   LineReader r;
-  error = r.Open(name, EndMark::TrailingRun);
+  error = r.OpenPath(diskPath, EndMark::TrailingRun);
   if (error != 0) return "\r\n";
   std::string line, ending;
   while (r.ReadRawLine(line, ending))
