@@ -39,7 +39,6 @@ struct DefinitionState {
   std::uint8_t DefaultColumn = NoColumn;
   std::vector<ProtectedFile> protectedFiles;  // noted when the reading starts
   std::vector<OutputFileEntry*> receivers;    // the files the current section's lines go to
-  bool receiversAreAll = false;               // receivers holds every file, in order
 };
 
 void ReadDefinitionFile(Run& run);

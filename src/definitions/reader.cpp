@@ -313,7 +313,6 @@ void ReadDefinitionFile(Run& run) {
   // above 7F decides.
   const char* p = text.data();
   const char* const end = p + text.size();
-  bool firstLine = true;
   const NameStartTable* names = nullptr;  // taken again once any line went the general way
   while (!f.StopFlag && p < end) {
     bool percent = false, high = false;
@@ -329,8 +328,7 @@ void ReadDefinitionFile(Run& run) {
       p += n;
     }
     if (p < end && *p == '\x1A') p = end;  // the file ends within or right behind this line
-    if (firstLine) f.InFile.NoteDecision(FileEncoding::Undecided, ending);
-    firstLine = false;
+    if (f.LineNo == 0) f.InFile.NoteDecision(FileEncoding::Undecided, ending);  // the first line's end
     ++f.LineNo;
     if (!f.encodingDecided && f.InFile.Detected() != FileEncoding::Undecided) {
       DecideRunEncoding(run, f.InFile.Detected());  // may make the macro list anew

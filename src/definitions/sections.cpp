@@ -93,22 +93,29 @@ namespace {
 
 // The section begins: every selected file gets a new block (of a group of
 // its own, or the next alternative of the open group) with the section's
-// defaults and its own overrides, and takes the section's lines.
+// defaults and its own overrides, and takes the section's lines. The list
+// of those files is made again only where it changes.
 void OpenSection(Run& run, SectionKind kind) {
   DefinitionState& d = run.definitions;
   d.CurrentSection = kind;
-  d.receivers.clear();
-  d.receiversAreAll = false;
-  if (kind == SectionKind::Skipped) return;
-  for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
-    if (!e->selected) continue;
-    const bool newGroup = kind == SectionKind::Block || e->alternativesOpen == 0;
-    e->alternativesOpen = kind == SectionKind::Block ? 0 : 1;
-    TextBlock block;
-    ApplyBlockDefaults(run, *e, block);
-    AppendBlock(run, *e, newGroup, block);
-    d.receivers.push_back(e);
+  std::vector<OutputFileEntry*>& receivers = d.receivers;
+  std::size_t listed = 0;  // receivers that are still the same
+  if (kind != SectionKind::Skipped) {
+    for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
+      if (!e->selected) continue;
+      const bool newGroup = kind == SectionKind::Block || e->alternativesOpen == 0;
+      e->alternativesOpen = kind == SectionKind::Block ? 0 : 1;
+      TextBlock block;
+      ApplyBlockDefaults(run, *e, block);
+      AppendBlock(run, *e, newGroup, block);
+      if (listed == receivers.size() || receivers[listed] != e) {
+        receivers.resize(listed);
+        receivers.push_back(e);
+      }
+      ++listed;
+    }
   }
+  receivers.resize(listed);
 }
 
 }  // namespace
@@ -149,35 +156,13 @@ void HandleMarkerLine(Run& run, SectionKind kind) {
 
 void HandleDefaultsMarker(Run& run, SectionKind kind, char mode, std::uint16_t weight, std::uint8_t column) {
   DefinitionState& d = run.definitions;
-  if (kind == SectionKind::Skipped) {
-    OpenSection(run, kind);
-    return;
+  if (kind != SectionKind::Skipped) {
+    d.DefaultMode = mode;
+    d.DefaultWeight = weight;
+    d.DefaultColumn = column;
+    SetAllSelected(run, 1, true);
   }
-  // What HandleMarkerLine and OpenSection do for such a line, in one walk:
-  // every file selected with its overrides reset, so every block takes the
-  // defaults.
-  d.CurrentSection = kind;
-  d.DefaultMode = mode;
-  d.DefaultWeight = weight;
-  d.DefaultColumn = column;
-  TextBlock block;
-  block.SetMode(mode);
-  block.SetWeight(weight);
-  block.SetColumn(column);
-  const bool listed = d.receiversAreAll;  // the receivers are every file already
-  if (!listed) d.receivers.clear();
-  for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
-    e->selected = 1;
-    e->modeOverride = ' ';
-    e->weightOverride = NoWeight;
-    e->columnOverride = NoColumn;
-    if ((mode == '*' && e->interactiveMark == ' ') || mode == '#') e->interactiveMark = mode;
-    const bool newGroup = kind == SectionKind::Block || e->alternativesOpen == 0;
-    e->alternativesOpen = kind == SectionKind::Block ? 0 : 1;
-    AppendBlock(run, *e, newGroup, block);
-    if (!listed) d.receivers.push_back(e);
-  }
-  d.receiversAreAll = true;
+  OpenSection(run, kind);
 }
 
 void HandleTextLine(Run& run, std::string_view line, bool percent) {

@@ -32,7 +32,7 @@ void AddSegment(Run& run, SegmentTable& table, std::size_t elementSize) {
     table.segments = grown;  // the old table stays in the arena, as everything does
     table.tableSize = size;
   }
-  std::uint64_t elements = table.segmentCount < 12 ? std::uint64_t{16} << table.segmentCount : 65536;
+  const std::uint64_t elements = SegmentTable::Length(table.segmentCount);
   EnsureMemory(run, elements * elementSize);
   table.segments[table.segmentCount++] = static_cast<unsigned char*>(arena.Allocate(elements * elementSize, 8));
   table.capacity += elements;

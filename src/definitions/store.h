@@ -120,6 +120,8 @@ struct SegmentTable {
   std::uint32_t segmentCount = 0;
   std::uint32_t tableSize = 0;
 
+  // The elements of segment n.
+  static std::uint64_t Length(std::uint64_t n) { return n < 12 ? std::uint64_t{16} << n : 65536; }
   static void Locate(std::uint64_t i, std::uint64_t& segment, std::uint64_t& offset) {
     if (i < kSmall) {
       segment = static_cast<std::uint64_t>(std::bit_width((i >> 4) + 1) - 1);
@@ -148,7 +150,7 @@ class SegmentedArray {
   const T* Stretch(std::uint64_t i, std::uint64_t& count) const {
     std::uint64_t segment, offset;
     SegmentTable::Locate(i, segment, offset);
-    std::uint64_t length = segment < 12 ? std::uint64_t{16} << segment : 65536;
+    const std::uint64_t length = SegmentTable::Length(segment);
     count = std::min(length - offset, size_ - i);
     return reinterpret_cast<const T*>(table_.segments[segment]) + offset;
   }
@@ -166,7 +168,7 @@ class SegmentedArray {
     if (size_ == table_.capacity) AddSegment(run, table_, sizeof(T));
     std::uint64_t segment, offset;
     SegmentTable::Locate(size_, segment, offset);
-    std::uint64_t length = segment < 12 ? std::uint64_t{16} << segment : 65536;
+    const std::uint64_t length = SegmentTable::Length(segment);
     next_ = reinterpret_cast<T*>(table_.segments[segment]) + offset;
     limit_ = reinterpret_cast<T*>(table_.segments[segment]) + length;
   }

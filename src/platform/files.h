@@ -84,9 +84,9 @@ class LineReader {
   bool StartedWithBom() const { return bom_; }
   // The end of the first line ReadLine read ("" when none had one yet).
   const std::string& FirstLineEnd() const { return firstEnding_; }
-  // Decides now by looking ahead from the reading position to the first
-  // byte above 7F (the first 1A ends the look); the position stays.
-  // Undecided when there is none.
+  // For a file noted whole (NoteWholeFile): decides now by its first line
+  // with a byte above 7F (the first 1A ends the look). Undecided when
+  // there is none.
   FileEncoding DecideAhead();
   // The size of a regular file as it is now; 0 for any other kind.
   std::uint64_t RegularSize() const;
@@ -123,8 +123,7 @@ class LineReader {
   bool bom_ = false;
   FileEncoding detected_ = FileEncoding::Undecided;
   std::string firstEnding_;
-  bool whole_ = false;  // read whole by the caller: the look ahead reads wholeText_
-  std::string_view wholeText_;
+  std::string_view wholeText_;  // read whole by the caller: what the look ahead reads
 };
 
 class LineWriter {
@@ -173,6 +172,8 @@ class LineWriter {
   const std::string& Path() const { return path_; }
 
  private:
+  // Into the buffer, after the bytes put before it (no flush).
+  void Append(std::string_view bytes);
   void FlushBuffer();
 
   int fd_ = -1;

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/signals.h"
+
 namespace bausatz {
 namespace {
 
@@ -47,20 +49,11 @@ void OnLeaseBreak(int) {
   errno = savedErrno;
 }
 
-class BlockedLeaseSignal {
+// Held while a slot is made or given back, so that the handler sees it
+// whole.
+class BlockedLeaseSignal : public HeldSignals {
  public:
-  BlockedLeaseSignal() {
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, SIGIO);
-    sigprocmask(SIG_BLOCK, &only, &old_);
-  }
-  ~BlockedLeaseSignal() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  BlockedLeaseSignal(const BlockedLeaseSignal&) = delete;
-  BlockedLeaseSignal& operator=(const BlockedLeaseSignal&) = delete;
-
- private:
-  sigset_t old_;
+  BlockedLeaseSignal() : HeldSignals({SIGIO}) {}
 };
 
 }  // namespace

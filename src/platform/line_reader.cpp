@@ -83,7 +83,6 @@ int LineReader::OpenPath(const std::string& diskPath, EndMark mark) {
   eof_ = false;
   error_ = 0;
   detect_ = false;
-  whole_ = false;
   wholeText_ = {};
   started_ = false;
   bom_ = false;
@@ -190,8 +189,12 @@ bool LineReader::ReadLine(Str255& line) {
   const bool deciding = detect_ && detected_ == FileEncoding::Undecided;
   const Encoding lineEncoding = line.encoding();
   if (deciding) line.SetEncoding(Encoding::Utf8);
-  std::string spill;  // a line across the end of the buffer, gathered whole before the cut
+  std::string spill;  // a line across the end of the buffer, gathered before the cut
   bool spilled = false;
+  auto gather = [&spill](std::string_view part) {  // enough of it for the longest cut
+    constexpr std::size_t kKept = Str255::kBytes + 4;
+    spill.append(part.substr(0, kKept - std::min(spill.size(), kKept)));
+  };
   std::string ending;
   for (;;) {
     // Plain bytes in runs, the line end without a call per byte: the fast
@@ -202,14 +205,13 @@ bool LineReader::ReadLine(Str255& line) {
     std::string_view part(begin, static_cast<std::size_t>(p - begin));
     pos_ += part.size();
     if (p == end) {
-      spill.append(
-          part.substr(0, std::min(part.size(), Str255::kBytes + 4 - std::min(spill.size(), Str255::kBytes + 4))));
+      gather(part);
       spilled = true;
       if (Peek() < 0) break;  // the buffer is refilled, or the file ends
       continue;
     }
     if (spilled)
-      spill.append(part.substr(0, Str255::kBytes + 4));
+      gather(part);
     else
       line.Assign(part);
     if (*p == kEndOfFile) {
@@ -244,7 +246,6 @@ bool LineReader::ReadLine(Str255& line) {
 }
 
 void LineReader::NoteWholeFile(bool bom, std::string_view text) {
-  whole_ = true;
   bom_ = bom;
   if (bom) detected_ = FileEncoding::Utf8;
   wholeText_ = text;
@@ -285,38 +286,7 @@ FileEncoding DecisionAhead(std::string_view text) {
 }  // namespace
 
 FileEncoding LineReader::DecideAhead() {
-  if (whole_ && detected_ == FileEncoding::Undecided) detected_ = DecisionAhead(wholeText_);
-  if (detected_ != FileEncoding::Undecided || fd_ < 0) return detected_;
-  constexpr std::size_t kLineKept = 4096;  // of the deciding line, enough to decide
-  std::string line;                        // the line being looked at
-  bool high = false;                       // it holds a byte above 7F
-  std::string chunk = buffer_.substr(std::min(pos_, buffer_.size()));
-  off_t offset = lseek(fd_, 0, SEEK_CUR);  // just behind the buffer
-  bool done = false;                       // the deciding line or the file ended
-  while (!done) {
-    for (char c : chunk) {
-      if (c == kEndOfFile || ((c == '\r' || c == '\n') && high)) {
-        done = true;
-        break;
-      }
-      if (c == '\r' || c == '\n') {
-        line.clear();
-        continue;
-      }
-      if (static_cast<unsigned char>(c) >= 0x80) high = true;
-      if (line.size() < kLineKept) line.push_back(c);
-    }
-    if (done || offset < 0) break;
-    chunk.resize(kReadChunk);
-    ssize_t n;
-    do {
-      n = pread(fd_, chunk.data(), chunk.size(), offset);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) break;
-    chunk.resize(static_cast<std::size_t>(n));
-    offset += n;
-  }
-  if (high) detected_ = DecideEncoding(line);
+  if (detected_ == FileEncoding::Undecided) detected_ = DecisionAhead(wholeText_);
   return detected_;
 }
 

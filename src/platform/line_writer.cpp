@@ -94,8 +94,7 @@ void LineWriter::FlushBuffer() {
   buffer_.clear();
 }
 
-void LineWriter::WriteBytes(std::string_view bytes) {
-  if (fd_ < 0) return;
+void LineWriter::Append(std::string_view bytes) {
   if (!beforeNext_.empty()) {
     buffer_.append(beforeNext_);
     beforeNext_.clear();
@@ -104,22 +103,22 @@ void LineWriter::WriteBytes(std::string_view bytes) {
     buffer_.append(Cp437ToUtf8(bytes));
   else
     buffer_.append(bytes);
+}
+
+void LineWriter::WriteBytes(std::string_view bytes) {
+  if (fd_ < 0) return;
+  Append(bytes);
   if (buffer_.size() >= kWriteChunk) FlushBuffer();
 }
 
 void LineWriter::WriteLine(std::string_view text) {
-  if (from_ == to_ && !utf8_ && fd_ >= 0 && beforeNext_.empty()) {
-    // The common case, once for every line of a large output: both pieces
-    // in one go.
-    buffer_.append(text).append(lineEnd_);
-    if (buffer_.size() >= kWriteChunk) FlushBuffer();
-    return;
-  }
+  if (fd_ < 0) return;
   if (from_ != to_)
-    WriteBytes(ConvertText(text, from_, to_, &replaced_));
+    Append(ConvertText(text, from_, to_, &replaced_));
   else
-    WriteBytes(text);
-  WriteBytes(lineEnd_);
+    Append(text);
+  Append(lineEnd_);
+  if (buffer_.size() >= kWriteChunk) FlushBuffer();
 }
 
 void LineWriter::WriteRawLine(std::string_view text) {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/signals.h"
 #include "platform/temp_files.h"
 
 namespace bausatz {
@@ -25,20 +26,9 @@ constexpr std::size_t kLongestTempBase = 200;  // leaves room for the suffix wit
 
 // The signals that end the run held back while a file and its entry in the
 // registry come or go together, so that the signal path never misses one.
-class SignalsHeld {
+class SignalsHeld : public HeldSignals {
  public:
-  SignalsHeld() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGPIPE, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2}) sigaddset(&set, sig);
-    sigprocmask(SIG_BLOCK, &set, &saved_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t saved_;
+  SignalsHeld() : HeldSignals({SIGTERM, SIGHUP, SIGINT, SIGPIPE, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2}) {}
 };
 
 std::string DirectoryOf(const std::string& path) {

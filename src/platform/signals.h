@@ -7,7 +7,27 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <initializer_list>
+
 namespace bausatz {
+
+// The signals given, held back for the life of the object: the mask as
+// it was is put back at its end.
+class HeldSignals {
+ public:
+  explicit HeldSignals(std::initializer_list<int> signals) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : signals) sigaddset(&set, sig);
+    sigprocmask(SIG_BLOCK, &set, &saved_);
+  }
+  ~HeldSignals() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t saved_;
+};
 
 // The exit code of RunProgram when the terminal went away under the run:
 // main then ends the process as a SIGHUP would have.
