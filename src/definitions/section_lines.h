@@ -7,9 +7,10 @@
 namespace bausatz {
 
 inline void AppendSectionLine(Run& run, LineRef text) {
-  const bool fileLine = text.address() < LineRef::kHeapTextBase;
-  for (OutputFileEntry* e : run.definitions.receivers) {
-    if (fileLine) run.store.lastTextKept = false;  // a file line was stored last
+  const std::vector<OutputFileEntry*>& receivers = run.definitions.receivers;
+  if (!receivers.empty() && text.address() < LineRef::kHeapTextBase)
+    run.store.lastTextKept = false;  // a file line was stored last
+  for (OutputFileEntry* e : receivers) {
     e->lines.PushBack(run, text);
     e->readLines = e->lines.size();
   }

@@ -117,9 +117,7 @@ const NameStartTable& NameStarts(Run& run) {
 
 namespace {}  // namespace
 
-bool MayHoldName(Run& run, std::string_view line) {
-  return line.find('%') != std::string_view::npos && MayHoldName(NameStarts(run), line);
-}
+bool MayHoldName(Run& run, std::string_view line) { return MayHoldName(NameStarts(run), line); }
 
 void ExpandLine(Run& run) {
   Str255& line = run.frame.CurrentLine;
