@@ -6,8 +6,7 @@ Every capture in README.md stands in a fenced block right after a line
 the program in a tmux pane of 80 x 25 (or without a terminal) and gives the
 lines that the block must hold. What changes from run to run is masked on
 both sides before they are compared: the free-memory figure, dates, the
-path of the program. A pick of the clock-seeded generator that a capture
-shows is drawn again until the README's pick comes up.
+path of the program, and the pick of the clock-seeded generator.
 
 Usage: captures.py PROGRAM CASE [--trailer-tool T]   check one capture (CTest)
        captures.py --list
@@ -32,7 +31,11 @@ README = os.path.join(ROOT, "README.md")
 MARKER = re.compile(r"^<!-- (capture|capture-file): (\S+) -->$")
 
 MONTHS = "Januar|Februar|März|April|Mai|Juni|Juli|August|September|Oktober|November|Dezember"
+# The worked example's group of two alternatives: which one a run takes
+# depends on the clock that seeds the generator.
+PICK = re.compile(r"am \S+, dem \d{1,2}\. \S+, feiern wir im Hof\.|am \d{1,2}\. \S+ feiern wir im Garten\.")
 MASKS = [
+    (PICK, "<eine der Alternativen>"),
     (re.compile(r"\(\d+ Bytes frei\)"), "(… Bytes frei)"),
     (re.compile(r"\b\d{1,2}\. (%s) \d{4}\b" % MONTHS), "<Datum>"),
     (re.compile(r"\b\d{1,2}\. (%s)\b" % "|".join(m[:3] for m in MONTHS.split("|"))), "<Datum>"),
@@ -148,18 +151,15 @@ def browse(c):
 
 @capture
 def single_block(c):
-    """The worked example of the README; its random pick is the one the
-    README shows (the pick is drawn again until it comes up)."""
+    """The worked example of the README; its random pick is either
+    alternative, on the screen and in the README."""
     c.write("fest.dat", "".join(line + "\r\n" for line in readme_block("capture-file", "fest.dat")))
-    wanted = [line for line in readme_block("capture", "single_block") if line.startswith("am ")]
-    for _ in range(60):
-        pane = c.run(["/K", "./fest.dat"])
-        pane.wait_for(SINGLE_PROMPT)
-        lines = pane.lines()
-        if [line for line in lines if line.startswith("am ")] == wanted:
-            return rows(lines, 'Datei "EINLADUNG.TXT"', lambda line: line == SINGLE_PROMPT)
-        pane.close()
-    raise CaseFailed("the README's pick %r never came up" % wanted)
+    pane = c.run(["/K", "./fest.dat"])
+    pane.wait_for(SINGLE_PROMPT)
+    lines = pane.lines()
+    picks = [line for line in lines if line.startswith("am ")]
+    check(len(picks) == 1 and PICK.fullmatch(picks[0]), "the pick is one of the alternatives: %r" % picks)
+    return rows(lines, 'Datei "EINLADUNG.TXT"', lambda line: line == SINGLE_PROMPT)
 
 
 @capture
@@ -218,6 +218,7 @@ def update(program):
 
 
 def main():
+    e2e.fix_environment()
     if len(sys.argv) == 2 and sys.argv[1] == "--list":
         print(" ".join("capture_" + name for name in CAPTURES))
         return 0

@@ -33,6 +33,27 @@ SOURCE_DIR = os.path.dirname(os.path.abspath(__file__))
 STORED_TEXTS = os.path.join(SOURCE_DIR, "..", "..", "src", "texts", "stored_texts.txt")
 
 
+# What the program finds in its environment is the test's, not the
+# machine's: no variable that tells bausatz where its files are, no
+# temporary directory of the caller's, one locale and one time zone. The
+# date itself is never fixed: what a screen shows of it is masked.
+STEERING_VARIABLES = ("XDG_CONFIG_HOME", "TMPDIR", "LANG", "LANGUAGE")
+
+
+def fix_environment():
+    for name in list(os.environ):
+        if name.startswith("BAUSATZ_") or name.startswith("LC_") or name in STEERING_VARIABLES:
+            del os.environ[name]
+    os.environ["LC_ALL"] = "C.UTF-8"
+    os.environ["TZ"] = "UTC"
+    # TEST_PROGRAM_PRELOAD: a library preloaded into the processes the
+    # cases start, not into this script (tools/faked-date-test: libfaketime,
+    # whose sleep would break the script's own time-outs).
+    preload = os.environ.pop("TEST_PROGRAM_PRELOAD", "")
+    if preload:
+        os.environ["LD_PRELOAD"] = preload
+
+
 class CaseFailed(Exception):
     pass
 
@@ -1449,6 +1470,7 @@ def names_cp437_lacks(c):
 
 
 def main():
+    fix_environment()
     parser = argparse.ArgumentParser()
     parser.add_argument("program", nargs="?")
     parser.add_argument("case", nargs="?")
