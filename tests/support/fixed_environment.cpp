@@ -12,8 +12,8 @@ extern char** environ;
 namespace {
 
 bool Steers(const std::string& name) {
-  return name.rfind("BAUSATZ_", 0) == 0 || name.rfind("LC_", 0) == 0 || name == "XDG_CONFIG_HOME" ||
-         name == "TMPDIR" || name == "LANG" || name == "LANGUAGE";
+  return name.rfind("BAUSATZ_", 0) == 0 || name.rfind("LC_", 0) == 0 || name == "XDG_CONFIG_HOME" || name == "TMPDIR" ||
+         name == "LANG" || name == "LANGUAGE";
 }
 
 struct FixedEnvironment {
