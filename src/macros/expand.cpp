@@ -124,7 +124,10 @@ void ExpandLine(Run& run) {
   TextLine*& cursor = run.macros.MacroCursor;
   cursor = run.macros.MacroList;
   if (!MayHoldName(run, line)) return;  // nothing to expand: the line stays as it is
-  EnsureRunEncoding(run);               // what a name gives is text in the run's encoding
+  // What a name gives is text in the run's encoding; deciding it may make
+  // the macro list anew, so the cursor starts on the list as it is then.
+  EnsureRunEncoding(run);
+  cursor = run.macros.MacroList;
   const Encoding e = run.frame.TextEncoding;
   Expansion x{run, line};
   int I = PlaceholderCount;

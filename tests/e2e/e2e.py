@@ -1469,6 +1469,23 @@ def names_cp437_lacks(c):
     check(not c.exists("falsch.txt"), "the other definition file was read", screen)
 
 
+@case
+def every_macro_cp437(c):
+    """A run pinned to CP437 (LC_ALL=C) on a pure ASCII definition file with
+    macro values above 7F, in UTF-8 and in CP437: every macro of the list is
+    applied, not only the last; the merge is in the mail file's encoding."""
+    c.write("a.dat", b"brief.txt b\n_!\n%ANREDE %NAME, %ORT\n")
+    for values, merged in (("M\u00fcller K\u00f6ln".encode(), "Sehr geehrte Frau M\u00fcller, K\u00f6ln".encode()),
+                           (cp("M\u00fcller K\u00f6ln"), cp("Sehr geehrte Frau M\u00fcller, K\u00f6ln"))):
+        name, place = values.split(b" ")
+        c.write("m.txt", b"BAUSATZ b\n%ANREDE=Sehr geehrte Frau\n%NAME=" + name + b"\n%ORT=" + place +
+                b"\n\n> Zitat\n")
+        pane = c.run(["/K", "/y:m.txt", "./a.dat"], before="LC_ALL=C")
+        code = pane.wait_exit()
+        check(code == 0, "exit code %d" % code, pane.screen())
+        check(c.read("m.txt") == b"\n> Zitat\n" + merged + b"\n", "m.txt holds %r" % c.read("m.txt"))
+
+
 def main():
     fix_environment()
     parser = argparse.ArgumentParser()

@@ -86,5 +86,60 @@ TEST(Utf8Mail, ACp437MailFileGetsQuestionMarksAndTheRunSaysHowMany) {
       << t.Screen();
 }
 
+// Every macro of the list is applied, whatever the encodings of the
+// definition file and of the values: the list is converted to the run's
+// encoding when that is decided, at the first line that holds a name. The
+// merge is in the mail file's encoding: in mode Y the header's.
+TEST(Utf8Mail, EveryMacroIsAppliedWhenTheValuesAreConverted) {
+  const ScopedEnvironment locale("LC_ALL", "C");
+  const std::string ascii = "brief.txt b\n_!\n%ANREDE %NAME, %ORT\n";
+  const std::string utf8 = "brief.txt b\n_!\n%ANREDE %NAME, %ORT \u2013 Gr\u00FC\u00DFe\n";
+  const std::string cp437 = "brief.txt b\n_!\n%ANREDE %NAME, %ORT - " + Cp("Grüße") + "\n";
+  const std::string values = "%ANREDE=Sehr geehrte Frau\n%NAME=Müller\n%ORT=Köln\n";
+  const std::string valuesAscii = "%ANREDE=Sehr geehrte Frau\n%NAME=Mueller\n%ORT=Koeln\n";
+  enum class Bytes { Utf8, Cp437, Ascii };
+  struct Case {
+    const char* what;
+    std::string definitions;
+    Bytes values;
+    bool forceUtf8;
+    Encoding run;
+    std::string merged;  // the line the mail file gets, in UTF-8
+  };
+  const Case cases[] = {
+      {"ASCII definitions, UTF-8 values", ascii, Bytes::Utf8, false, Encoding::Cp437, "Sehr geehrte Frau Müller, Köln"},
+      {"ASCII definitions, CP437 values", ascii, Bytes::Cp437, false, Encoding::Cp437,
+       "Sehr geehrte Frau Müller, Köln"},
+      {"ASCII definitions, ASCII values", ascii, Bytes::Ascii, false, Encoding::Cp437,
+       "Sehr geehrte Frau Mueller, Koeln"},
+      {"ASCII definitions /U, UTF-8 values", ascii, Bytes::Utf8, true, Encoding::Utf8,
+       "Sehr geehrte Frau Müller, Köln"},
+      {"ASCII definitions /U, CP437 values", ascii, Bytes::Cp437, true, Encoding::Utf8,
+       "Sehr geehrte Frau Müller, Köln"},
+      {"UTF-8 definitions, CP437 values", utf8, Bytes::Cp437, false, Encoding::Utf8,
+       "Sehr geehrte Frau Müller, Köln – Grüße"},
+      {"CP437 definitions, UTF-8 values", cp437, Bytes::Utf8, false, Encoding::Cp437,
+       "Sehr geehrte Frau Müller, Köln - Grüße"},
+  };
+  for (const Case& c : cases) {
+    const std::string header = "BAUSATZ b\n" + (c.values == Bytes::Ascii   ? valuesAscii
+                                                : c.values == Bytes::Cp437 ? Cp(values)
+                                                                           : values);
+    for (const char* mode : {"/Y:", "/Z:"}) {
+      const bool y = std::string(mode) == "/Y:";
+      TestRun t;
+      t.dir.Write("a.dat", c.definitions);
+      t.dir.Write("bausatz.MAK", header);  // for mode Z; mode Y writes its own
+      t.dir.Write("m.txt", (y ? header : "") + "\n> Zitat\n");
+      std::vector<std::string> args = {"/K", mode + t.dir.File("m.txt"), t.dir.File("a.dat")};
+      if (c.forceUtf8) args.insert(args.begin(), "/U");
+      EXPECT_EQ(t.Start(args), 0) << c.what << " " << mode;
+      const bool mailUtf8 = y && c.values != Bytes::Ascii ? c.values == Bytes::Utf8 : c.run == Encoding::Utf8;
+      EXPECT_EQ(t.dir.Read("m.txt"), "\n> Zitat\n" + (mailUtf8 ? c.merged : Cp(c.merged)) + "\n")
+          << c.what << " " << mode;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bausatz::testing
