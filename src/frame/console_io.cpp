@@ -29,8 +29,51 @@ void SetTextAttr(Run& run, std::uint8_t attr) { run.console.SetAttr(attr); }
 
 void RestoreTextAttr(Run& run) { run.console.SetAttr(run.console.StartAttr()); }
 
+namespace {
+
+// Clears the row of the cursor and the rows its line wrapped from, and
+// leaves the cursor at column 1 of the line's first row.
+void ClearCursorLine(Console& con) {
+  const std::int64_t lineStart = con.LineStartMark();
+  con.GotoXY(1, con.WhereY());
+  con.ClearEol();
+  while (con.LineMark() > lineStart && con.WhereY() > 1) {
+    con.GotoXY(1, con.WhereY() - 1);
+    con.ClearEol();
+  }
+}
+
+}  // namespace
+
+void AskCancel(Run& run) {
+  Console& con = run.console;
+  ClearCursorLine(con);
+  UnscrambleText(run, texts::kCancelQuestion, texts::kCancelQuestionKey, ToConsoleText);
+  for (;;) {
+    int k = con.ReadKey();
+    if (k == 0) {
+      if (con.ReadKey() != kScanResize) continue;  // an extended key answers nothing
+      ClearCursorLine(con);
+      UnscrambleText(run, texts::kCancelQuestion, texts::kCancelQuestionKey, ToConsoleText);
+      continue;
+    }
+    if (k != 'j' && k != 'J' && k != 'n' && k != 'N' && k != kKeyEsc) continue;
+    ClearCursorLine(con);
+    if (k == 'j' || k == 'J') throw RunCancelled{};
+    return;
+  }
+}
+
 unsigned char ReadKey(Run& run) {
+  const bool scanDue = run.console.PendingScan() >= 0;
   int k = run.console.ReadKey();
+  if (k == kKeyCtrlC && !scanDue) {
+    // The question takes the prompt's line; the caller then draws its
+    // part again, as after a resize.
+    AskCancel(run);
+    run.console.DeliverScanNext(kScanResize);
+    k = 0;
+  }
   if (k & kUnicodeKey) k = 0xFF;  // a character above 7F of a UTF-8 run: a key without a command
   if (k >= 'a' && k <= 'z') k -= 32;
   // A resize may have changed the rows the menu's window is made for.
@@ -42,18 +85,9 @@ bool ResizeKeyPending(const Run& run) { return run.console.PendingScan() == kSca
 
 namespace {
 
-// Clears the row of the cursor and the rows its line wrapped from, and
-// leaves the cursor at column 1 of the line's first row.
 unsigned char TakePromptKey(Run& run) {
-  Console& con = run.console;
   unsigned char k = ReadKey(run);
-  const std::int64_t lineStart = con.LineStartMark();
-  con.GotoXY(1, con.WhereY());
-  con.ClearEol();
-  while (con.LineMark() > lineStart && con.WhereY() > 1) {
-    con.GotoXY(1, con.WhereY() - 1);
-    con.ClearEol();
-  }
+  ClearCursorLine(run.console);
   return k;
 }
 
@@ -78,15 +112,16 @@ void WaitForKey(Run& run) {
   }
 }
 
-void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& lineCount) {
+void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& lineCount, std::string_view prompt) {
   constexpr std::size_t kMaxTyped = 126;
   Console& con = run.console;
   const Encoding e = run.frame.TextEncoding;
   text.SetEncoding(e);
   text.Clear();
-  con.ShowCursor(true);
-  const int startCol = con.WhereX();
+  const int startCol = con.WhereX();  // where the prompt begins
   const std::int64_t startMark = con.LineMark();
+  con.Write(prompt);
+  con.ShowCursor(true);
   // One step back over the last typed character, across a row's start.
   auto stepBack = [&] {
     if (con.WhereX() > 1) {
@@ -109,9 +144,9 @@ void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& li
     text.Truncate(start);
     for (std::size_t i = 0; i < width; ++i) stepBack();
   };
-  // After a resize: the rows typed so far are cleared and the text is
-  // written again, wrapped at the new width.
-  auto typeAgain = [&] {
+  // The rows of prompt and text so far are cleared, the cursor left where
+  // the prompt began.
+  auto clearTyped = [&] {
     int rows = static_cast<int>(con.LineMark() - startMark);
     con.GotoXY(startCol, con.WhereY() - rows);
     con.ClearEol();
@@ -120,13 +155,30 @@ void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& li
       con.ClearEol();
     }
     con.GotoXY(startCol, con.WhereY() - rows);
+  };
+  // After a resize or the cancel question: prompt and text written again,
+  // wrapped at the screen's width.
+  auto typeAgain = [&] {
+    con.Write(prompt);
     con.Write(text);
   };
   for (;;) {
     int k = con.ReadKey();
     if (con.InputEnded()) break;  // nobody can type: the line ends as it stands
     if (k == 0) {
-      if (con.ReadKey() == kScanResize) typeAgain();  // else the scan code of a key without character
+      if (con.ReadKey() == kScanResize) {  // else the scan code of a key without character
+        clearTyped();
+        typeAgain();
+      }
+      continue;
+    }
+    if (k == kKeyCtrlC) {
+      clearTyped();
+      con.ShowCursor(false);
+      AskCancel(run);
+      con.GotoXY(startCol, con.WhereY());
+      con.ShowCursor(true);
+      typeAgain();
       continue;
     }
     if (k == kKeyEnter) break;

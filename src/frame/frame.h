@@ -135,7 +135,13 @@ unsigned char ReadKey(Run& run);
 // kScanResize comes with the next ReadKey.
 bool ResizeKeyPending(const Run& run);
 void WaitForKey(Run& run);
-void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& lineCount);
+// The prompt (plain text) is written first, on the input's row; Ctrl-C
+// there asks the cancel question and then writes prompt and text again.
+void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& lineCount, std::string_view prompt = {});
+// Ctrl-C was read: asks on the cursor's line (cleared first) whether to
+// cancel the run without writing. J throws RunCancelled; N or Esc clear
+// the question and give back, the cursor at column 1 of that row.
+void AskCancel(Run& run);
 void EraseLinesUp(Run& run, std::uint64_t count, std::uint8_t column);
 // A run that is to draw more than its start-up lines needs a screen of
 // kMinColumns: on a narrower one it says so and ends with exit code 1.
@@ -152,6 +158,9 @@ void EnsureMemory(Run& run, std::uint64_t size);
 struct ProgramHalt {
   int exitCode;
 };
+// Thrown when the user answers J to the cancel question: the run unwinds
+// to RunProgram, commits nothing more, and ends as by SIGINT.
+struct RunCancelled {};
 
 // Files.
 // `given`: the name's spelling from the command line (empty when CP437

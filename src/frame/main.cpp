@@ -42,6 +42,6 @@ int main(int argc, char** argv) {
   }
   console->Restore();
   console.reset();
-  if (exitCode == kExitTerminalGone) EndAfterTerminalGone();
+  if (exitCode == kExitTerminalGone || exitCode == kExitCancelled) EndAfterUnwinding(exitCode);
   return exitCode;
 }

@@ -200,6 +200,10 @@ int RunProgram(Run& run, const std::vector<std::string>& args, const std::vector
     run.frame.writeFailed = true;
     WriteLine(run, "Zu wenig Speicher!");
     exitCode = 1;
+  } catch (const RunCancelled&) {
+    // Cancelled by the user: as after a signal, nothing more is committed.
+    run.frame.writeFailed = true;
+    exitCode = kExitCancelled;
   } catch (const TerminalGone&) {
     // Nobody answers any more: nothing more of the run is committed, and
     // the mail base is dropped as after a failed write.

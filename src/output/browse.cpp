@@ -171,9 +171,8 @@ void BrowseLoop(Run& run, OutputFileEntry& entry) {
     if (o.BrowseState == StateOwnText && !EnterOwnText(run, entry, entry.currentAlternative))
       o.BrowseState = StateShowAgain;
     if (o.BrowseState == StateSearch) {
-      WriteText(run, "Suchtext: ");
       std::uint64_t lines = 0;
-      ReadInputLine(run, o.SearchText, 69, lines);
+      ReadInputLine(run, o.SearchText, 69, lines, "Suchtext: ");
       EraseLinesUp(run, lines, 0);
       o.SearchActive = false;
       if (o.SearchText.empty())

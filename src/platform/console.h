@@ -48,6 +48,8 @@ enum ScanCode : int {
 constexpr int kKeyEsc = 0x1B;
 constexpr int kKeyEnter = 0x0D;
 constexpr int kKeyBackspace = 0x08;
+// Ctrl-C: raw mode delivers it as a key, which asks whether to cancel.
+constexpr int kKeyCtrlC = 0x03;
 
 // Thrown by a key read when the terminal has gone away (its read ended or
 // failed, and no SIGHUP came): the run unwinds to main, commits nothing,
@@ -113,6 +115,9 @@ class Console {
   const std::string& NarrowNotice() const { return narrowNotice_; }
   // The scan code the next ReadKey gives, or -1.
   int PendingScan() const { return pendingScan_; }
+  // The next ReadKey gives this scan code (the key read last counts as
+  // the 0 before it).
+  void DeliverScanNext(int scan) { pendingScan_ = scan; }
   void ShowCursor(bool visible);
   bool CursorVisible() const { return cursorVisible_; }
 

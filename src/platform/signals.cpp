@@ -94,9 +94,9 @@ void EndBySignal(int sig) noexcept {
   _exit(128 + sig);  // ignored at start, or a default action that does not end the process
 }
 
-void EndAfterTerminalGone() noexcept {
+void EndAfterUnwinding(int exitCode) noexcept {
   UndoTempFilesFromSignal();
-  EndBySignal(SIGHUP);
+  EndBySignal(exitCode - 128);
 }
 
 }  // namespace bausatz

@@ -32,6 +32,9 @@ class HeldSignals {
 // The exit code of RunProgram when the terminal went away under the run:
 // main then ends the process as a SIGHUP would have.
 constexpr int kExitTerminalGone = 128 + SIGHUP;
+// The exit code of RunProgram when the user cancelled the run (Ctrl-C,
+// then J): main then ends the process as a SIGINT would have.
+constexpr int kExitCancelled = 128 + SIGINT;
 
 // Once, at the start of the process: SIGINT, SIGQUIT, SIGTERM, SIGHUP,
 // SIGUSR1, SIGUSR2 and SIGALRM get the fatal handler (a signal ignored at
@@ -49,8 +52,9 @@ void ClearSignalTerminal();
 // instead. Async-signal-safe.
 [[noreturn]] void EndBySignal(int sig) noexcept;
 
-// The end of a run whose terminal went away: what the signal path would
-// undo is undone, then the process ends as after SIGHUP.
-[[noreturn]] void EndAfterTerminalGone() noexcept;
+// The end of a run that unwound to main with one of the two exit codes
+// above: what the signal path would undo is undone, then the process ends
+// by the signal (SIGHUP for a terminal gone, SIGINT for a cancel).
+[[noreturn]] void EndAfterUnwinding(int exitCode) noexcept;
 
 }  // namespace bausatz

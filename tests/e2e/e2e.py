@@ -297,6 +297,9 @@ MENU_SECOND = stored_text("MenuClear")
 MENU_KEYS = stored_text("MenuKeys")
 BROWSE_LAST = stored_text("BrowseRight").split("\r\n")[-1]
 SINGLE_PROMPT = stored_text("SingleLeft") + "◄" + stored_text("SingleRight")
+CANCEL_QUESTION = stored_text("CancelQuestion")
+BROWSE_FIRST_ROW = ("(↑↓" + stored_text("BrowseLeft") + "◄" + stored_text("BrowseMiddle") + "←→"
+                    + stored_text("BrowseRight").split("\r\n")[0])
 
 TWO_FILES = ("a.txt a Erste Datei", "b.txt b Zweite Datei",
              "_! a", "Text für A", "_! b", "Text für B")
@@ -752,9 +755,14 @@ def signals_end_the_run(c):
         pane.wait_for(BROWSE_LAST)
         pane.wait_highlight(list(ANNA))
         if sig == signal.SIGINT:
-            # Typed, Ctrl-C, Ctrl-Z and Ctrl-\ are keys the browse screen ignores.
-            pane.keys("C-c", "C-z", "C-\\", "Down")
+            # Typed, Ctrl-Z and Ctrl-\ are keys the browse screen ignores;
+            # Ctrl-C asks, and Esc answers no.
+            pane.keys("C-z", "C-\\", "Down")
             pane.wait_highlight(list(OTTO))
+            pane.keys("C-c")
+            pane.wait_for(ends_with([BROWSE_FIRST_ROW, CANCEL_QUESTION]))
+            pane.keys("Escape")
+            pane.wait_for(ends_with(list(OTTO) + browse_prompt(80)))
             pane.keys("Up")
             pane.wait_highlight(list(ANNA))
         os.kill(pane.program_pid(), sig)
@@ -773,6 +781,61 @@ def signals_end_the_run(c):
               pane.screen())
         check(c.files() == ["bausatz", "bausatz.DAT"], "files left: %s" % c.files())
         pane.close()
+
+
+@case
+def ctrl_c_cancels(c):
+    """Ctrl-C asks on the prompt line whether to cancel: N in the menu goes
+    back to it; at the second file's browse screen J ends the run by
+    SIGINT (status 130): the first file is written, the second and third
+    are not, nothing temporary is left, and the terminal is given back."""
+    c.definitions("a.txt a Eins", "b.txt b Zwei", "c.txt c Drei",
+                  "_! a", "Text A", *(line + " b" if line.startswith("_?") else line for line in BROWSE_FILE[1:]),
+                  "_! c", "Text C")
+    c.write("b.txt", b"alt\r\n")
+    pane = c.run()
+    keys = "\u2190\u2191\u2193\u2192" + MENU_KEYS
+    menu = pane.wait_for(ends_with([keys]))
+    pane.keys("C-c")
+    pane.wait_for(lambda s: s == menu[:menu.rindex("\n") + 1] + CANCEL_QUESTION)
+    pane.keys("n")
+    pane.wait_for(lambda s: s == menu)
+    pane.keys("Enter")
+    pane.wait_for(ends_with(list(ANNA) + browse_prompt(80)))
+    pane.keys("C-c")
+    pane.wait_for(ends_with(list(ANNA) + [BROWSE_FIRST_ROW, CANCEL_QUESTION]))
+    pane.keys("j")
+    code = pane.wait_exit(screen_kept=True)
+    check(code == 130, "exit status %d" % code, pane.screen())
+    check(c.read("a.txt") == crlf("Text A"), "a.txt written before: %r" % c.read("a.txt"))
+    check(c.read("b.txt") == b"alt\r\n", "b.txt unchanged: %r" % c.read("b.txt"))
+    check(c.files() == ["a.txt", "b.txt", "bausatz", "bausatz.DAT"], "files left: %s" % c.files())
+    lines = pane.lines()
+    check(lines[lines.index("EXIT=130") - 1] == BROWSE_FIRST_ROW, "the shell goes on at the question's row",
+          pane.screen())
+    pane.close()
+    # A loop in an interactive shell stops, as after Ctrl-C in cooked mode.
+    c.write("loop.sh", "for i in 1 2; do ./bausatz /K; echo RUN$i=$?; done; echo LOOP-ENDED\n")
+    pane = c.run(["/?"], redirect=">/dev/null", before="bash --norc -i loop.sh;")
+    pane.wait_for(BROWSE_LAST)
+    pane.keys("C-c")
+    pane.wait_for(CANCEL_QUESTION)
+    pane.keys("J")
+    screen = pane.wait_for("EXIT=")
+    # The shell breaks off the whole script, as after an INT from outside.
+    check("RUN" not in screen and "LOOP-ENDED" not in screen and screen.count(TITLE) == 2,
+          "the loop stops after the first run", screen)
+    pane.close()
+    # At 40 x 12, at the key wait after a message: the question fits the
+    # row, and J ends the run before the help.
+    pane = c.run(["nosuch.dat"], rows=12, cols=40)
+    pane.wait_for(lambda s: s.split("\n")[-1] == KEY_WAIT)
+    pane.keys("C-c")
+    screen = pane.wait_for(lambda s: s.split("\n")[-1] == CANCEL_QUESTION)
+    check(KEY_WAIT not in screen, "the question in the prompt's place", screen)
+    pane.keys("J")
+    code = pane.wait_exit()
+    check(code == 130 and HELP_LINES[0] not in pane.screen(), "status %d, no help" % code, pane.screen())
 
 
 def process_runs(pid):
@@ -992,7 +1055,8 @@ C1_AS_UTF8 = b"".join(bytes([0xC2, b]) for b in range(0x80, 0xA0))
 # sends (ASCII, the upper half as its glyph in UTF-8), with control keys
 # the line editor ignores, an escape sequence and broken UTF-8 among them.
 TYPED_CHARACTERS = [bytes([b]) for b in range(0x20, 0x7F)] + [glyph(b).encode() for b in range(0x80, 0x100)]
-TYPED_OTHERS = [bytes([b]) for b in range(1, 0x20) if b not in b"\b\n\r\x1b"] + [b"\x1b[2J", b"\xc2\x9b", b"\x9b\xff"]
+# (Ctrl-C is no such key: it asks whether to cancel.)
+TYPED_OTHERS = [bytes([b]) for b in range(1, 0x20) if b not in b"\x03\b\n\r\x1b"] + [b"\x1b[2J", b"\xc2\x9b", b"\x9b\xff"]
 TYPED = [key for i, character in enumerate(TYPED_CHARACTERS)
          for key in [character] + TYPED_OTHERS[i:i + 1]]
 # Arguments: every byte but NUL, and "/" in a file name.

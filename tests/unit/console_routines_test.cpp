@@ -86,6 +86,29 @@ TEST(FrameEraseLinesUp, ClearsInTheCurrentAttribute) {
   for (int col : {1, 40, 80}) EXPECT_EQ(s.console.At(col, 4).attr, 0x1F) << col;
 }
 
+TEST(FramePromptKey, CtrlCAsksOnThePromptsRowAndNGivesTheRedraw) {
+  const std::string question = StoredTail(texts::kCancelQuestion, texts::kCancelQuestionKey);
+  for (int answer : std::vector<int>{'N', 'n', kKeyEsc}) {
+    Screen s;
+    s.console.GotoXY(1, 4);
+    WriteText(s.run, "Vorher ");
+    s.console.RecordScreens();
+    for (int k : std::vector<int>{kKeyCtrlC, 'x', kKeyCtrlC, answer}) s.console.PushKey(k);
+    EXPECT_EQ(PromptKey(s.run, "W"), 0) << answer;
+    EXPECT_TRUE(ResizeKeyPending(s.run)) << answer;  // the caller draws its part again
+    ASSERT_EQ(s.console.ScreensAtReads().size(), 4u);
+    for (std::size_t i = 1; i < 4; ++i)
+      EXPECT_EQ(s.console.ScreensAtReads()[i], "\n\n\n" + question) << answer;  // on the prompt's row
+    EXPECT_EQ(s.Row(4), "") << answer;
+    EXPECT_EQ(s.console.WhereX(), 1) << answer;
+    EXPECT_EQ(s.console.WhereY(), 4) << answer;
+    EXPECT_EQ(ReadKey(s.run), kScanResize) << answer;
+  }
+  Screen s;
+  for (int k : std::vector<int>{kKeyCtrlC, 'j'}) s.console.PushKey(k);
+  EXPECT_THROW(PromptKey(s.run, "W"), RunCancelled);
+}
+
 struct PromptCase {
   const char* what;
   std::vector<int> keys;  // as the console delivers them
@@ -94,11 +117,9 @@ struct PromptCase {
 
 TEST(FramePromptKey, GivesTheKeyUpcasedAndClearsThePromptsRow) {
   const PromptCase cases[] = {
-      {"a", {'a'}, 'A'},         {"z", {'z'}, 'Z'},
-      {"capital", {'Q'}, 'Q'},   {"digit", {'7'}, '7'},
-      {"ä stays", {0x84}, 0x84}, {"ß stays", {0xE1}, 0xE1},
-      {"Esc", {0x1B}, 0x1B},     {"Enter", {0x0D}, 0x0D},
-      {"Ctrl-C", {0x03}, 0x03},  {"cursor up", {kExtendedKey | kScanUp}, 0},
+      {"a", {'a'}, 'A'},     {"z", {'z'}, 'Z'},         {"capital", {'Q'}, 'Q'},
+      {"digit", {'7'}, '7'}, {"ä stays", {0x84}, 0x84}, {"ß stays", {0xE1}, 0xE1},
+      {"Esc", {0x1B}, 0x1B}, {"Enter", {0x0D}, 0x0D},   {"cursor up", {kExtendedKey | kScanUp}, 0},
   };
   for (const PromptCase& c : cases) {
     Screen s;

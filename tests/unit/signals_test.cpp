@@ -173,24 +173,28 @@ TEST(SignalsTest, AWriteIntoAClosedPipeOrPastTheFileSizeLimitIsAnError) {
   EXPECT_EQ(code, 0);
 }
 
-TEST(SignalsTest, TheEndAfterTheTerminalWentAwayIsTheEndBySighup) {
-  TempDir dir;
-  dir.Write("bausatz.TMP", "halb");
-  std::string temp = dir.File("bausatz.TMP");
-  int code = ExitCodeOfChild([&]() -> int {
-    InstallSignalHandlers();
-    RegisterTempFile(temp);
-    EndAfterTerminalGone();
-  });
-  EXPECT_EQ(code, -SIGHUP);
-  EXPECT_FALSE(dir.Exists("bausatz.TMP"));
-  // Under nohup the process is not killed, but it ends with the same status.
-  code = ExitCodeOfChild([]() -> int {
-    signal(SIGHUP, SIG_IGN);
-    InstallSignalHandlers();
-    EndAfterTerminalGone();
-  });
-  EXPECT_EQ(code, kExitTerminalGone);
+TEST(SignalsTest, TheEndAfterUnwindingIsTheEndByItsSignal) {
+  // The terminal gone ends as by SIGHUP, a cancel as by SIGINT.
+  for (int exit : {kExitTerminalGone, kExitCancelled}) {
+    TempDir dir;
+    dir.Write("bausatz.TMP", "halb");
+    std::string temp = dir.File("bausatz.TMP");
+    int code = ExitCodeOfChild([&]() -> int {
+      InstallSignalHandlers();
+      RegisterTempFile(temp);
+      EndAfterUnwinding(exit);
+    });
+    EXPECT_EQ(code, -(exit - 128)) << exit;
+    EXPECT_FALSE(dir.Exists("bausatz.TMP")) << exit;
+    // Under nohup (or a SIGINT ignored by the shell) the process is not
+    // killed, but it ends with the same status.
+    code = ExitCodeOfChild([&]() -> int {
+      signal(exit - 128, SIG_IGN);
+      InstallSignalHandlers();
+      EndAfterUnwinding(exit);
+    });
+    EXPECT_EQ(code, exit) << exit;
+  }
 }
 
 }  // namespace
