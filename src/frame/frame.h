@@ -209,7 +209,7 @@ std::string Quoted(std::string_view name);
 // Stored texts.
 void UnscrambleText(Run& run, const unsigned char* text, std::uint16_t key, int destination);
 void ShowHelp(Run& run);
-// The name and version on standard output.
+// The name and version, the copyright and the licence on standard output.
 void ShowVersion(Run& run);
 // Record index (1-based) of a decoded table.
 std::string_view PlaceholderName(const Run& run, int index);

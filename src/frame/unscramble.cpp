@@ -63,6 +63,8 @@ void ShowVersion(Run& run) {
   f.outFileName.assign(1, '-');
   f.OutFile.SetLineEnd("\n");  // one line for scripts, as other commands give it
   UnscrambleText(run, texts::kVersion, texts::kVersionKey, ToOutFile);
+  UnscrambleText(run, texts::kCopyright, texts::kCopyrightKey, ToOutFile);
+  UnscrambleText(run, texts::kLicence, texts::kLicenceKey, ToOutFile);
   CloseOutputFile(run);
   if (isatty(STDOUT_FILENO)) run.console.Reposition();
 }

@@ -38,7 +38,8 @@ def run_plain(c, args, cwd=None, user=None, env=None):
 def gnu_options(c):
     code, out, err = run_plain(c, ["--version"])
     check(code == 0, "--version: exit code %d, %s" % (code, err))
-    check(out == (stored_text("Version") + "\n").encode(), "--version printed %r" % out)
+    version = "".join(stored_text(name) + "\n" for name in ("Version", "Copyright", "Licence"))
+    check(out == version.encode(), "--version printed %r" % out)
     dos = run_plain(c, ["/?"])
     gnu = run_plain(c, ["--help"])
     check(gnu == dos and gnu[0] == 0, "--help gave %r, /? %r" % (gnu, dos))

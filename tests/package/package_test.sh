@@ -46,7 +46,7 @@ done
 
 version=$(dpkg-deb -f "$deb" Version)
 out=$(as_user bausatz --version 2>/dev/null) || fail "bausatz --version: exit code $?"
-[[ $out == "bausatz $version" ]] || fail "bausatz --version printed '$out'"
+[[ $(head -n 1 <<<"$out") == "bausatz $version" && $out == *"MIT (Expat)"* ]] || fail "bausatz --version printed '$out'"
 
 help=$(as_user bausatz /? 2>/dev/null) || fail "bausatz /?: exit code $?"
 [[ $help == Aufruf:\ bausatz* ]] || fail "bausatz /? printed '$help'"

@@ -49,11 +49,14 @@ TEST(Conventions, DoubleDashHelpIsTheHelpOption) {
   }
 }
 
-TEST(Conventions, VersionPrintsNameAndVersionOnStandardOutputAndEndsWithZero) {
+TEST(Conventions, VersionPrintsNameVersionAndLicenceOnStandardOutputAndEndsWithZero) {
   for (const auto& args : std::vector<std::vector<std::string>>{{"--version"}, {"brief.dat", "--version", "/K"}}) {
     StandardRun r = Start(args);
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, Decoded(texts::kVersion, texts::kVersionKey) + "\n");
+    EXPECT_EQ(r.out, Decoded(texts::kVersion, texts::kVersionKey) +
+                         "\n"
+                         "Copyright (c) 2026 the bausatz authors\n"
+                         "Lizenz: MIT (Expat). Freie Software, ohne jede Gewährleistung.\n");
     EXPECT_EQ(r.screen.find("Definitionsdatei"), std::string::npos) << r.screen;
   }
 }
@@ -66,6 +69,34 @@ TEST(Conventions, TheTitleAndTheManualPageNameTheSameVersion) {
   std::stringstream page;
   page << man.rdbuf();
   EXPECT_NE(page.str().find(".TH BAUSATZ 1 \"\" \"" + version + "\""), std::string::npos);
+}
+
+TEST(Conventions, TheLicenceFileTheVersionAndTheManualPageNameTheSameHolderAndLicence) {
+  auto read = [](const char* path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  std::string holder = Decoded(texts::kCopyright, texts::kCopyrightKey);
+  EXPECT_EQ(holder, "Copyright (c) 2026 the bausatz authors");
+  std::string licence = read(BAUSATZ_SOURCE_DIR "/LICENSE");
+  EXPECT_EQ(licence.rfind("MIT License\n\n" + holder + "\n", 0), 0u) << licence;
+  EXPECT_NE(Decoded(texts::kLicence, texts::kLicenceKey).find("MIT (Expat)"), std::string::npos);
+  std::string page = read(BAUSATZ_SOURCE_DIR "/bausatz.1");
+  EXPECT_NE(page.find(".SH COPYRIGHT\n" + holder + ".\n"), std::string::npos);
+  EXPECT_NE(page.find("MIT licence"), std::string::npos);
+  std::string copyright = read(BAUSATZ_SOURCE_DIR "/tools/deb/copyright");
+  EXPECT_NE(copyright.find("Copyright: 2026 the bausatz authors\nLicense: Expat\n"), std::string::npos);
+  // The package's licence paragraph holds the text of LICENSE below its
+  // copyright line, each line indented, a blank line written as " .".
+  std::string paragraph = "\n\nLicense: Expat\n";
+  std::size_t at = copyright.find(paragraph);
+  ASSERT_NE(at, std::string::npos) << copyright;
+  std::stringstream lines(copyright.substr(at + paragraph.size()));
+  std::string unfolded;
+  for (std::string line; std::getline(lines, line);) unfolded += (line == " ." ? "" : line.substr(1)) + "\n";
+  EXPECT_EQ("MIT License\n\n" + holder + "\n\n" + unfolded, licence);
 }
 
 TEST(Conventions, OtherLongOptionsAreUnknownOptions) {

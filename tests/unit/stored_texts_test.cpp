@@ -29,6 +29,8 @@ struct StoredText {
 const StoredText kAllTexts[] = {
     BAUSATZ_TEXT(Title),
     BAUSATZ_TEXT(Version),
+    BAUSATZ_TEXT(Copyright),
+    BAUSATZ_TEXT(Licence),
     BAUSATZ_TEXT(NoMailNotice),
     BAUSATZ_TEXT(BadOptionsPrefix),
     BAUSATZ_TEXT(KeyWaitPrompt),
