@@ -1,7 +1,7 @@
 // Writes the check trailer at the end of the program file, replacing a
 // trailer it already has: the last step of every change to the file (the
 // build, an install, strip). Installed as bausatz-trailer.
-// Usage: bausatz-trailer FILE
+// Usage: bausatz-trailer FILE | --help | --version
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "platform/error_reasons.h"
 #include "platform/program_file.h"
@@ -45,13 +46,42 @@ int Replace(const std::string& path, const std::string& bytes) {
   return error;
 }
 
+constexpr const char* kUsage = "Aufruf: bausatz-trailer PROGRAMMDATEI | --help | --version\n";
+
+void ShowHelp() {
+  std::cout << "Aufruf: bausatz-trailer PROGRAMMDATEI\n"
+               "Schreibt den Pr\xc3\xbc"
+               "fwert ans Ende der Programmdatei von bausatz, nach strip\n"
+               "oder install; einen Pr\xc3\xbc"
+               "fwert, den sie schon hat, ersetzt er.\n"
+               "  --help     diese Hilfe\n"
+               "  --version  Version und Lizenz\n";
+}
+
+// The version is the program's own (BAUSATZ_VERSION, from its stored text).
+void ShowVersion() {
+  std::cout << "bausatz-trailer " BAUSATZ_VERSION
+               "\n"
+               "Copyright (c) 2026 the bausatz authors\n"
+               "Lizenz: MIT (Expat). Freie Software, ohne jede Gew\xc3\xa4hrleistung.\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "Aufruf: bausatz-trailer PROGRAMMDATEI\n"
-                 "Schreibt den Pr\xc3\xbc"
-                 "fwert ans Ende der Programmdatei (nach strip oder install).\n";
+  std::string_view arg = argc == 2 ? argv[1] : "";
+  if (arg == "--help") {
+    ShowHelp();
+    return 0;
+  }
+  if (arg == "--version") {
+    ShowVersion();
+    return 0;
+  }
+  // A file whose name begins with "-" is named as ./-name.
+  if (arg.empty() || arg.front() == '-') {
+    if (!arg.empty()) std::cerr << "bausatz-trailer: unbekannte Option \"" << arg << "\"\n";
+    std::cerr << kUsage;
     return 2;
   }
   std::string path = argv[1];

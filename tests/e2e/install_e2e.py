@@ -108,6 +108,39 @@ def stripped_copy_mended(c):
           pane.screen())
 
 
+@install_case
+def trailer_tool_options(c):
+    """bausatz-trailer answers --help and --version on standard output, and
+    a wrong call with its usage line, leaving the program file alone."""
+    check(c.trailer_tool, "needs --trailer-tool")
+
+    def trailer(*args):
+        result = subprocess.run([c.trailer_tool] + list(args), cwd=c.dir, stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=20)
+        return result.returncode, result.stdout.decode("utf-8"), result.stderr.decode("utf-8")
+
+    code, out, err = trailer("--help")
+    check(code == 0 and err == "" and out.startswith("Aufruf: bausatz-trailer PROGRAMMDATEI\n")
+          and "--version" in out, "--help: %d %r %r" % (code, out, err))
+    _, program_version, _ = run_plain(c, ["--version"])
+    name, number = program_version.decode("utf-8").split("\n", 1)[0].split(" ")
+    check(name == "bausatz", "the program's --version: %r" % program_version)
+    code, out, err = trailer("--version")
+    lines = out.split("\n")
+    check(code == 0 and err == "" and lines[0] == "bausatz-trailer " + number
+          and "\n".join(lines[1:]) == program_version.decode("utf-8").split("\n", 1)[1],
+          "--version: %d %r %r, the program's %r" % (code, out, err, program_version))
+    with open(c.program, "rb") as f:
+        before = f.read()
+    usage = "Aufruf: bausatz-trailer PROGRAMMDATEI | --help | --version\n"
+    for args, message in (([], ""), (["-x"], 'bausatz-trailer: unbekannte Option "-x"\n'),
+                          ([c.program, c.program], ""), (["--help", "--version"], "")):
+        code, out, err = trailer(*args)
+        check(code == 2 and out == "" and err == message + usage, "%s: %d %r %r" % (args, code, out, err))
+    with open(c.program, "rb") as f:
+        check(f.read() == before, "the program file is left alone")
+
+
 def main():
     e2e.CASES.clear()
     e2e.CASES.update(CASES)
