@@ -72,25 +72,31 @@ install-strip: install
 	  $(DESTDIR)$(PREFIX)/bin/bausatz $(DESTDIR)$(PREFIX)/bin/bausatz-trailer
 	$(DESTDIR)$(PREFIX)/bin/bausatz-trailer $(DESTDIR)$(PREFIX)/bin/bausatz
 
-# bausatz_<version>_<arch>.deb, built with Debian's compiler flags and
-# checked by lintian.
+# bausatz_<version>_<arch>.deb, built with Debian's compiler and linker
+# flags, bind-now among the hardening ones (-Wl,-z,relro -Wl,-z,now), and
+# checked by lintian. The flags are given to CMake at every configure, so a
+# build directory from before never keeps old ones.
+deb: export DEB_BUILD_MAINT_OPTIONS := hardening=+bindnow $(DEB_BUILD_MAINT_OPTIONS)
 deb:
 	tools/setup-deps deb
-	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
-	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
-	  cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=None -DBAUSATZ_TESTS=OFF
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=None -DBAUSATZ_TESTS=OFF \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build $(DEB_BUILD) -j $(JOBS) --target bausatz program_trailer
 	tools/make-deb $(DEB_BUILD) > $(DEB_BUILD)/deb-file
-	lintian --fail-on error $$(cat $(DEB_BUILD)/deb-file)
+	lintian -I --fail-on error $$(cat $(DEB_BUILD)/deb-file)
 	@echo "package: $$(cat $(DEB_BUILD)/deb-file)"
 
 # Installs the package, tries it as a user and removes it again: only as
-# root with dpkg, and it says so when it does not run.
+# root with dpkg, and it says so when it does not run. A bausatz installed
+# already is left alone: the package test is skipped (exit code 77 of the
+# script, which says why), the package is still built and checked.
 test-package:
 	@if [ "$$(id -u)" -ne 0 ] || ! command -v dpkg >/dev/null 2>&1; then \
 	  echo "make test: the package test did NOT run: it installs the package with dpkg -i, which needs root and dpkg"; \
 	else \
-	  $(MAKE) deb && tests/package/package_test.sh "$$(cat $(DEB_BUILD)/deb-file)"; \
+	  $(MAKE) deb && { tests/package/package_test.sh "$$(cat $(DEB_BUILD)/deb-file)" || \
+	    { code=$$?; [ $$code -eq 77 ] && echo "make test: the package test was skipped (see the line above)" || exit $$code; }; }; \
 	fi
 
 format:
