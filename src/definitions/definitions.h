@@ -16,6 +16,10 @@ namespace bausatz {
 
 enum class SectionKind { Header, Block, Alternative, Skipped };
 
+// What separates the tokens of header and marker lines: blanks and tabs.
+constexpr std::string_view kBlanks = " \t";
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 // A file the run reads, which no output file may be: the same file on
 // disk, whatever its name.
 struct ProtectedFile {

@@ -33,7 +33,7 @@ bool NextToken(Run& run) {
   const std::string_view line = run.frame.CurrentLine.view();
   d.Token.Clear();
   std::size_t at = d.TokenPos - 1u;  // 0-based
-  while (at < line.size() && line[at] == ' ') ++at;
+  while (at < line.size() && IsBlank(line[at])) ++at;
   d.TokenPos = static_cast<std::uint16_t>(at + 1);
   if (at >= line.size()) return false;
   if (line[at] == ':') {
@@ -41,7 +41,7 @@ bool NextToken(Run& run) {
     return false;
   }
   std::size_t end = at;  // tokens are short: a plain walk beats a search call
-  while (end < line.size() && line[end] != ' ') ++end;
+  while (end < line.size() && !IsBlank(line[end])) ++end;
   d.Token = line.substr(at, end - at);  // cut to 79
   for (std::size_t i = 0; i < d.Token.size(); ++i)
     if (d.Token[i] >= 'a' && d.Token[i] <= 'z') d.Token[i] = static_cast<char>(d.Token[i] - 32);
@@ -77,7 +77,7 @@ void HandleHeaderLine(Run& run) {
   std::string_view line = run.frame.CurrentLine;
   std::size_t end = d.TokenPos - 1;  // just past the first token
   std::size_t start = end;
-  while (start > 0 && line[start - 1] != ' ') --start;
+  while (start > 0 && !IsBlank(line[start - 1])) --start;
   std::string typed(line.substr(start, end - start));
   std::string name = typed;
   for (char& c : name)
@@ -139,7 +139,7 @@ bool MarkerKind(std::string_view token, SectionKind& kind) {
 
 // Whether the line's first non-blank character could begin a marker.
 bool MayBeMarker(std::string_view line) {
-  std::size_t first = line.find_first_not_of(' ');
+  std::size_t first = line.find_first_not_of(kBlanks);
   return first != std::string_view::npos && line[first] == '_';
 }
 
@@ -149,7 +149,7 @@ bool MayBeMarker(std::string_view line) {
 // every other line (one that names a file, a value out of range, a long
 // token, no output file yet): it then takes the general way.
 bool HandleDefaultsMarkerLine(Run& run, std::string_view line) {
-  std::size_t at = line.find_first_not_of(' ') + 1;  // behind the "_"
+  std::size_t at = line.find_first_not_of(kBlanks) + 1;  // behind the "_"
   if (at >= line.size() || run.store.OutputFileList == nullptr) return false;
   SectionKind kind;
   switch (line[at]) {
@@ -158,15 +158,15 @@ bool HandleDefaultsMarkerLine(Run& run, std::string_view line) {
     case '%': kind = SectionKind::Skipped; break;
     default: return false;
   }
-  if (++at < line.size() && line[at] != ' ') return false;
+  if (++at < line.size() && !IsBlank(line[at])) return false;
   char mode = ' ';
   std::uint16_t weight = 1;
   std::uint8_t column = NoColumn;
   while (kind != SectionKind::Skipped) {
-    while (at < line.size() && line[at] == ' ') ++at;
+    while (at < line.size() && IsBlank(line[at])) ++at;
     if (at >= line.size() || line[at] == ':') break;
     std::size_t end = at;  // tokens are short: a plain walk beats a search call
-    while (end < line.size() && line[end] != ' ') ++end;
+    while (end < line.size() && !IsBlank(line[end])) ++end;
     const std::string_view token = line.substr(at, end - at);
     at = end;
     if (token == "*" || token == "#") {
@@ -337,7 +337,7 @@ void ReadDefinitionFile(Run& run) {
     // The most common line by far: text of a section that names nothing to
     // expand, stored where it lies.
     if ((d.CurrentSection == SectionKind::Block || d.CurrentSection == SectionKind::Alternative) &&
-        (line.empty() || (line[0] != '_' && line[0] != ' '))) {
+        (line.empty() || (line[0] != '_' && !IsBlank(line[0])))) {
       bool plain = !percent || !f.ExpandPlaceholders;
       if (!plain) {
         if (names == nullptr) names = &NameStarts(run);

@@ -38,7 +38,8 @@ TEST(DefinitionNextToken, SplitsAtSpacesUpperCasesAndStopsAtAComment) {
   EXPECT_EQ(Tokens("a:b :c d"), V{"A:B"});
   EXPECT_EQ(Tokens(":alles"), V{});
   EXPECT_EQ(Tokens(Cp("bücher äh")), (V{Cp("BüCHER"), Cp("äH")}));
-  EXPECT_EQ(Tokens("x\ty z"), (V{"X\tY", "Z"}));
+  EXPECT_EQ(Tokens("x\ty z"), (V{"X", "Y", "Z"}));
+  EXPECT_EQ(Tokens("\t a\t\t:b"), V{"A"});
   EXPECT_EQ(Tokens(std::string(100, 'k') + " n"), (V{std::string(79, 'K'), "N"}));
 }
 
@@ -79,12 +80,18 @@ TEST(DefinitionHeader, HeaderLinesGiveNameAbbreviationAndDescription) {
   }
 }
 
-TEST(DefinitionHeader, ATabDoesNotSeparateWords) {
-  // In a name a tab is a control character, which the header refuses.
-  DefinitionRead r("brief.txt b\tc d\te\r\n_%\r\n");
-  ASSERT_NE(r.run.store.OutputFileList, nullptr);
-  EXPECT_EQ(View(r.run.store.OutputFileList->abbreviation), "B\tC");
-  EXPECT_EQ(View(r.run.store.OutputFileList->description), "D\tE");
+TEST(DefinitionHeader, TabsSeparateTheFieldsAsBlanksDo) {
+  const HeaderLineCase cases[] = {
+      {"brief.txt\tb\tBrief", "BRIEF.TXT", "B", "BRIEF"},
+      {"\tbrief.txt \t b\t\tzwei\t Worte\t", "BRIEF.TXT", "B", "ZWEI WORTE"},
+      {"brief.txt\t:Kommentar", "BRIEF.TXT", "", ""},
+      {"brief.txt b\tc d\te", "BRIEF.TXT", "B", "C D E"},
+  };
+  for (const HeaderLineCase& c : cases) {
+    DefinitionRead r(Cp(c.line) + "\r\n_%\r\n");
+    EXPECT_EQ(r.Messages(), "") << c.line;
+    EXPECT_EQ(DumpStore(r.run), Entry(c.name, c.abbreviation, c.description)) << c.line;
+  }
 }
 
 TEST(DefinitionHeader, BlankAndCommentLinesAreSkippedAndTheOrderKept) {

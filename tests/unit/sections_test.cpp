@@ -72,6 +72,12 @@ TEST(DefinitionSections, MarkerLinesBuildGroupsAndBlocksWithTheirParameters) {
       {"_! *&5\r\n", F("A.TXT", "A") + F("B.TXT", "", '*') + G(1) + B('*', 5) + F("C.TXT", ""),
        "a.txt a\r\nb.txt\r\nc.txt\r\n"},
       {"_! a.txt\r\n1\r\n", F("A.TXT", "X") + G(1) + B() + L(1, "1") + F("A.TXT", "Y"), "a.txt x\r\na.txt y\r\n"},
+      // Tabs separate the tokens of a marker line as blanks do; text lines keep theirs.
+      {"_!\tb\t+0\r\nx\r\n", A + Bf + G(1) + B(' ', 1, "0") + L(1, "x")},
+      {"\t_?\t&3\r\n\t_!\t:a\r\n", A + G(1) + B(' ', 3) + G(2) + B() + Bf + G(1) + B(' ', 3) + G(2) + B()},
+      {"_! a\r\na\tb\r\n\teins\r\nx\t_!\r\n", A + G(1) + B() + L(1, "a\tb") + L(2, "\teins") + L(3, "x\t_!") + Bf},
+      {"_!\t\r\n_!\t*\t&2\r\n",
+       F("A.TXT", "A", '*') + G(1) + B() + G(2) + B('*', 2) + F("B.TXT", "B", '*') + G(1) + B() + G(2) + B('*', 2)},
   };
   for (const SectionCase& c : cases) {
     DefinitionRead r(Cp(c.header + c.sections));
@@ -95,7 +101,7 @@ TEST(DefinitionSections, DefaultsOnlyMarkersAgreeWithTheGeneralWay) {
     std::string marker = markers[random() % 3];
     std::size_t count = random() % 4;
     for (std::size_t i = 0; i < count; ++i)
-      marker += std::string(1 + random() % 2, ' ') + tokens[random() % tokens.size()];
+      marker += std::string(1 + random() % 2, random() % 3 == 0 ? '\t' : ' ') + tokens[random() % tokens.size()];
     if (random() % 4 == 0) marker = "  " + marker + " ";
     const std::string sections = "_? &3\r\neins\r\n" + marker + "\r\nzwei\r\n" + marker + "\r\ndrei\r\n";
     DefinitionRead shortcut(kHeader + sections);
