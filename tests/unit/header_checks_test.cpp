@@ -67,7 +67,7 @@ TEST(HeaderChecks, ANameWithAControlCharacterIsAnErrorOfItsLine) {
       {"a\x01"
        "b.txt",
        "A?B.TXT"},
-      {"tab\there.txt", "TAB?HERE.TXT"},
+      {"vt\vhere.txt", "VT?HERE.TXT"},  // a tab separates: see the tab cases of the header
       {"esc\x1b[2J.txt", "ESC?[2J.TXT"},
       {"del\x7f.txt", "DEL?.TXT"},
       {"\x1f", "?"},
@@ -82,10 +82,15 @@ TEST(HeaderChecks, ANameWithAControlCharacterIsAnErrorOfItsLine) {
 }
 
 TEST(HeaderChecks, ControlCharactersElsewhereInTheLineStayAllowed) {
-  DefinitionRead r("brief.txt b\tc Text\x01mit\r\n_!\r\n");
+  DefinitionRead r(
+      "brief.txt b\x01"
+      "c Text\x02mit\r\n_!\r\n");
   EXPECT_EQ(r.Messages(), "");
   ASSERT_NE(r.run.store.OutputFileList, nullptr);
-  EXPECT_EQ(View(r.run.store.OutputFileList->abbreviation), "B\tC");
+  EXPECT_EQ(View(r.run.store.OutputFileList->abbreviation),
+            "B\x01"
+            "C");
+  EXPECT_EQ(View(r.run.store.OutputFileList->description), "TEXT\x02MIT");
 }
 
 TEST(HeaderChecks, AnOutputFileThatIsAFileTheRunReadsIsRefused) {
