@@ -31,6 +31,11 @@ struct ProtectedFile {
 struct DefinitionState {
   std::uint16_t TokenPos = 1;  // 1-based position in CurrentLine
   Str79 Token;
+  // The token as typed: quotes taken out, neither upper-cased nor cut; a
+  // view into CurrentLine or unquoted, until the next token is scanned.
+  std::string_view TokenText;
+  std::string unquoted;     // a token that held quotes, without them
+  std::string tokenQuoted;  // for each byte of Token: 'q' inside quotes; empty when it held none
   std::uint64_t OutputFileCount = 0;
   bool DuplicateNameSeen = false;
   OutputFileEntry* FoundEntry = nullptr;
@@ -43,10 +48,19 @@ struct DefinitionState {
   std::uint8_t DefaultColumn = NoColumn;
   std::vector<ProtectedFile> protectedFiles;  // noted when the reading starts
   std::vector<OutputFileEntry*> receivers;    // the files the current section's lines go to
+  // Text lines that begin with a marker glued to what follows: how many,
+  // and the first one's line and word, for one warning at the end.
+  std::uint64_t gluedMarkers = 0;
+  std::uint64_t firstGluedLine = 0;
+  std::string firstGluedWord;
 };
 
 void ReadDefinitionFile(Run& run);
-bool NextToken(Run& run);
+// Scans the next token of CurrentLine from TokenPos. Double quotes hold
+// blanks and tabs and are taken out; an unclosed one is reported (with
+// ReportError's code, -1 for the definition file) and gives no token.
+bool NextToken(Run& run, int reportCode = -1);
+void ReportUnclosedQuote(Run& run, int reportCode);
 int FindOutputFile(Run& run);
 // The same look-up for a name that may be longer than a token.
 int FindOutputFile(Run& run, std::string_view token);

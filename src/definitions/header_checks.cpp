@@ -8,7 +8,8 @@ namespace bausatz {
 
 namespace {
 
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+// A tab reaches a name only inside double quotes, where it is allowed.
+bool IsControl(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
 
 }  // namespace
 

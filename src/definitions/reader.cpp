@@ -28,10 +28,12 @@ bool HasByteAbove7F(std::string_view s) {
 
 }  // namespace
 
-bool NextToken(Run& run) {
+bool NextToken(Run& run, int reportCode) {
   DefinitionState& d = run.definitions;
   const std::string_view line = run.frame.CurrentLine.view();
   d.Token.Clear();
+  d.TokenText = {};
+  d.tokenQuoted.clear();
   std::size_t at = d.TokenPos - 1u;  // 0-based
   while (at < line.size() && IsBlank(line[at])) ++at;
   d.TokenPos = static_cast<std::uint16_t>(at + 1);
@@ -41,12 +43,42 @@ bool NextToken(Run& run) {
     return false;
   }
   std::size_t end = at;  // tokens are short: a plain walk beats a search call
-  while (end < line.size() && !IsBlank(line[end])) ++end;
-  d.Token = line.substr(at, end - at);  // cut to 79
+  bool quote = false;
+  while (end < line.size() && !IsBlank(line[end])) quote |= line[end++] == '"';
+  if (!quote) {
+    d.TokenText = line.substr(at, end - at);
+  } else {
+    // Double quotes hold blanks and tabs; they are not part of the token.
+    std::string& text = d.unquoted;
+    text.clear();
+    bool inside = false;
+    for (end = at; end < line.size() && (inside || !IsBlank(line[end])); ++end) {
+      if (line[end] == '"') {
+        inside = !inside;
+        continue;
+      }
+      text.push_back(line[end]);
+      d.tokenQuoted.push_back(inside ? 'q' : ' ');
+    }
+    d.TokenPos = static_cast<std::uint16_t>(end + 1);
+    if (inside) {
+      d.tokenQuoted.clear();
+      ReportUnclosedQuote(run, reportCode);
+      return false;
+    }
+    d.TokenText = text;
+  }
+  d.Token = d.TokenText;  // cut to 79
+  if (!d.tokenQuoted.empty()) d.tokenQuoted.resize(d.Token.size());
   for (std::size_t i = 0; i < d.Token.size(); ++i)
     if (d.Token[i] >= 'a' && d.Token[i] <= 'z') d.Token[i] = static_cast<char>(d.Token[i] - 32);
   d.TokenPos = static_cast<std::uint16_t>(end + 1);
   return true;
+}
+
+void ReportUnclosedQuote(Run& run, int reportCode) {
+  ReportError(run, reportCode, "");
+  UnscrambleText(run, texts::kUnclosedQuote, texts::kUnclosedQuoteKey, ToConsoleLine);
 }
 
 int FindOutputFile(Run& run) { return FindOutputFile(run, run.definitions.Token); }
@@ -74,11 +106,7 @@ void HandleHeaderLine(Run& run) {
   DefinitionState& d = run.definitions;
   if (d.Token.empty()) return;
   // The name as typed, for the file on disk; whole, since it names a path.
-  std::string_view line = run.frame.CurrentLine;
-  std::size_t end = d.TokenPos - 1;  // just past the first token
-  std::size_t start = end;
-  while (start > 0 && !IsBlank(line[start - 1])) --start;
-  std::string typed(line.substr(start, end - start));
+  std::string typed(d.TokenText);
   std::string name = typed;
   for (char& c : name)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -99,7 +127,7 @@ void HandleHeaderLine(Run& run) {
   if (NextToken(run)) {
     abbreviation = d.Token;
     if (FindOutputFile(run) != 0) ReportError(run, -1, Quoted(abbreviation) + " kommt im Dateikopf doppelt vor!");
-  } else if (repeats) {
+  } else if (repeats && !run.frame.StopFlag) {
     ReportMissingAbbreviation(run, name);
   }
   if (run.frame.StopFlag || RefuseProtectedFile(run, typed, name)) return;
@@ -257,6 +285,27 @@ std::string_view CutLine(Run& run, std::string_view whole, bool high, bool& perc
   return line;
 }
 
+// The first run of characters other than blanks and tabs, as it stands:
+// a marker is exactly "_!", "_?" or "_%" (quotes make no marker).
+std::string_view FirstWord(std::string_view line, std::size_t& end) {
+  std::size_t at = line.find_first_not_of(kBlanks);
+  if (at == std::string_view::npos) at = line.size();
+  end = at;
+  while (end < line.size() && !IsBlank(line[end])) ++end;
+  return line.substr(at, end - at);
+}
+
+// A text line that begins with a marker glued to what follows ("_?b &2"):
+// noted, to be warned about once the file is read.
+void NoteGluedMarker(Run& run, std::string_view word) {
+  DefinitionState& d = run.definitions;
+  if (word.size() <= 2 || word[0] != '_' || (word[1] != '!' && word[1] != '?' && word[1] != '%')) return;
+  if (d.gluedMarkers++ == 0) {
+    d.firstGluedLine = run.frame.LineNo;
+    d.firstGluedWord = std::string(word.substr(0, CutToChars(run.frame.TextEncoding, word, Str79::kCapacity)));
+  }
+}
+
 // One line of the file, cut to 255 characters; percent: whether it holds a "%".
 void HandleLine(Run& run, std::string_view line, bool percent) {
   DefinitionState& d = run.definitions;
@@ -266,15 +315,35 @@ void HandleLine(Run& run, std::string_view line, bool percent) {
     return;
   }
   if (mayBeMarker && HandleDefaultsMarkerLine(run, line)) return;
-  run.frame.CurrentLine = line;
-  d.TokenPos = 1;
+  std::size_t wordEnd = 0;
+  const std::string_view word = FirstWord(line, wordEnd);
   SectionKind kind;
-  if (NextToken(run) && MarkerKind(d.Token, kind))
+  if (MarkerKind(word, kind)) {
+    run.frame.CurrentLine = line;
+    d.TokenPos = static_cast<std::uint16_t>(wordEnd + 1);
     HandleMarkerLine(run, kind);
-  else if (d.CurrentSection == SectionKind::Header)
-    HandleHeaderLine(run);
-  else
+  } else if (d.CurrentSection == SectionKind::Header) {
+    run.frame.CurrentLine = line;
+    d.TokenPos = 1;
+    if (NextToken(run) || !run.frame.StopFlag) HandleHeaderLine(run);
+  } else {
+    NoteGluedMarker(run, word);
     HandleTextLine(run, line, percent);
+  }
+}
+
+// One warning for the text lines that begin with a glued marker: the
+// first one, and how many more there are. Not an error: the run goes on.
+void WarnGluedMarkers(Run& run) {
+  const DefinitionState& d = run.definitions;
+  if (d.gluedMarkers == 0) return;
+  std::string warning = LocalText(run, texts::kGluedMarkerStart, texts::kGluedMarkerStartKey) +
+                        std::to_string(d.firstGluedLine) + ": " + Quoted(d.firstGluedWord) +
+                        LocalText(run, texts::kGluedMarkerEnd, texts::kGluedMarkerEndKey);
+  if (d.gluedMarkers > 1)
+    warning += LocalText(run, texts::kGluedMarkerMore, texts::kGluedMarkerMoreKey) + std::to_string(d.gluedMarkers - 1);
+  WriteLine(run, warning);
+  run.frame.ScreenLinesUsed += ScreenRowsOf(run, DisplayWidth(run.frame.TextEncoding, warning));
 }
 
 }  // namespace
@@ -296,6 +365,7 @@ void ReadDefinitionFile(Run& run) {
   d.outputFiles.Clear();
   d.lastEntry = nullptr;
   d.OutputFileCount = 0;
+  d.gluedMarkers = 0;
   f.LineNo = 0;
   NoteProtectedFiles(run);
   bool bom = false;
@@ -354,6 +424,7 @@ void ReadDefinitionFile(Run& run) {
   DecideRunEncoding(run, f.InFile.Detected());
   if (f.TextEncoding == Encoding::Utf8 && !f.InFile.FirstLineEnd().empty()) f.outputLineEnd = f.InFile.FirstLineEnd();
   CloseInputFile(run);
+  WarnGluedMarkers(run);
   // Output files but not one section: not a definition file (a list of
   // words would otherwise name files to create and empty).
   if (!f.StopFlag && d.CurrentSection == SectionKind::Header && run.store.OutputFileList != nullptr) {

@@ -55,25 +55,37 @@ void ReadParameterNumber(Run& run, std::uint16_t& result, char sign, std::size_t
     result = FollowOnColumn;
   }
   token.Erase(position - 1, digits + 1);
+  std::string& quoted = run.definitions.tokenQuoted;
+  if (!quoted.empty()) quoted.erase(position - 1, digits + 1);
 }
 
 namespace {
+
+// Whether the token's character at i stood inside double quotes: then it
+// is part of the name, never a mode or a sign.
+bool InQuotes(const DefinitionState& d, std::size_t i) { return !d.tokenQuoted.empty() && d.tokenQuoted[i] == 'q'; }
+
+// The first sign outside quotes, or npos.
+std::size_t FindSign(const DefinitionState& d, char sign) {
+  for (std::size_t i = 0; i < d.Token.size(); ++i)
+    if (d.Token[i] == sign && !InQuotes(d, i)) return i;
+  return std::string_view::npos;
+}
 
 // One file reference of a marker line: mode, weight and column taken out,
 // the rest looked up.
 bool ReadFileReference(Run& run) {
   DefinitionState& d = run.definitions;
   char mode = ' ';
-  if (!d.Token.empty() && (d.Token[0] == '*' || d.Token[0] == '#')) {
+  if (!d.Token.empty() && (d.Token[0] == '*' || d.Token[0] == '#') && !InQuotes(d, 0)) {
     mode = d.Token[0];
     d.Token.Erase(0, 1);
+    if (!d.tokenQuoted.empty()) d.tokenQuoted.erase(0, 1);
   }
   std::uint16_t weight = NoWeight;
-  if (std::size_t at = d.Token.view().find('&'); at != std::string_view::npos)
-    ReadParameterNumber(run, weight, '&', at + 1);
+  if (std::size_t at = FindSign(d, '&'); at != std::string_view::npos) ReadParameterNumber(run, weight, '&', at + 1);
   std::uint16_t column = NoColumn;
-  if (std::size_t at = d.Token.view().find('+'); at != std::string_view::npos)
-    ReadParameterNumber(run, column, '+', at + 1);
+  if (std::size_t at = FindSign(d, '+'); at != std::string_view::npos) ReadParameterNumber(run, column, '+', at + 1);
   if (run.frame.StopFlag) return false;
   if (FindOutputFile(run) == 0) {
     ReportError(run, -1, Local(run, "Dateiname/Abk\x81rzung ") + Quoted(d.Token) + " kommt im Dateikopf nicht vor!");
@@ -134,7 +146,10 @@ void HandleMarkerLine(Run& run, SectionKind kind) {
     SetAllSelected(run, 0, true);
     bool fileNamed = false;
     while (NextToken(run)) {
-      if (d.Token == "*" || d.Token == "#") {
+      if (d.Token.empty() || InQuotes(d, 0)) {  // a name in quotes, whatever it begins with
+        if (!ReadFileReference(run)) break;
+        fileNamed = true;
+      } else if (d.Token == "*" || d.Token == "#") {
         d.DefaultMode = d.Token[0];
       } else if (d.Token[0] == '&') {
         ReadParameterNumber(run, d.DefaultWeight, '&', 1);

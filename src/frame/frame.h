@@ -208,6 +208,8 @@ std::string Quoted(std::string_view name);
 
 // Stored texts.
 void UnscrambleText(Run& run, const unsigned char* text, std::uint16_t key, int destination);
+// A stored text in the run's encoding, for a line made of several pieces.
+std::string LocalText(Run& run, const unsigned char* text, std::uint16_t key);
 void ShowHelp(Run& run);
 // The name and version, the copyright and the licence on standard output.
 void ShowVersion(Run& run);

@@ -24,7 +24,10 @@ std::string_view Record(const unsigned char* table, std::size_t width, int index
 
 }  // namespace
 
-void UnscrambleText(Run& run, const unsigned char* text, std::uint16_t key, int destination) {
+namespace {
+
+// The plain text (CP437), checked against its key.
+Str255 Decoded(Run& run, const unsigned char* text, std::uint16_t key) {
   FrameState& f = run.frame;
   Str255 work;
   std::uint32_t savedSeed = f.Random.seed;
@@ -32,6 +35,18 @@ void UnscrambleText(Run& run, const unsigned char* text, std::uint16_t key, int 
   for (std::size_t p = 1; p <= text[0]; ++p) work.Append(static_cast<char>(text[p] ^ f.Random.Draw(256)));
   f.Random.seed = savedSeed;
   if (TextCheck(work) != key) HaltProgram(run, 1);
+  return work;
+}
+
+}  // namespace
+
+std::string LocalText(Run& run, const unsigned char* text, std::uint16_t key) {
+  return Local(run, Decoded(run, text, key));
+}
+
+void UnscrambleText(Run& run, const unsigned char* text, std::uint16_t key, int destination) {
+  FrameState& f = run.frame;
+  const Str255 work = Decoded(run, text, key);
   switch (destination) {
     case ToConsoleLine: WriteLine(run, Local(run, work)); break;
     case ToConsoleText: WriteText(run, Local(run, work)); break;

@@ -36,7 +36,7 @@ bool ReadHeaderLine(Run& run, bool wordOption) {
     m.HeaderState = InHeader;
     if (wordOption) {
       run.definitions.TokenPos = 8;
-      if (NextToken(run)) {
+      if (NextToken(run, -2)) {  // an unclosed quote is an error of the macro file's line
         NewHeapString(run, m.MailHeaderWord, run.definitions.Token);
         m.FileChoicePending = false;
       }

@@ -1043,7 +1043,9 @@ def chunks(data, size):
 # Bytes a line of a file can hold (CR and LF end it, 1A hex ends the file),
 # and a header token (a blank ends it); every other byte 00..FF is in them.
 LINE_BYTES = bytes(b for b in range(256) if b not in b"\r\n\x1a")
-TOKEN_BYTES = LINE_BYTES.replace(b" ", b"")
+# The bytes of a token in double quotes (which hold a tab): all but the
+# blank and the quote itself.
+TOKEN_BYTES = LINE_BYTES.replace(b" ", b"").replace(b'"', b"")
 # What would steer a terminal if it went out raw: erase the screen, set the
 # title, CSI as one byte and as C2 9B (in a UTF-8 run the character U+009B).
 HOSTILE = b"\x1b[2J\x1b]0;Titel\x07\x9b31m\xc2\x9b2J\x1bc"
@@ -1083,7 +1085,7 @@ def no_control_sequences(c):
 
     # Blocks, the file's header line and typed text, on the single-block
     # prompt and the browse screen.
-    c.write("bausatz.DAT", b"t.txt t " + TOKEN_BYTES[:63] + b"\r\n_! #\r\n" + b"".join(l + b"\r\n" for l in lines)
+    c.write("bausatz.DAT", b't.txt t "' + TOKEN_BYTES[:63] + b'"\r\n_! #\r\n' + b"".join(l + b"\r\n" for l in lines)
             + b"_? *\r\n" + b"".join(l + b"\r\n" for l in reversed(lines)) + b"_? *\r\nZweite\r\n")
     run = PtyRun(c, ["/K"])
     run.wait_for(stored_text("SingleRight"))
@@ -1102,7 +1104,7 @@ def no_control_sequences(c):
     outputs.append(("blocks", run.raw))
 
     # Menu descriptions.
-    c.write("bausatz.DAT", b"".join(b"f%d.txt f%d %s\r\n" % (i, i, part) for i, part in enumerate(chunks(TOKEN_BYTES, 63)))
+    c.write("bausatz.DAT", b"".join(b'f%d.txt f%d "%s"\r\n' % (i, i, part) for i, part in enumerate(chunks(TOKEN_BYTES, 63)))
             + b"_!\r\nText\r\n")
     run = PtyRun(c, ["/S"])
     run.wait_for(MENU_KEYS)
@@ -1137,7 +1139,7 @@ def no_control_sequences(c):
         check(stray_controls(raw) == [], "%s: %s" % (what, stray_controls(raw)), raw.decode("utf-8", "replace"))
 
     # Without a terminal: plain lines, nothing but LF.
-    c.write("bausatz.DAT", b"t.txt t " + TOKEN_BYTES[:63] + b"\r\n_!\r\n" + b"".join(l + b"\r\n" for l in lines))
+    c.write("bausatz.DAT", b't.txt t "' + TOKEN_BYTES[:63] + b'"\r\n_!\r\n' + b"".join(l + b"\r\n" for l in lines))
     for args in [["/K", "/B"], ["/K", "/B", "/Y:post.txt"]] + argument_runs:
         c.write("post.txt", mail)
         code, err = run_without_terminal(c, args)

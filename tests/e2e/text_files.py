@@ -13,7 +13,7 @@ import sys
 
 sys.dont_write_bytecode = True  # the source tree stays as it is
 import e2e  # noqa: E402
-from e2e import Case, CaseFailed, check, crlf, run_without_terminal  # noqa: E402
+from e2e import Case, CaseFailed, check, crlf, run_without_terminal, stored_text  # noqa: E402
 
 CASES = {}
 
@@ -34,6 +34,54 @@ def tabs_separate(c):
     check(c.read("brief.txt") == crlf("Hallo\tWelt"), "the text line keeps its tab: %r" % c.read("brief.txt"))
     check(c.read("notiz.txt") == crlf("Notiz"), "the indented marker serves n")
     check(sorted(c.files()) == ["bausatz", "bausatz.DAT", "brief.txt", "notiz.txt"], "no other file: %s" % c.files())
+
+
+def glued_warning(line, word, more=0):
+    text = stored_text("GluedMarkerStart") + "%d: \"%s\"" % (line, word) + stored_text("GluedMarkerEnd")
+    return text + (stored_text("GluedMarkerMore") + str(more) if more else "")
+
+
+@case
+def glued_marker(c):
+    """"_?b &2" stays a text line of the letter; the run warns with the line
+    number, on the screen and on standard error without a terminal, and ends
+    with exit code 0. Further such lines are counted, not shown."""
+    c.definitions("brief.txt b Brief", "_? b", "Sehr geehrte Damen und Herren,", "_?b &2", "Hallo,",
+                  "_!x", "_!y")
+    warning = glued_warning(4, "_?b", 2)
+    pane = c.run(["/K"])
+    code = pane.wait_exit()
+    screen = pane.screen()
+    check(code == 0, "exit code %d" % code, screen)
+    check(warning in screen.replace("\n", ""), "the warning on the screen", screen)
+    check(screen.count(stored_text("GluedMarkerStart")) == 1, "one warning", screen)
+    check(c.read("brief.txt") == crlf("Sehr geehrte Damen und Herren,", "_?b &2", "Hallo,", "_!x", "_!y"),
+          "the lines stay text")
+    code, err = run_without_terminal(c, ["/K"])
+    check(code == 0 and warning in err.decode("utf-8").split("\n"), "the warning on stderr: %r" % err)
+
+
+@case
+def quoted_names(c):
+    """A name with blanks in double quotes names the file it says, in the
+    header and in a marker line; without quotes the first word is the name,
+    as before. An unclosed quote is an error of its line."""
+    c.definitions('"brief für Müller.txt" b Brief', '"zwei worte.txt" "z w"', '_! "z w"', "Zwei", "_! b", "Brief")
+    code, err = run_without_terminal(c, ["/K"])
+    check(code == 0, "exit code %d: %s" % (code, err.decode("utf-8")))
+    check(c.read("brief für Müller.txt") == crlf("Brief"),
+          "the file named in quotes: %s" % c.files())
+    check(c.read("zwei worte.txt") == crlf("Zwei"), "the second file: %s" % c.files())
+    check(sorted(c.files()) == sorted(["bausatz", "bausatz.DAT", "brief für Müller.txt", "zwei worte.txt"]),
+          "no other file: %s" % c.files())
+    c.definitions('"zwei worte.txt z', "_!", "Text")
+    pane = c.run(["/K"])
+    code = pane.wait_exit()
+    lines = pane.lines()
+    i = lines.index("Definitionsdatei: %s/BAUSATZ.DAT" % c.dir.upper())
+    check(lines[i + 1:i + 3] == ["Fehler in Zeile 1 der Definitionsdatei:", stored_text("UnclosedQuote")],
+          "the report of the open quote", pane.screen())
+    check(code == 1, "exit code %d" % code)
 
 
 def main():

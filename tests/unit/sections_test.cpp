@@ -64,8 +64,6 @@ TEST(DefinitionSections, MarkerLinesBuildGroupsAndBlocksWithTheirParameters) {
       {"_! a&7 &2 b\r\n", A + G(1) + B(' ', 7) + Bf + G(1) + B(' ', 2)},
       {"_! b.txt\r\n", A + Bf + G(1) + B()},
       {"_! a :b\r\nx\r\n", A + G(1) + B() + L(1, "x") + Bf},
-      {"_! a\r\n_!x\r\n  _!  \r\n_?:x\r\n",
-       A + G(1) + B() + L(1, "_!x") + G(2) + B() + L(2, "_?:x") + Bf + G(1) + B() + L(2, "_?:x")},
       {"_!\r\n_!\r\n", A + G(1) + B() + G(2) + B() + Bf + G(1) + B() + G(2) + B()},
       {"_! a\r\n  Groß  und   klein  \r\n\r\n\r\n:kein Kommentar\r\n",
        A + G(1) + B() + L(1, "  Groß  und   klein  ") + L(2, "") + L(3, "") + L(4, ":kein Kommentar") + Bf},
