@@ -23,7 +23,6 @@ void ReportError(Run& run, int code, std::string_view text) {
 
 void EnsureMemory(Run& run, std::uint64_t size) {
   if (run.store.arena.Free() > size) return;
-  run.frame.writeFailed = true;  // a mail file waiting for its merge stays as it was
   WriteLine(run, "Zu wenig Speicher!");
   HaltProgram(run, 1);
 }

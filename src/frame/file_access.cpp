@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 #include "frame/run.h"
+#include "platform/signals.h"
+#include "texts/stored_texts.h"
 
 namespace bausatz {
 
@@ -27,14 +30,15 @@ std::string ShownName(const Run& run, std::string_view name, std::string_view sp
 }
 
 bool OpenInputFile(Run& run, std::string_view name, std::string_view description, EndMark mark,
-                   const std::string* given) {
+                   const std::string* given, const std::string& contents) {
   FrameState& f = run.frame;
   std::string_view spelling;
   if (given != nullptr)
     spelling = *given;
   else if (name == f.DefFileName)
     spelling = f.DefFileSpelling;
-  f.LastIoResult = static_cast<std::uint16_t>(f.InFile.OpenPath(NamePath(name, spelling), mark));
+  f.LastIoResult =
+      static_cast<std::uint16_t>(f.InFile.OpenPath(contents.empty() ? NamePath(name, spelling) : contents, mark));
   if (f.LastIoResult == 0) {
     f.inFileName = ShownName(run, name, spelling);
     f.inFileSpelling = spelling;
@@ -58,7 +62,6 @@ void CloseInputFile(Run& run) {
 
 void ReportMailReadFailure(Run& run, int error) {
   FrameState& f = run.frame;
-  f.writeFailed = true;
   ReportError(run, error,
               "Datei " + Quoted(ShownName(run, f.MailFileName, f.MailFileSpelling)) + " kann nicht gelesen werden!");
 }
@@ -83,8 +86,15 @@ void OpenOutputFile(Run& run, std::string_view name, std::string_view diskName, 
   f.LastIoResult = static_cast<std::uint16_t>(f.OutFile.OpenReplacement(
       DiskPath(diskName.empty() ? name : diskName, &f.listings, nameEncoding), {}, kNoAppend, newMode));
   f.outFileName = ConvertText(name, nameEncoding, f.TextEncoding);
-  f.outPending = false;
+  f.outWaitsIn = nullptr;
   if (f.LastIoResult != 0) ReportOpenFailure(run, f.outFileName);
+}
+
+void OpenMacroFile(Run& run) {
+  FrameState& f = run.frame;
+  // A new macro file is the user's alone: it holds names and addresses.
+  OpenOutputFile(run, MacroFileName(run), {}, 0600);
+  f.outWaitsIn = &f.macroFile;
 }
 
 void OpenTemporaryFile(Run& run, off_t appendAt) {
@@ -98,7 +108,7 @@ void OpenTemporaryFile(Run& run, off_t appendAt) {
     const std::size_t slash = shown.rfind('/');
     f.outFileName = (slash == std::string::npos ? "" : shown.substr(0, slash + 1)) + Local(run, f.ProgName + ".TMP");
   }
-  f.outPending = true;
+  f.outWaitsIn = &f.pendingTemp;
   if (f.LastIoResult != 0) ReportOpenFailure(run, f.outFileName);
 }
 
@@ -111,7 +121,6 @@ bool CloseOutputFileInto(Run& run, Replacement& into) {
   int error = f.OutFile.Close();
   if (error != 0) {
     f.OutFile.Abandon();
-    f.writeFailed = true;
     ReportError(run, error, "Datei " + Quoted(f.outFileName) + " kann nicht geschrieben werden!");
     return false;
   }
@@ -124,7 +133,6 @@ bool CommitReplacement(Run& run, Replacement& replacement, std::string_view show
   FrameState& f = run.frame;
   int error = replacement.Commit(f.writtenDirectories);
   if (error == 0) return true;
-  f.writeFailed = true;
   ReportError(run, error, "Datei " + Quoted(shownName) + " kann nicht ersetzt werden!");
   return false;
 }
@@ -133,8 +141,10 @@ bool CommitReplacement(Run& run, Replacement& replacement, std::string_view show
 
 void CloseOutputFile(Run& run) {
   FrameState& f = run.frame;
-  if (f.outPending) {
-    CloseOutputFileInto(run, f.pendingTemp);
+  if (f.outWaitsIn != nullptr) {
+    Replacement& into = *f.outWaitsIn;
+    f.outWaitsIn = nullptr;
+    CloseOutputFileInto(run, into);
     return;
   }
   Replacement done;
@@ -143,9 +153,7 @@ void CloseOutputFile(Run& run) {
 
 void ReplaceMailFile(Run& run) {
   FrameState& f = run.frame;
-  if (!f.pendingTemp.Active()) return;  // the temporary file failed: the mail file stays as it was
-  if (!CommitReplacement(run, f.pendingTemp, ShownName(run, f.MailFileName, f.MailFileSpelling))) return;
-  f.mailBase.Rollback();  // the merge took its lines
+  if (f.pendingTemp.Active()) f.mailBase = std::move(f.pendingTemp);  // it holds what the older one held
 }
 
 void KeepMailBase(Run& run) {
@@ -155,17 +163,60 @@ void KeepMailBase(Run& run) {
 
 std::string MailContentsPath(const Run& run) {
   const FrameState& f = run.frame;
-  return f.mailBase.Active() ? f.mailBase.Path() : ResolveLinks(MailFilePath(run));
+  std::string waiting = f.mailBase.ContentsPath();
+  return !waiting.empty() ? waiting : ResolveLinks(MailFilePath(run));
 }
 
-bool FinishMailFile(Run& run) {
+std::string MacroContentsPath(const Run& run, std::string_view name) {
+  std::string waiting = run.frame.macroFile.ContentsPath();
+  return !waiting.empty() ? waiting : DiskPath(name);
+}
+
+namespace {
+
+// How long a run waits for a file that another run holds.
+constexpr int kLockWaitMilliseconds = 2000;
+
+bool Lock(Run& run, FileLock& lock, const std::string& path, std::string_view description, std::string_view shown) {
+  int error = lock.Acquire(path, kLockWaitMilliseconds);
+  if (error == 0 || error != EWOULDBLOCK) return true;  // a file that cannot be opened is reported where it is read
+  ReportError(run, error, "");
+  WriteText(run, Local(run, std::string(description) + " ") + Quoted(shown));
+  UnscrambleText(run, texts::kFileInUse, texts::kFileInUseKey, ToConsoleLine);
+  WaitForKey(run);
+  return false;
+}
+
+}  // namespace
+
+bool LockMailFiles(Run& run, std::string_view macroName) {
   FrameState& f = run.frame;
-  if (!f.mailBase.Active()) return true;
-  if (f.writeFailed || f.keepMailFile) {
-    f.mailBase.Rollback();
-    return true;
+  if (!Lock(run, f.mailLock, ResolveLinks(MailFilePath(run)), "Mail-Datei",
+            ShownName(run, f.MailFileName, f.MailFileSpelling)))
+    return false;
+  if (f.MailMode == 'Z') return true;
+  // The macro file may not be there yet: its directory stands for it.
+  std::string path = DiskPath(macroName);
+  std::size_t slash = path.rfind('/');
+  return Lock(run, f.macroLock, slash == std::string::npos ? "." : path.substr(0, slash + 1), "Makrodatei",
+              Local(run, macroName));
+}
+
+bool FinishMailFiles(Run& run, int exitCode) {
+  FrameState& f = run.frame;
+  bool done = true;
+  if (exitCode == 0 && !f.ScreenOnly) {
+    EndingSignalsHeld held;  // both or neither, as far as a signal goes
+    if (f.macroFile.Active()) done = CommitReplacement(run, f.macroFile, Local(run, MacroFileName(run)));
+    if (done && f.mailBase.Active())
+      done = CommitReplacement(run, f.mailBase, ShownName(run, f.MailFileName, f.MailFileSpelling));
   }
-  return CommitReplacement(run, f.mailBase, ShownName(run, f.MailFileName, f.MailFileSpelling));
+  f.macroFile.Rollback();
+  f.mailBase.Rollback();
+  f.pendingTemp.Rollback();
+  f.macroLock.Release();
+  f.mailLock.Release();
+  return done;
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/directory_listings.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/fixed_string.h"
 #include "platform/random.h"
@@ -89,11 +90,14 @@ struct FrameState {
   std::string inFileName;      // names as the messages show them
   std::string inFileSpelling;  // the input file's spelling from the command line, if it has one
   std::string outFileName;
-  bool outPending = false;                   // OutFile holds the mail file's new contents
-  Replacement pendingTemp;                   // the mail file's new contents, complete, not yet in place
-  Replacement mailBase;                      // the mail file without its header, waiting to take its place
-  bool keepMailFile = false;                 // the run stopped before its output: the mail file stays as it was
-  bool writeFailed = false;                  // a read of the mail file or a write failed: it stays as it was
+  // The mail file and the macro file change only at the end of a run that
+  // ends with exit code 0, together: until then their new contents wait.
+  Replacement* outWaitsIn = nullptr;         // OutFile's new contents go there when closed, else in place
+  Replacement pendingTemp;                   // the mail file's new contents, just closed
+  Replacement mailBase;                      // the mail file's new contents, waiting for the end of the run
+  Replacement macroFile;                     // the macro file's new contents, waiting for the end of the run
+  FileLock mailLock;                         // from the mail phase to the end: no other run merges meanwhile
+  FileLock macroLock;                        // the same for the macro file a run writes
   std::set<std::string> writtenDirectories;  // synced once at the end of the run
   // The directories output files are looked up in, each listed once.
   DirectoryListings listings;
@@ -165,8 +169,10 @@ struct RunCancelled {};
 // Files.
 // `given`: the name's spelling from the command line (empty when CP437
 // holds it); without it, the definition file's name takes its own.
+// `contents`: the disk path the contents are read from, where that is not
+// the name's (new contents that wait for their commit).
 bool OpenInputFile(Run& run, std::string_view name, std::string_view description, EndMark mark = EndMark::First,
-                   const std::string* given = nullptr);
+                   const std::string* given = nullptr, const std::string& contents = {});
 // The disk path of a frame name (CP437), or of its spelling when it has one.
 std::string NamePath(std::string_view name, std::string_view spelling);
 std::string MailFilePath(const Run& run);
@@ -184,20 +190,29 @@ void OpenOutputFile(Run& run, std::string_view name, std::string_view diskName =
 // The new contents of the mail file, written beside it (TmpFileName);
 // appendAt as for Replacement::Begin.
 void OpenTemporaryFile(Run& run, off_t appendAt = kNoAppend);
+// The new contents of the macro file, which wait in macroFile when closed.
+void OpenMacroFile(Run& run);
 // Closes the output file: an output file's new contents take its place, the
-// mail file's wait in pendingTemp.
+// mail file's wait in pendingTemp, the macro file's in macroFile.
 void CloseOutputFile(Run& run);
 // Reports a failed read of the mail file: it stays as it was.
 void ReportMailReadFailure(Run& run, int error);
+// The mail file's new contents just closed wait for the end of the run.
 void ReplaceMailFile(Run& run);
-// The mail file without its header waits for the merge, so that the mail
-// file changes once, when its new contents are complete.
+// The same for the mail file without its header.
 void KeepMailBase(Run& run);
-// The disk path of the mail file's contents as the merge takes them.
+// The disk path of the mail file's contents as the merge takes them: the
+// new contents that wait, else the mail file.
 std::string MailContentsPath(const Run& run);
-// At the end of the run: a mail base not yet used takes the mail file's
-// place, unless a write failed. False when that fails.
-bool FinishMailFile(Run& run);
+// The same for the macro file, named as a frame name.
+std::string MacroContentsPath(const Run& run, std::string_view name);
+// Locks the mail file, and in the modes that write it the macro file, for
+// the rest of the run; a file another run holds is reported (false).
+bool LockMailFiles(Run& run, std::string_view macroName);
+// At the end of the run: after exit code 0 (and without /B) the macro
+// file's, then the mail file's new contents take their places; after any
+// other end both stay as they were. False (reported) when a commit fails.
+bool FinishMailFiles(Run& run, int exitCode);
 // Completes a name as the definition file's is completed; its spelling
 // (if given and not empty) the same way.
 void ResolveFileName(Run& run, std::string& name, std::string_view defaultExtension, std::string* spelling = nullptr);

@@ -197,24 +197,19 @@ int RunProgram(Run& run, const std::vector<std::string>& args, const std::vector
     exitCode = halt.exitCode;
   } catch (const std::bad_alloc&) {
     // The machine ran out before the budget did: the same stop as the guard's.
-    run.frame.writeFailed = true;
     WriteLine(run, "Zu wenig Speicher!");
     exitCode = 1;
   } catch (const RunCancelled&) {
     // Cancelled by the user: as after a signal, nothing more is committed.
-    run.frame.writeFailed = true;
     exitCode = kExitCancelled;
   } catch (const TerminalGone&) {
-    // Nobody answers any more: nothing more of the run is committed, and
-    // the mail base is dropped as after a failed write.
-    run.frame.writeFailed = true;
+    // Nobody answers any more: nothing more of the run is committed.
     exitCode = kExitTerminalGone;
   }
   FrameState& f = run.frame;
   f.InFile.Close();
   f.OutFile.Abandon();
-  if (!FinishMailFile(run)) exitCode = 1;
-  f.pendingTemp.Rollback();
+  if (!FinishMailFiles(run, exitCode)) exitCode = 1;
   SyncDirectories(f.writtenDirectories);
   f.writtenDirectories.clear();
   run.console.Flush();

@@ -45,7 +45,9 @@ void ReadMacroFile(Run& run) {
   FrameState& f = run.frame;
   MacroState& m = run.macros;
   // The macro file holds what the mail file's header held, 1A bytes too.
-  if (!OpenInputFile(run, MacroFileName(run), "Makrodatei", EndMark::TrailingRun)) return;
+  // In mode Y the macro file as this run made it, before it is in place.
+  const std::string name = MacroFileName(run);
+  if (!OpenInputFile(run, name, "Makrodatei", EndMark::TrailingRun, nullptr, MacroContentsPath(run, name))) return;
   m.HeaderState = AwaitKeyword;
   StartHeaderFile(m);
   f.LineNo = 0;

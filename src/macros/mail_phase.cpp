@@ -66,8 +66,7 @@ void GenerateMacroFile(Run& run) {
     ReportMailReadFailure(run, error);
     return;
   }
-  // A new macro file is the user's alone: it holds names and addresses.
-  OpenOutputFile(run, MacroFileName(run), {}, 0600);
+  OpenMacroFile(run);
   if (!f.StopFlag) {
     while (!f.InFile.AtEnd() && m.HeaderState >= AwaitKeyword) {
       bool notExamined = ReadHeaderLine(run, false);
@@ -90,7 +89,6 @@ void GenerateMacroFile(Run& run) {
       if (m.HeaderState == AfterHeader) f.OutFile.WriteRawLine(m.rawLine);  // whole, with its blanks
     }
   }
-  if (f.InFile.Error() != 0) f.writeFailed = true;  // the mail file stays as it was
   CloseInputFile(run);
   m.mailEncoding = m.readEncoding;
   m.mailBom = m.readBom;
@@ -118,6 +116,8 @@ void RunMailPhase(Run& run) {
     return;
   }
   run.macros.FileChoicePending = true;
+  if (f.MailMode != 'Z') MakeDirectories(DiskPath(f.ProgDir));  // a failure shows when the macro file is opened
+  if (!LockMailFiles(run, MacroFileName(run))) return;
   if (!OpenInputFile(run, f.MailFileName, "Mail-Datei", EndMark::TrailingRun, &f.MailFileSpelling)) return;
   const std::int64_t captionMark = run.console.LineMark();  // a narrow screen wraps the caption
   UnscrambleText(run, texts::kMailModeCaption, texts::kMailModeCaptionKey, ToConsoleText);
@@ -131,14 +131,17 @@ void RunMailPhase(Run& run) {
   std::string shown = "Mail-Datei: " + f.MailFileName;
   WriteLine(run, shown);
   f.ScreenLinesUsed += ScreenRowsOf(run, shown.size());
+  bool header = true;  // mode Z: the macro file is only read
   if (f.MailMode == 'Z') {
     CloseInputFile(run);
   } else {
-    MakeDirectories(DiskPath(f.ProgDir));  // a failure shows when the macro file is opened
     GenerateMacroFile(run);
+    header = run.macros.HeaderState == InHeader || run.macros.HeaderState == AfterHeader;
   }
-  if (f.MailMode == 'X') return;
-  ReadMacroFile(run);
+  // A mail file without a header never changes the macro file; mode Y
+  // reads what it made of it all the same: nothing.
+  if (f.MailMode != 'X') ReadMacroFile(run);
+  if (!header) f.macroFile.Rollback();
 }
 
 }  // namespace bausatz

@@ -97,7 +97,6 @@ bool StopWithoutTerminal(Run& run) {
   if (run.console.HasTerminal()) return false;
   UnscrambleText(run, texts::kNoTerminal, texts::kNoTerminalKey, ToConsoleLine);
   run.frame.StopFlag = true;
-  run.frame.keepMailFile = true;
   return true;
 }
 

@@ -44,9 +44,16 @@ bool CopyMailBytes(Run& run, const std::string& source, off_t length) {
   return false;
 }
 
+// Whether an output file after this one is to be produced.
+bool LaterTarget(const Run& run, const OutputFileEntry& entry) {
+  for (const OutputFileEntry* e = entry.next; e != nullptr; e = e->next)
+    if (!run.frame.SelectFiles || e->selected) return true;
+  return false;
+}
+
 // The target of one output file. A mail file is never written in place
 // while there is a way round it: its new contents go to the temporary
-// file, which takes its place once complete.
+// file, which takes its place at the end of the run.
 void OpenTarget(Run& run, const OutputFileEntry& entry) {
   FrameState& f = run.frame;
   if (f.MailMode == ' ') {
@@ -68,8 +75,9 @@ void OpenTarget(Run& run, const OutputFileEntry& entry) {
     ReportMailReadFailure(run, error);
     return;
   }
-  // Only the mail file itself can take the text at its end in place.
-  bool appendHere = !f.PrependToMail && !f.mailBase.Active();
+  // Only the mail file itself can take the text at its end in place, and
+  // only the last merge: a later one reads what this one made.
+  bool appendHere = !f.PrependToMail && !f.mailBase.Active() && !LaterTarget(run, entry);
   OpenTemporaryFile(run, appendHere ? end.length : kNoAppend);
   if (f.StopFlag) return;
   f.OutFile.SetLineEnd(lineEnd);

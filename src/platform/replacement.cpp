@@ -408,6 +408,15 @@ int Replacement::AppendInPlace() {
   return 0;
 }
 
+std::string Replacement::ContentsPath() const {
+  switch (route_) {
+    case Route::Rename: return path_;
+    case Route::Unnamed: return fd_ < 0 ? std::string() : "/proc/self/fd/" + std::to_string(fd_);
+    case Route::InPlace: return appendAt_ == kNoAppend ? path_ : std::string();
+    default: return {};
+  }
+}
+
 void Replacement::Rollback() {
   if (route_ == Route::None) return;
   if (fd_ >= 0) close(fd_);

@@ -74,6 +74,11 @@ class Replacement {
   Route route() const { return route_; }
   // The file the new contents are written to ("" for a file without a name).
   const std::string& Path() const { return path_; }
+  // Where the new contents, finished and not yet in place, can be read
+  // whole: the file written to, or the descriptor of a file without a
+  // name; "" where they are not all in one file (written as they are, or
+  // to be appended in place).
+  std::string ContentsPath() const;
   // Tests: the open of a file without a name fails with error, as on a
   // file system that has none (0: tried as usual). Kept across Begin.
   void SimulateNoUnnamedFiles(int error) { unnamedError_ = error; }

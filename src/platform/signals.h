@@ -29,6 +29,13 @@ class HeldSignals {
   sigset_t saved_;
 };
 
+// The signals that end the run by the signal path, held back while two
+// steps must happen both or neither.
+class EndingSignalsHeld : public HeldSignals {
+ public:
+  EndingSignalsHeld() : HeldSignals({SIGTERM, SIGHUP, SIGINT, SIGPIPE, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2}) {}
+};
+
 // The exit code of RunProgram when the terminal went away under the run:
 // main then ends the process as a SIGHUP would have.
 constexpr int kExitTerminalGone = 128 + SIGHUP;

@@ -886,7 +886,8 @@ def pane_closed_under_shell_ignoring_hup(c):
     so none reaches the program: its next read finds the terminal gone. It
     ends with status 129 (SIGHUP ignored, as inherited, the process exits
     with that code) and changes no file: no alternative is taken for the
-    lost Esc, the mail file keeps its header and gets nothing merged."""
+    lost Esc, the mail file keeps its header and gets nothing merged, and no
+    macro file is made."""
     c.definitions(*BROWSE_FILE)
     mail = b"BAUSATZ b\r\n%NAME=Anna\r\n\r\nHallo,\r\n"
     c.write("post.txt", mail)
@@ -895,7 +896,7 @@ def pane_closed_under_shell_ignoring_hup(c):
     pane.close()
     check(wait_for_file(c.path("status")) == "129", "exit status %s" % wait_for_file(c.path("status")))
     check(c.read("post.txt") == mail, "post.txt holds %r" % c.read("post.txt"))
-    check(c.files() == ["bausatz", "bausatz.DAT", "bausatz.MAK", "post.txt", "status"], "files: %s" % c.files())
+    check(c.files() == ["bausatz", "bausatz.DAT", "post.txt", "status"], "no macro file: %s" % c.files())
 
 
 def run_without_terminal(c, args, stdout=subprocess.DEVNULL, limit_file_size=None):
@@ -1550,6 +1551,94 @@ def every_macro_cp437(c):
         code = pane.wait_exit()
         check(code == 0, "exit code %d" % code, pane.screen())
         check(c.read("m.txt") == b"\n> Zitat\n" + merged + b"\n", "m.txt holds %r" % c.read("m.txt"))
+
+
+MAIL_HEADER = b"BAUSATZ b\r\n%NAME=Anna\r\n\r\nHallo,\r\n> Zitat\r\n"
+MAIL_PLAIN = b"Hallo,\r\n> Zitat\r\n"
+MACROS = b"BAUSATZ b\r\n%NAME=Eva\r\n"
+
+
+@case
+def mail_run_ended_changes_nothing(c):
+    """A signal on the browse screen and the pane killed there end the run
+    in modes Y and Z, with and without /V: the mail file and the macro file
+    stay as they were, and nothing is left beside them."""
+    c.definitions(*BROWSE_FILE)
+    for mode in ("Y", "Z"):
+        for prepend in (False, True):
+            for end in ("TERM", "INT", "pane"):
+                c.write("post.txt", MAIL_HEADER if mode == "Y" else MAIL_PLAIN)
+                c.write("bausatz.MAK", MACROS)
+                before = {name: c.read(name) for name in c.files()}
+                args = ["/K"] + (["/V"] if prepend else []) + ["/%s:post.txt" % mode]
+                pane = c.run(args)
+                pane.wait_for(BROWSE_LAST)
+                what = "%s, mode %s%s" % (end, mode, " /V" if prepend else "")
+                pid = pane.program_pid()
+                if end == "pane":
+                    pane.close()
+                    deadline = time.monotonic() + TIMEOUT
+                    while process_runs(pid):
+                        check(time.monotonic() < deadline, "%s: the run goes on" % what)
+                        time.sleep(0.02)
+                else:
+                    sig = getattr(signal, "SIG" + end)
+                    os.kill(pid, sig)
+                    code = pane.wait_exit(screen_kept=True)
+                    check(code == 128 + sig, "%s: exit status %d" % (what, code), pane.screen())
+                    pane.close()
+                after = {name: c.read(name) for name in c.files()}
+                check(after == before, "%s: files %r, before %r" % (what, after, before))
+
+
+@case
+def mail_menu_esc_commits(c):
+    """Esc in the menu ends the run with exit code 0: the header is moved
+    into the macro file and out of the mail file, nothing is merged."""
+    c.definitions(*TWO_FILES)
+    c.write("post.txt", MAIL_HEADER)
+    c.write("bausatz.MAK", MACROS)
+    pane = c.run(["/Y:post.txt"])
+    pane.wait_for(MENU_KEYS)
+    pane.keys("Escape")
+    check(pane.wait_exit() == 0, "exit code", pane.screen())
+    check(c.read("bausatz.MAK") == b"BAUSATZ b\r\n%NAME=Anna\r\n", "bausatz.MAK: %r" % c.read("bausatz.MAK"))
+    check(c.read("post.txt") == b"\r\n" + MAIL_PLAIN, "post.txt: %r" % c.read("post.txt"))
+
+
+@case
+def mail_file_in_use(c):
+    """Two runs on one mail file at once: the second waits a short while,
+    then says that the mail file is in use and ends with exit code 1,
+    changing nothing; the first merges as if alone. The same for the macro
+    file of two mode Y runs on different mail files."""
+    c.definitions("brief.txt b Brief", "_!", "Gruss an %NAME")
+    for second_mail in ("post.txt", "zweite.txt"):
+        c.write("post.txt", MAIL_HEADER)
+        c.write("zweite.txt", b"BAUSATZ b\r\n%NAME=Otto\r\n\r\nServus\r\n")
+        c.write("bausatz.MAK", MACROS)
+        first = c.run(["/Y:post.txt"])
+        first.wait_for(MENU_KEYS)
+        before = {name: c.read(name) for name in c.files()}
+        second = c.run(["/K", "/Y:" + second_mail])
+        started = time.monotonic()
+        what = "Mail-Datei \"POST.TXT\"" if second_mail == "post.txt" else "Makrodatei \"%s\"" % c.path("bausatz.MAK")
+        screen = second.wait_for(KEY_WAIT, timeout=10)
+        said = "".join(screen.split("\n"))
+        check(what + stored_text("FileInUse") in said and time.monotonic() - started > 1.0,
+              "the second run waited, then said", screen)
+        second.keys("Enter")
+        code = second.wait_exit()
+        check(code == 1, "second run: exit code %d" % code, second.screen())
+        after = {name: c.read(name) for name in c.files()}
+        check(after == before, "the second run changed %r" % after)
+        first.keys("Enter")
+        code = first.wait_exit()
+        check(code == 0, "first run: exit code %d" % code, first.screen())
+        check(c.read("post.txt") == b"\r\n" + MAIL_PLAIN + b"Gruss an Anna\r\n", "post.txt: %r" % c.read("post.txt"))
+        check(c.read("bausatz.MAK") == b"BAUSATZ b\r\n%NAME=Anna\r\n", "bausatz.MAK: %r" % c.read("bausatz.MAK"))
+        first.close()
+        second.close()
 
 
 def main():

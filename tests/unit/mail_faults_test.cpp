@@ -126,7 +126,7 @@ TEST_F(OwnFileSystem, ModeYLeavesTheMailFileWholeWhenTheMergeCannotBeWritten) {
   std::ifstream in(mail, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), contents);
   EXPECT_EQ(Files(mountPoint), std::vector<std::string>{"mail.txt"});
-  EXPECT_EQ(t.dir.Read("bausatz.MAK"), "BAUSATZ b\r\n%NAME=Hans\r\n") << "the header is kept in the macro file too";
+  EXPECT_FALSE(t.dir.Exists("bausatz.MAK")) << "a failed run makes no macro file";
 }
 
 TEST_F(OwnFileSystem, NothingIsWrittenOnAReadOnlyFileSystem) {
@@ -141,14 +141,14 @@ TEST_F(OwnFileSystem, NothingIsWrittenOnAReadOnlyFileSystem) {
     TestRun run;
     run.dir.Write("bausatz.MAK", "BAUSATZ b\r\n%NAME=Eva\r\n");
     EXPECT_EQ(RunMail(run, mode, mail), 1) << run.Screen();
-    EXPECT_NE(Flat(run).find("DOS-Fehler #30 (Dateisystem nur lesbar): Datei \"" +
-                             Utf(run.run.frame.TmpFileName) + "\" kann nicht geöffnet werden!"),
+    EXPECT_NE(Flat(run).find("DOS-Fehler #30 (Dateisystem nur lesbar): Datei \"" + Utf(run.run.frame.TmpFileName) +
+                             "\" kann nicht geöffnet werden!"),
               std::string::npos)
         << Flat(run);
     std::ifstream in(mail, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), contents) << mode;
-    // The macro file holds the whole header all the same.
-    EXPECT_EQ(run.dir.Read("bausatz.MAK"), mode == 'Y' ? "BAUSATZ b\r\n%NAME=Hans\r\n" : "BAUSATZ b\r\n%NAME=Eva\r\n");
+    // A failed run leaves the macro file as it was.
+    EXPECT_EQ(run.dir.Read("bausatz.MAK"), "BAUSATZ b\r\n%NAME=Eva\r\n");
   }
 
   // The data directory read-only: no macro file, and the mail file is only

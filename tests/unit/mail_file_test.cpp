@@ -52,6 +52,7 @@ std::string Upper(std::string s) {
 }
 
 TEST(MailFile, HeaderGoesToTheMacroFileAndTheRestStays) {
+  const std::string kOldMacros = "BAUSATZ alt\r\n%ALT=1\r\n";
   struct Case {
     const char* what;
     std::string mail;
@@ -73,14 +74,15 @@ TEST(MailFile, HeaderGoesToTheMacroFileAndTheRestStays) {
        "Text %B=2\r\n%C=3\r\n"},
       {"long body line carried over whole", "BAUSATZ\r\n%A=1\r\n" + longLine + "\r\nkurz\r\n", "BAUSATZ\r\n%A=1\r\n",
        longLine + "\r\nkurz\r\n"},
-      {"first line empty: no header", "\r\nBAUSATZ\r\n%A=1\r\n", "", "\r\nBAUSATZ\r\n%A=1\r\n"},
-      {"first line other text: no header", "Hallo\r\nBAUSATZ\r\n%A=1\r\n", "", "Hallo\r\nBAUSATZ\r\n%A=1\r\n"},
-      {"empty mail file", "", "", ""},
+      // Without a header the macro file stays as it was.
+      {"first line empty: no header", "\r\nBAUSATZ\r\n%A=1\r\n", kOldMacros, "\r\nBAUSATZ\r\n%A=1\r\n"},
+      {"first line other text: no header", "Hallo\r\nBAUSATZ\r\n%A=1\r\n", kOldMacros, "Hallo\r\nBAUSATZ\r\n%A=1\r\n"},
+      {"empty mail file", "", kOldMacros, ""},
   };
   for (const Case& c : cases) {
     TestRun t;
     t.dir.Write("mail.txt", Cp(c.mail));
-    t.dir.Write(kMacroFile, "BAUSATZ alt\r\n%ALT=1\r\n");
+    t.dir.Write(kMacroFile, kOldMacros);
     EXPECT_EQ(RunMail(t, 'X', "mail.txt"), 0) << c.what << "\n" << t.Screen();
     EXPECT_EQ(t.dir.Read(kMacroFile), Cp(c.macroFile)) << c.what;
     EXPECT_EQ(t.dir.Read("mail.txt"), Cp(c.mailAfter)) << c.what;

@@ -99,7 +99,6 @@ struct Config {
   const char* what;
   std::vector<std::string> args;
   std::map<std::string, std::string> files;  // as each run finds them
-  std::set<std::string> mayChange;           // besides the files that are the run's work
 };
 
 TEST(MemoryLimit, EveryRunEitherWorksOrEndsWithTheMessageAndChangesNothing) {
@@ -111,19 +110,34 @@ TEST(MemoryLimit, EveryRunEitherWorksOrEndsWithTheMessageAndChangesNothing) {
   const std::string mailBody = Lines(20000, "Alt ", 'a');
   const std::string macro = "BAUSATZ b\r\n%M1=Eva\r\n";
   const std::vector<Config> configs = {
-      {"output file", {"/K", "./texte.dat"}, {{"texte.dat", bigDefinitions}, {"brief.txt", "alt\r\n"}}, {}},
-      {"mode Y, a large header",
-       {"/K", "/Y:mail.txt", "./texte.dat"},
-       {{"texte.dat", smallDefinitions}, {"mail.txt", header + "\r\n" + mailBody}, {"bausatz.MAK", macro}},
-       {"bausatz.MAK"}},  // the header is moved before the macros are read
-      {"mode Z",
-       {"/K", "/Z:mail.txt", "./texte.dat"},
-       {{"texte.dat", bigDefinitions}, {"mail.txt", mailBody}, {"bausatz.MAK", macro}},
-       {}},
-      {"mode Z /V",
-       {"/K", "/V", "/Z:mail.txt", "./texte.dat"},
-       {{"texte.dat", bigDefinitions}, {"mail.txt", mailBody}, {"bausatz.MAK", macro}},
-       {}},
+      {"output file", {"/K", "./texte.dat"}, {{"texte.dat", bigDefinitions}, {"brief.txt", "alt\r\n"}}},
+      {
+          "mode X, a large header",
+          {"/K", "/X:mail.txt", "./texte.dat"},
+          {{"texte.dat", smallDefinitions}, {"mail.txt", header + "\r\n" + mailBody}, {"bausatz.MAK", macro}},
+      },
+      {
+          "mode Y, a large header",
+          {"/K", "/Y:mail.txt", "./texte.dat"},
+          {{"texte.dat", smallDefinitions}, {"mail.txt", header + "\r\n" + mailBody}, {"bausatz.MAK", macro}},
+      },
+      {
+          "mode Y /V, large definitions",
+          {"/K", "/V", "/Y:mail.txt", "./texte.dat"},
+          {{"texte.dat", bigDefinitions},
+           {"mail.txt", "BAUSATZ b\r\n%M1=Eva\r\n\r\n" + mailBody},
+           {"bausatz.MAK", macro}},
+      },
+      {
+          "mode Z",
+          {"/K", "/Z:mail.txt", "./texte.dat"},
+          {{"texte.dat", bigDefinitions}, {"mail.txt", mailBody}, {"bausatz.MAK", macro}},
+      },
+      {
+          "mode Z /V",
+          {"/K", "/V", "/Z:mail.txt", "./texte.dat"},
+          {{"texte.dat", bigDefinitions}, {"mail.txt", mailBody}, {"bausatz.MAK", macro}},
+      },
   };
   std::set<std::string> phases;  // where the memory ran out
   for (const Config& c : configs) {
@@ -158,9 +172,7 @@ TEST(MemoryLimit, EveryRunEitherWorksOrEndsWithTheMessageAndChangesNothing) {
       std::vector<std::string> expected;
       for (const auto& [name, bytes] : c.files) {
         expected.push_back(name);
-        if (c.mayChange.count(name) == 0) {
-          EXPECT_EQ(dir.Read(name), bytes) << at << ": " << name;
-        }
+        EXPECT_EQ(dir.Read(name), bytes) << at << ": " << name;
       }
       expected.push_back("bausatz");
       std::sort(expected.begin(), expected.end());

@@ -70,9 +70,12 @@ TEST(NoTerminal, OnlyTheFileTheMailFileNamesIsLookedAt) {
     t.dir.Write("test.dat", "a.txt a\r\nb.txt b\r\n_! a\r\nA\r\n_! # b\r\nB\r\n");
     int code = t.Start({"/K", "/Y:" + t.dir.File("post.txt"), t.dir.File("test.dat")});
     EXPECT_EQ(code, c.asks ? 1 : 0) << c.word << "\n" << t.Screen();
-    // The macro file is prepared either way; the mail file changes only
-    // when the run goes through.
-    EXPECT_EQ(t.dir.Read("bausatz.MAK"), std::string("BAUSATZ ") + c.word + "\r\n") << c.word;
+    // The macro file and the mail file change only when the run goes
+    // through.
+    EXPECT_EQ(t.dir.Exists("bausatz.MAK"), !c.asks) << c.word;
+    if (!c.asks) {
+      EXPECT_EQ(t.dir.Read("bausatz.MAK"), std::string("BAUSATZ ") + c.word + "\r\n") << c.word;
+    }
     EXPECT_EQ(t.dir.Read("post.txt"), c.asks ? mail : "\r\nAlt\r\nA\r\n") << c.word;
     EXPECT_EQ(t.Screen().find(NoTerminalMessage()) != std::string::npos, c.asks) << c.word;
   }
