@@ -1,9 +1,10 @@
 #!/bin/sh
 # Runs every fuzz target built in the given build directory for
-# FUZZ_SECONDS seconds each, starting from its seed corpus in
-# tests/fuzz/corpus/<target>/. The corpus grows in a scratch copy, so the
-# seeds in the repository stay small. Fails when a target finds a fault;
-# the input that shows it is kept in BUILD_DIR/fuzz-findings/.
+# FUZZ_SECONDS seconds each, all targets at once (one process each),
+# starting from its seed corpus in tests/fuzz/corpus/<target>/. The corpus
+# grows in a scratch copy, so the seeds in the repository stay small. Each
+# target's log is printed when all are done. Fails when a target finds a
+# fault; the input that shows it is kept in BUILD_DIR/fuzz-findings/.
 set -eu
 
 build=${1:?usage: run_fuzzers.sh BUILD_DIR}
@@ -15,7 +16,7 @@ build=$(cd "$build" && pwd)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/bausatz-fuzz-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT INT TERM
 
-found=0
+targets=""
 for source in "$here"/*_fuzz.cpp; do
   [ -e "$source" ] || continue
   target=$(basename "$source" .cpp)
@@ -30,8 +31,23 @@ for source in "$here"/*_fuzz.cpp; do
     cp -R "$here/corpus/$target/." "$corpus/"
   fi
   echo "== $target for $seconds s"
-  if ! "$binary" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 \
-        -artifact_prefix="$scratch/artifacts-$target/" "$corpus"; then
+  (
+    if "$binary" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 \
+         -artifact_prefix="$scratch/artifacts-$target/" "$corpus" >"$scratch/$target.log" 2>&1; then
+      echo 0 >"$scratch/$target.status"
+    else
+      echo 1 >"$scratch/$target.status"
+    fi
+  ) &
+  targets="$targets $target"
+done
+wait
+
+found=0
+for target in $targets; do
+  echo "== $target"
+  tail -n 20 "$scratch/$target.log"
+  if [ "$(cat "$scratch/$target.status")" != 0 ]; then
     echo "run_fuzzers.sh: $target found a fault; the input:" >&2
     mkdir -p "$build/fuzz-findings"
     cp "$scratch/artifacts-$target/"* "$build/fuzz-findings/" 2>/dev/null || true
