@@ -225,11 +225,12 @@ bool HandleDefaultsMarkerLine(Run& run, std::string_view line) {
 
 namespace {
 
-// The definition file's bytes, once: a large regular file mapped under a
-// lease where the kernel grants one, else read into one buffer of the
-// arena; both are charged to the budget alike. A BOM at the start is taken off. A file
-// that grows while it is read is taken as it was when opened; one that
-// shrinks before it is held, as far as it still reaches.
+// The definition file's bytes, once, read into one buffer of the arena
+// that is charged to the budget. A BOM at the start is taken off. The
+// bytes are the run's own: whatever another program does to the file
+// later changes nothing of what was read. A file that grows while it is
+// read is taken as it was when opened; one that shrinks, as far as it
+// still reaches.
 std::string_view LoadDefinitionFile(Run& run, bool& bom) {
   LineReader& in = run.frame.InFile;
   StoreState& s = run.store;
@@ -239,16 +240,9 @@ std::string_view LoadDefinitionFile(Run& run, bool& bom) {
   if (size > 0) {
     if (size >= LineRef::kHeapTextBase) EnsureMemory(run, std::numeric_limits<std::uint64_t>::max());
     EnsureMemory(run, size);
-    std::size_t mapped = static_cast<std::size_t>(size);
-    if (size > Arena::kLargeBuffer) text = s.mappedFile.Map(in.Fd(), mapped);
-    if (text != nullptr) {
-      s.arena.ChargeLargeBuffer(static_cast<std::size_t>(size));
-      length = mapped;
-    } else {
-      char* buffer = static_cast<char*>(s.arena.AllocateBuffer(static_cast<std::size_t>(size)));
-      length = in.ReadBytes(buffer, size);
-      text = buffer;
-    }
+    char* buffer = static_cast<char*>(s.arena.AllocateBuffer(static_cast<std::size_t>(size)));
+    length = in.ReadBytes(buffer, size);
+    text = buffer;
   } else {
     std::string bytes = in.ReadRest();
     if (bytes.size() >= LineRef::kHeapTextBase) EnsureMemory(run, std::numeric_limits<std::uint64_t>::max());

@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "platform/arena.h"
-#include "platform/leased_file.h"
 
 namespace bausatz {
 
@@ -217,9 +216,7 @@ struct StoreState {
   OutputFileEntry* OutputFileList = nullptr;
   HeapString* LastStoredText = nullptr;  // null until the first heap string of a list is stored
 
-  // The definition file's bytes, read once into the arena or mapped under
-  // a lease (declared after the arena: given back before it).
-  LeasedFile mappedFile;
+  // The definition file's bytes, read once into a buffer of the arena.
   const char* fileText = nullptr;
   std::uint64_t fileSize = 0;
   // Text chunks for lines not in the file.

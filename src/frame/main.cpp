@@ -28,7 +28,6 @@ int main(int argc, char** argv) {
     run.frame.verifyProgram = true;
     exitCode = RunProgram(run, args, given);
     run.store.arena.LeaveToProcessEnd();  // the process's end gives the store back at once
-    run.store.mappedFile.LeaveToProcessEnd();
   } catch (const std::bad_alloc&) {
     // Too little memory even for the run's own report.
     console->Restore();

@@ -65,8 +65,26 @@ void* Arena::AllocateApart(std::size_t size, bool populate) {
   return start;
 }
 
+void* Arena::AllocateHuge(std::size_t size) {
+  const std::size_t length = (size + kHugePage - 1) / kHugePage * kHugePage;
+  // One huge page more than needed, so that a boundary lies within; the
+  // parts before and after it go back at once.
+  void* mapped = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  auto* first = static_cast<unsigned char*>(mapped);
+  const std::size_t head = (kHugePage - reinterpret_cast<std::uintptr_t>(first) % kHugePage) % kHugePage;
+  if (head > 0) munmap(first, head);
+  if (head < kHugePage) munmap(first + head + length, kHugePage - head);
+  void* start = first + head;
+  madvise(start, length, MADV_HUGEPAGE);  // a wish: ordinary pages where the system gives no huge ones
+  blocks_.push_back({start, length});
+  used_ += size;
+  return start;
+}
+
 void* Arena::AllocateBuffer(std::size_t size) {
-  return size > kLargeBuffer ? AllocateApart(size, false) : Allocate(size, 64);
+  if (size <= kLargeBuffer) return Allocate(size, 64);
+  return size < kHugePage ? AllocateApart(size, false) : AllocateHuge(size);
 }
 
 void* Arena::AllocateInNewBlock(std::size_t size, std::size_t align) {

@@ -42,12 +42,11 @@ class Arena {
   // A buffer that the caller fills at once (a file read into it): a large
   // one (more than kLargeBuffer bytes) is mapped apart and its pages are
   // not touched beforehand, so that they are cleared and filled in one go
-  // as the data arrives.
+  // as the data arrives; from 2 MiB on it asks for huge pages, so that a
+  // page fault and a clearing come for every 2 MiB rather than for every
+  // page.
   static constexpr std::size_t kLargeBuffer = kBlockSize / 4;
   void* AllocateBuffer(std::size_t size);
-  // Counts a large buffer that the store holds outside the arena (a file
-  // mapped instead of read) as handed out, as AllocateBuffer would.
-  void ChargeLargeBuffer(std::size_t size) { used_ += size; }
 
   template <typename T>
   T* New() {
@@ -59,6 +58,10 @@ class Arena {
   // A large request gets a mapping of its own; the current block goes on
   // serving the small ones.
   void* AllocateApart(std::size_t size, bool populate);
+  // The same at a huge-page boundary, in whole huge pages, advised to be
+  // backed by them.
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  void* AllocateHuge(std::size_t size);
 
   std::uint64_t budget_;
   std::uint64_t used_ = 0;

@@ -513,22 +513,36 @@ def browse(c):
 
 @case
 def definition_changed_while_waiting(c):
-    # A large definition file is held by the run, not copied: an editor
-    # that truncates and rewrites it in place while the run waits at the
-    # browse screen changes nothing of what the run read.
-    fixed = ["Zeile %05d des festen Blocks" % i for i in range(12000)]
+    """Another program changes the definition file while the run waits at
+    the browse screen, the run stopped meanwhile (kill -STOP, the change,
+    kill -CONT): cut to nothing or to 100 KB, rewritten shorter, or
+    overwritten in place. The run has the bytes it read in memory of its
+    own: it ends normally and writes exactly what it read."""
+    fixed = ["Zeile %05d des festen Blocks" % i for i in range(30000)]
     c.definitions(*(BROWSE_FILE + ("_!",) + tuple(fixed)))
-    check(os.path.getsize(c.path("bausatz.DAT")) > 300000, "a file large enough to be mapped")
-    pane = c.run(["/K"])
-    pane.wait_for(BROWSE_LAST)
-    pane.wait_highlight(list(ANNA))
-    os.truncate(c.path("bausatz.DAT"), 0)
-    with open(c.path("bausatz.DAT"), "wb") as f:
-        f.write(b"brief.txt\r\n_!\r\nganz anders\r\n")
-    pane.keys("Enter")
-    code = pane.wait_exit()
-    check(code == 0, "exit code %d" % code, pane.screen())
-    check(c.read("brief.txt") == crlf(*(ANNA + tuple(fixed))), "brief.txt holds what was read")
+    original = c.read("bausatz.DAT")
+    check(len(original) > 850000, "a large file")
+    changes = (("cut to nothing", ["truncate", "-s", "0", "bausatz.DAT"]),
+               ("cut to 100 KB", ["truncate", "-s", "100000", "bausatz.DAT"]),
+               ("rewritten shorter", ["sh", "-c", "printf 'brief.txt\\r\\n_!\\r\\nganz anders\\r\\n' > bausatz.DAT"]),
+               ("overwritten in place", ["dd", "if=/dev/zero", "of=bausatz.DAT", "bs=1000",
+                                         "count=%d" % (len(original) // 1000), "conv=notrunc", "status=none"]))
+    for what, command in changes:
+        c.write("bausatz.DAT", original)
+        pane = c.run(["/K"])
+        pane.wait_for(BROWSE_LAST)
+        pane.wait_highlight(list(ANNA))
+        pid = pane.program_pid()
+        os.kill(pid, signal.SIGSTOP)
+        subprocess.run(command, cwd=c.dir, check=True)
+        check(c.read("bausatz.DAT") != original, "the file changed: " + what)
+        os.kill(pid, signal.SIGCONT)
+        pane.keys("Enter")
+        code = pane.wait_exit()
+        check(code == 0, "exit code %d after the file was %s" % (code, what), pane.screen())
+        check(c.read("brief.txt") == crlf(*(ANNA + tuple(fixed))), "brief.txt holds what was read: " + what)
+        os.unlink(c.path("brief.txt"))
+        pane.close()
 
 
 @case

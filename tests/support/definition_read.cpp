@@ -1,17 +1,12 @@
 #include "support/definition_read.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "texts/stored_texts.h"
 
 namespace bausatz::testing {
 
-DefinitionRead::DefinitionRead(const std::string& bytes, bool expand, std::uint64_t budget, const std::string& name,
-                               bool heldByWriter)
+DefinitionRead::DefinitionRead(const std::string& bytes, bool expand, std::uint64_t budget, const std::string& name)
     : run(console, budget) {
   dir.Write(name, bytes);
-  const int writer = heldByWriter ? open(dir.File(name).c_str(), O_WRONLY | O_CLOEXEC) : -1;
   FrameState& f = run.frame;
   f.DefFileName = dir.File(name);
   f.ExpandPlaceholders = expand;
@@ -25,7 +20,6 @@ DefinitionRead::DefinitionRead(const std::string& bytes, bool expand, std::uint6
     halted = true;
     exitCode = halt.exitCode;
   }
-  if (writer >= 0) close(writer);
 }
 
 std::string DefinitionRead::Messages() const {

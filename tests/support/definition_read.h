@@ -11,11 +11,8 @@
 namespace bausatz::testing {
 
 struct DefinitionRead {
-  // With heldByWriter, the file is open for writing elsewhere while it is
-  // read, so that no lease can hold it and the reader reads it instead of
-  // mapping it.
   explicit DefinitionRead(const std::string& bytes, bool expand = true, std::uint64_t budget = 1u << 20,
-                          const std::string& name = "def.dat", bool heldByWriter = false);
+                          const std::string& name = "def.dat");
   // What the phase wrote below its "Definitionsdatei: " line.
   std::string Messages() const;
   // The lines of the first block of the first file, as stored.

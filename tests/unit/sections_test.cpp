@@ -227,19 +227,6 @@ TEST(DefinitionSections, LinesOfTheFileAreNotCopiedAndExpandedOnesOnce) {
   const std::string longLines = std::string(200, 'a') + "\r\n" + std::string(250, 'b') + "\r\n";
   EXPECT_EQ(used(shortLines), used(longLines));
   EXPECT_EQ(used("x\r\nx\r\n"), used("x\r\ny\r\n"));
-  // A large file is mapped rather than read where a lease holds it; the
-  // store and the figures are the same either way.
-  std::string large = kHeader + "_? &2\r\n%JAH\r\n";
-  for (int i = 0; i < 30000; ++i) large += "Zeile " + std::to_string(i) + " der langen Datei\r\n";
-  large += "_? +3\r\nletzte\r\n";
-  DefinitionRead mapped(large, true, 1u << 22);
-  DefinitionRead read(large, true, 1u << 22, "def.dat", true);
-  EXPECT_FALSE(mapped.halted || read.halted);
-  const std::string maps = FileBytes("/proc/self/maps");
-  EXPECT_NE(maps.find(mapped.dir.File("def.dat")), std::string::npos);
-  EXPECT_EQ(maps.find(read.dir.File("def.dat")), std::string::npos);
-  EXPECT_EQ(DumpStore(mapped.run), DumpStore(read.run));
-  EXPECT_EQ(mapped.run.store.arena.Free(), read.run.store.arena.Free());
   DefinitionRead twice(kHeader + "_!\r\n%JAH\r\n%JAH\r\n");
   EXPECT_EQ(DumpStore(twice.run),
             A + G(1) + B() + L(1, "1995") + L(1, "1995") + Bf + G(1) + B() + L(1, "1995") + L(1, "1995"));
