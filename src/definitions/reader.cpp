@@ -244,13 +244,29 @@ std::string_view LoadDefinitionFile(Run& run, bool& bom) {
     length = in.ReadBytes(buffer, size);
     text = buffer;
   } else {
-    std::string bytes = in.ReadRest();
-    if (bytes.size() >= LineRef::kHeapTextBase) EnsureMemory(run, std::numeric_limits<std::uint64_t>::max());
-    EnsureMemory(run, bytes.size());
-    char* buffer = static_cast<char*>(s.arena.AllocateBuffer(bytes.size()));
-    std::memcpy(buffer, bytes.data(), bytes.size());
+    // No size known beforehand (a pipe, a device, a file of /proc): read
+    // into a buffer that grows in steps, each charged to the budget before
+    // anything is read into it, so that an endless stream ends with the
+    // report of too little memory as a file too large for the budget does.
+    // The steps shrink as the budget runs short; the buffer is cut back to
+    // what was read.
+    constexpr std::uint64_t kLeastStep = 1 << 16;
+    char* buffer = nullptr;
+    std::uint64_t capacity = 0;
+    do {
+      std::uint64_t step = std::max<std::uint64_t>(capacity / 2, Arena::kBlockSize);
+      step = std::max(kLeastStep, std::min(step, s.arena.Free() / 2));
+      if (capacity + step >= LineRef::kHeapTextBase) EnsureMemory(run, std::numeric_limits<std::uint64_t>::max());
+      EnsureMemory(run, step);
+      buffer = static_cast<char*>(
+          s.arena.ResizeBuffer(buffer, static_cast<std::size_t>(capacity), static_cast<std::size_t>(capacity + step)));
+      capacity += step;
+      length += in.ReadBytes(buffer + length, capacity - length);
+    } while (length == capacity);
+    if (length > 0)
+      buffer = static_cast<char*>(
+          s.arena.ResizeBuffer(buffer, static_cast<std::size_t>(capacity), static_cast<std::size_t>(length)));
     text = buffer;
-    length = bytes.size();
   }
   s.fileText = text;
   s.fileSize = length;

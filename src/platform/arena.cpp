@@ -87,6 +87,19 @@ void* Arena::AllocateBuffer(std::size_t size) {
   return size < kHugePage ? AllocateApart(size, false) : AllocateHuge(size);
 }
 
+void* Arena::ResizeBuffer(void* buffer, std::size_t size, std::size_t newSize) {
+  if (buffer == nullptr) return AllocateApart(newSize, false);
+  auto block = std::find_if(blocks_.rbegin(), blocks_.rend(), [buffer](const Block& b) { return b.start == buffer; });
+  void* moved = mremap(buffer, size, newSize, MREMAP_MAYMOVE);
+  if (moved == MAP_FAILED) {
+    if (newSize < size) return buffer;
+    throw std::bad_alloc();
+  }
+  *block = {moved, newSize};
+  used_ = used_ - size + newSize;
+  return moved;
+}
+
 void* Arena::AllocateInNewBlock(std::size_t size, std::size_t align) {
   if (size + align > kBlockSize / 4) return AllocateApart(size, true);  // mapped at a page: aligned enough
   std::size_t blockSize = kBlockSize;

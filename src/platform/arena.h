@@ -47,6 +47,12 @@ class Arena {
   // page.
   static constexpr std::size_t kLargeBuffer = kBlockSize / 4;
   void* AllocateBuffer(std::size_t size);
+  // A buffer of bytes whose count is not known beforehand (a pipe, a
+  // device), made anew (buffer nullptr) or taken from size to newSize
+  // bytes: it keeps its contents, and the system moves its pages instead
+  // of copying them. The caller has checked the budget for the growth; a
+  // buffer that cannot shrink stays as it is.
+  void* ResizeBuffer(void* buffer, std::size_t size, std::size_t newSize);
 
   template <typename T>
   T* New() {

@@ -93,8 +93,6 @@ class LineReader {
   // Up to count bytes of the file, unbuffered (before any line is read);
   // fewer when it ends sooner.
   std::uint64_t ReadBytes(char* destination, std::uint64_t count);
-  // The rest of the file, however long (a pipe, or a file of unknown size).
-  std::string ReadRest();
   // For a file read whole by the caller instead of by lines: what the
   // reading found at its start (a BOM) and its text, which the look ahead
   // reads (only when it is asked for; the text must stay as long as the

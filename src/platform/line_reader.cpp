@@ -170,17 +170,6 @@ std::uint64_t LineReader::ReadBytes(char* destination, std::uint64_t count) {
   return done;
 }
 
-std::string LineReader::ReadRest() {
-  std::string bytes;
-  while (fd_ >= 0 && !eof_) {
-    std::size_t done = bytes.size();
-    bytes.resize(done + kReadChunk);
-    std::uint64_t n = ReadBytes(bytes.data() + done, kReadChunk);
-    bytes.resize(done + n);
-  }
-  return bytes;
-}
-
 bool LineReader::ReadLine(Str255& line) {
   line.Clear();
   if (Peek() < 0) return false;

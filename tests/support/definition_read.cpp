@@ -7,8 +7,16 @@ namespace bausatz::testing {
 DefinitionRead::DefinitionRead(const std::string& bytes, bool expand, std::uint64_t budget, const std::string& name)
     : run(console, budget) {
   dir.Write(name, bytes);
+  Read(dir.File(name), expand);
+}
+
+DefinitionRead::DefinitionRead(const FileAt& file, std::uint64_t budget) : run(console, budget) {
+  Read(file.path, true);
+}
+
+void DefinitionRead::Read(const std::string& path, bool expand) {
   FrameState& f = run.frame;
-  f.DefFileName = dir.File(name);
+  f.DefFileName = path;
   f.ExpandPlaceholders = expand;
   SetClockValues(f, FixedClock());
   UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);

@@ -1,8 +1,11 @@
 // The definition file read into the run's own memory: what another process
 // does to the file afterwards (cut it short, rewrite it, overwrite it in
-// place) reaches nothing the run read.
+// place) reaches nothing the run read; a device or a pipe is read within
+// the memory budget, and an endless one ends the run at it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +86,60 @@ TEST(DefinitionFile, ChangesByAnotherProcessAfterTheReadReachNothingTheRunRead) 
       EXPECT_EQ(r.Lines(), lines) << at;
     }
   }
+}
+
+// A child process that opens the FIFO for writing and writes bytes into
+// it, again and again (endless) or once; it ends when the reader has gone.
+pid_t FeedFifo(const std::string& fifo, const std::string& bytes, bool endless) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    int out = open(fifo.c_str(), O_WRONLY);
+    if (out < 0) _exit(1);
+    do {
+      for (std::size_t done = 0; done < bytes.size();) {
+        ssize_t n = write(out, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) _exit(0);
+        done += static_cast<std::size_t>(n);
+      }
+    } while (endless);
+    _exit(0);
+  }
+  return pid;
+}
+
+TEST(DefinitionFile, AnEndlessDeviceOrPipeEndsTheRunAtTheMemoryBudget) {
+  constexpr std::uint64_t kBudget = 32u << 20;
+  TempDir dir;
+  const std::string fifo = dir.File("endlos");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const char* source : {"/dev/zero", "fifo"}) {
+    const bool fed = std::string(source) == "fifo";
+    pid_t writer = fed ? FeedFifo(fifo, Definitions(1 << 16), true) : -1;
+    {
+      DefinitionRead r(FileAt{fed ? fifo : source}, kBudget);
+      EXPECT_TRUE(r.halted) << source;
+      EXPECT_EQ(r.exitCode, 1) << source;
+      EXPECT_NE(r.Messages().find("Zu wenig Speicher!"), std::string::npos) << source << "\n" << r.Messages();
+      EXPECT_LE(r.run.store.arena.Used(), kBudget) << source;
+    }  // the reader closes the FIFO: its writer ends
+    if (writer > 0) waitpid(writer, nullptr, 0);
+  }
+}
+
+TEST(DefinitionFile, APipeIsReadWholeAndCountsAsTheSameFileOnDisk) {
+  const std::string bytes = Definitions(3u << 20);  // several steps of the growing buffer
+  DefinitionRead onDisk(bytes, true, 64u << 20);
+  TempDir dir;
+  const std::string fifo = dir.File("def.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  pid_t writer = FeedFifo(fifo, bytes, false);
+  DefinitionRead piped(FileAt{fifo}, 64u << 20);
+  waitpid(writer, nullptr, 0);
+  ASSERT_FALSE(onDisk.halted || piped.halted) << piped.Messages();
+  EXPECT_EQ(std::string_view(piped.run.store.fileText, piped.run.store.fileSize), bytes);
+  EXPECT_EQ(DumpStore(piped.run), DumpStore(onDisk.run));
+  EXPECT_EQ(piped.run.store.arena.Free(), onDisk.run.store.arena.Free());  // the free-memory figure
 }
 
 }  // namespace

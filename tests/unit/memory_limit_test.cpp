@@ -5,11 +5,14 @@
 // small address limits; the normal build runs these tests.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -51,13 +54,16 @@ std::string Lines(int count, const std::string& lead, char fill) {
 }
 
 struct Outcome {
-  int status = 0;      // as waitpid gives it
-  std::string screen;  // standard error: the run has no terminal
+  int status = 0;         // as waitpid gives it
+  std::string screen;     // standard error: the run has no terminal
+  bool timedOut = false;  // killed after a minute
 };
 
 // The program copied into dir (so that its macro file lies there), run
-// there without a terminal under the limit.
-Outcome RunLimited(const TempDir& dir, const TempDir& logs, const std::vector<std::string>& args, rlim_t limit) {
+// there without a terminal under the limit; standard input from input, or
+// /dev/null.
+Outcome RunLimited(const TempDir& dir, const TempDir& logs, const std::vector<std::string>& args, rlim_t limit,
+                   int input = -1) {
   const std::string log = logs.File("stderr");
   pid_t pid = fork();
   if (pid == 0) {
@@ -65,7 +71,7 @@ Outcome RunLimited(const TempDir& dir, const TempDir& logs, const std::vector<st
     if (chdir(dir.path().c_str()) != 0) _exit(120);
     int null = open("/dev/null", O_RDWR);
     int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(null, 0);
+    dup2(input >= 0 ? input : null, 0);
     dup2(null, 1);
     dup2(err, 2);
     rlimit rl{limit, limit};
@@ -80,7 +86,16 @@ Outcome RunLimited(const TempDir& dir, const TempDir& logs, const std::vector<st
     _exit(121);
   }
   Outcome o;
-  waitpid(pid, &o.status, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (waitpid(pid, &o.status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &o.status, 0);
+      o.timedOut = true;
+      break;
+    }
+    usleep(10000);
+  }
   o.screen = logs.Read("stderr");
   return o;
 }
@@ -184,6 +199,52 @@ TEST(MemoryLimit, EveryRunEitherWorksOrEndsWithTheMessageAndChangesNothing) {
   // the start-up may too, for the smallest limits.
   EXPECT_TRUE(phases.count("mail") == 1 && phases.count("definitions") == 1)
       << "phases that ran out: " << ::testing::PrintToString(phases);
+}
+
+// A child process that writes text until the reader has gone: into the
+// pipe's write end (closing its read end), or into the FIFO at fifo, which
+// it opens for writing (that waits for the reader).
+pid_t WriteEndlessly(const int pipe[2], const std::string& fifo = {}) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    int fd = pipe != nullptr ? pipe[1] : open(fifo.c_str(), O_WRONLY);
+    if (pipe != nullptr) close(pipe[0]);
+    const std::string text = Lines(1000, "Zeile ", 'e');
+    while (write(fd, text.data(), text.size()) > 0) {
+    }
+    _exit(0);
+  }
+  return pid;
+}
+
+// No address limit would stop these reads early in a test: the run's own
+// budget ends them (here that of a 256 MiB machine), within a bounded time.
+TEST(MemoryLimit, AnEndlessDeviceOrPipeEndsWithTheMessage) {
+  if (kUnderAddressSanitizer)
+    GTEST_SKIP() << "AddressSanitizer refuses small address limits; the normal build runs this test";
+  TempDir dir, logs;
+  fs::copy_file(BAUSATZ_PROGRAM, dir.File("bausatz"));
+  ASSERT_EQ(mkfifo(dir.File("endlos").c_str(), 0600), 0);
+  for (const char* source : {"/dev/zero", "/dev/stdin", "./endlos"}) {
+    const std::string name = source;
+    int fds[2] = {-1, -1};
+    pid_t writer = -1;
+    if (name == "/dev/stdin") {
+      ASSERT_EQ(pipe(fds), 0);
+      writer = WriteEndlessly(fds);
+      close(fds[1]);
+    } else if (name == "./endlos") {
+      writer = WriteEndlessly(nullptr, dir.File("endlos"));
+    }
+    Outcome o = RunLimited(dir, logs, {"/K", name}, rlim_t{256} << 20, fds[0]);
+    if (fds[0] >= 0) close(fds[0]);
+    if (writer > 0) waitpid(writer, nullptr, 0);
+    ASSERT_FALSE(o.timedOut) << name << ": still reading after a minute";
+    ASSERT_TRUE(WIFEXITED(o.status)) << name << ": ended by signal " << WTERMSIG(o.status);
+    EXPECT_EQ(WEXITSTATUS(o.status), 1) << name << "\n" << o.screen;
+    EXPECT_NE(o.screen.find("Zu wenig Speicher!"), std::string::npos) << name << "\n" << o.screen;
+  }
 }
 
 }  // namespace
