@@ -28,7 +28,7 @@ constexpr std::size_t kLongestTempBase = 200;  // leaves room for the suffix wit
 // registry come or go together, so that the signal path never misses one.
 class SignalsHeld : public HeldSignals {
  public:
-  SignalsHeld() : HeldSignals({SIGTERM, SIGHUP, SIGINT, SIGPIPE, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2}) {}
+  SignalsHeld() : HeldSignals(FatalSignalSet()) {}
 };
 
 std::string DirectoryOf(const std::string& path) {

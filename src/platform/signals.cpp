@@ -10,7 +10,21 @@
 namespace bausatz {
 namespace {
 
-constexpr int kFatalSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM};
+// The signals of FatalSignalSet that have fixed numbers; the real-time
+// signals join them at run time.
+constexpr int kFatalSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1,
+    SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
 constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 
 // Attributes off, autowrap on, cursor shown; a run ended by a signal may
@@ -50,14 +64,25 @@ void OnFatalSignal(int sig) {
 
 }  // namespace
 
+sigset_t FatalSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kFatalSignals) sigaddset(&set, sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
+  return set;
+}
+
 void InstallSignalHandlers() {
   struct sigaction fatal {};
   fatal.sa_handler = OnFatalSignal;
   sigfillset(&fatal.sa_mask);
-  for (int sig : kFatalSignals) {
+  const sigset_t set = FatalSignalSet();
+  HeldSignals held(set);  // a signal that comes meanwhile finds the action meant for it
+  for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+    if (sigismember(&set, sig) != 1) continue;
     struct sigaction old {};
-    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    sigaction(sig, &fatal, nullptr);
+    if (sigaction(sig, &fatal, &old) != 0) continue;
+    if (old.sa_handler != SIG_DFL) sigaction(sig, &old, nullptr);  // ignored, or handled by another
   }
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;

@@ -21,6 +21,7 @@ class HeldSignals {
     for (int sig : signals) sigaddset(&set, sig);
     sigprocmask(SIG_BLOCK, &set, &saved_);
   }
+  explicit HeldSignals(const sigset_t& set) { sigprocmask(SIG_BLOCK, &set, &saved_); }
   ~HeldSignals() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
   HeldSignals(const HeldSignals&) = delete;
   HeldSignals& operator=(const HeldSignals&) = delete;
@@ -43,10 +44,19 @@ constexpr int kExitTerminalGone = 128 + SIGHUP;
 // then J): main then ends the process as a SIGINT would have.
 constexpr int kExitCancelled = 128 + SIGINT;
 
-// Once, at the start of the process: SIGINT, SIGQUIT, SIGTERM, SIGHUP,
-// SIGUSR1, SIGUSR2 and SIGALRM get the fatal handler (a signal ignored at
-// start, as under nohup, stays ignored); SIGPIPE and SIGXFSZ are ignored,
-// so that a failed write comes back as an error that the run reports.
+// The signals that end a run by the fatal handler: every signal whose
+// default action ends the process and that the run has no other use for
+// (SIGPIPE and SIGXFSZ are ignored; SIGTSTP, SIGCONT and SIGWINCH belong
+// to the screen; SIGKILL and SIGSTOP cannot be caught), the real-time
+// signals included.
+sigset_t FatalSignalSet();
+
+// Once, at the start of the process: the signals of FatalSignalSet get
+// the fatal handler, where they have their default action (a signal
+// ignored at start, as under nohup, stays ignored; one that a runtime
+// handles before the program starts, as a sanitizer does, stays its own);
+// SIGPIPE and SIGXFSZ are ignored, so that a failed write comes back as an
+// error that the run reports.
 void InstallSignalHandlers();
 
 // The terminal the handler gives back: its descriptor and the settings it

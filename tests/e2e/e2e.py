@@ -760,11 +760,11 @@ def stty_flags(pane):
 
 @case
 def signals_end_the_run(c):
-    """kill -INT, -QUIT, -TERM and -HUP on the browse screen: the run ends by
-    that signal (status 128 + n), the screen keeps what it showed, the shell
-    goes on from a fresh line, and the terminal is given back."""
+    """kill -INT, -QUIT, -TERM, -HUP and -IO on the browse screen: the run
+    ends by that signal (status 128 + n), the screen keeps what it showed,
+    the shell goes on from a fresh line, and the terminal is given back."""
     c.definitions(*BROWSE_FILE)
-    for sig in (signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGHUP):
+    for sig in (signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGHUP, signal.SIGIO):
         pane = c.run(["/K"], before="ulimit -c 0;", after="stty -a;")
         pane.wait_for(BROWSE_LAST)
         pane.wait_highlight(list(ANNA))
@@ -786,9 +786,10 @@ def signals_end_the_run(c):
         lines = pane.lines()
         exit_row = lines.index("EXIT=%d" % code)
         prompt_row = max(i for i, line in enumerate(lines) if line.endswith(BROWSE_LAST))
-        # Between them at most the shell's own word for the signal ("Quit").
+        # Between them at most the shell's own words for the signal ("Quit",
+        # "I/O possible").
         check(lines[prompt_row - 3:prompt_row - 1] == list(ANNA)
-              and all(re.fullmatch(r"[A-Z][a-z]+", line) for line in lines[prompt_row + 1:exit_row]),
+              and all(re.fullmatch(r"[A-Z][A-Za-z/ ]+", line) for line in lines[prompt_row + 1:exit_row]),
               "the browse screen stays, the shell goes on below it", screen)
         flags = stty_flags(pane)
         check(flags == {"icanon": True, "echo": True, "isig": True}, "stty after %s: %s" % (sig.name, flags),
@@ -1172,9 +1173,9 @@ LARGE_THEN_ASK = ("a.txt a Erste Datei", "_!") + tuple("Zeile %d " % i + "x" * 9
 
 @case
 def signal_keeps_files(c):
-    """SIGTERM, SIGHUP and SIGINT on the browse screen, for an output file
-    and a mail file in modes Y and Z: every file keeps its old contents and
-    no temporary file is left."""
+    """SIGTERM, SIGHUP, SIGINT and SIGIO on the browse screen, for an output
+    file and a mail file in modes Y and Z: every file keeps its old contents
+    and no temporary file is left."""
     c.definitions(*LARGE_THEN_ASK)
     old_mail_y = crlf("BAUSATZ a", "%NAME=Anna", "", "Alt")
     runs = ((["/K"], "a.txt", crlf("alt")),
@@ -1182,7 +1183,7 @@ def signal_keeps_files(c):
             (["/K", "/V", "/Z:post.txt"], "post.txt", crlf("Alt")),
             (["/K", "/Y:post.txt"], "post.txt", old_mail_y))
     for args, target, old in runs:
-        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGIO):
             c.write("a.txt", crlf("alt"))
             c.write("post.txt", old)
             c.write("bausatz.MAK", crlf("BAUSATZ a", "%NAME=Eva"))

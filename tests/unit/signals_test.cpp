@@ -1,6 +1,7 @@
 // The signal path with real signals, each in a child process: the terminal
 // given back, the run's temporary files removed, and the same signal
-// ending the process; ignored signals, SIGPIPE and SIGXFSZ.
+// ending the process, for every signal that would end it; ignored and
+// otherwise handled signals, SIGPIPE and SIGXFSZ.
 #include "platform/signals.h"
 
 #include <fcntl.h>
@@ -94,6 +95,7 @@ TEST_P(FatalSignalTest, GivesTheTerminalBackRemovesTempFilesAndEndsBySignal) {
   termios cooked{};
   ASSERT_EQ(tcgetattr(slave, &cooked), 0);
   pid_t pid = StartChild([&] {
+    signal(sig, SIG_DFL);  // as after exec, whatever a sanitizer took over
     InstallSignalHandlers();
     termios raw = cooked;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
@@ -120,12 +122,19 @@ TEST_P(FatalSignalTest, GivesTheTerminalBackRemovesTempFilesAndEndsBySignal) {
   close(slave);
 }
 
-INSTANTIATE_TEST_SUITE_P(EverySignal, FatalSignalTest,
-                         ::testing::Values(FatalSignal{SIGINT, "INT"}, FatalSignal{SIGQUIT, "QUIT"},
-                                           FatalSignal{SIGTERM, "TERM"}, FatalSignal{SIGHUP, "HUP"},
-                                           FatalSignal{SIGUSR1, "USR1"}, FatalSignal{SIGUSR2, "USR2"},
-                                           FatalSignal{SIGALRM, "ALRM"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Every signal whose default action ends the process, but SIGKILL, and
+// SIGPIPE and SIGXFSZ, which the run ignores.
+INSTANTIATE_TEST_SUITE_P(
+    EverySignal, FatalSignalTest,
+    ::testing::Values(FatalSignal{SIGHUP, "HUP"}, FatalSignal{SIGINT, "INT"}, FatalSignal{SIGQUIT, "QUIT"},
+                      FatalSignal{SIGILL, "ILL"}, FatalSignal{SIGTRAP, "TRAP"}, FatalSignal{SIGABRT, "ABRT"},
+                      FatalSignal{SIGBUS, "BUS"}, FatalSignal{SIGFPE, "FPE"}, FatalSignal{SIGUSR1, "USR1"},
+                      FatalSignal{SIGSEGV, "SEGV"}, FatalSignal{SIGUSR2, "USR2"}, FatalSignal{SIGALRM, "ALRM"},
+                      FatalSignal{SIGTERM, "TERM"}, FatalSignal{SIGSTKFLT, "STKFLT"}, FatalSignal{SIGXCPU, "XCPU"},
+                      FatalSignal{SIGVTALRM, "VTALRM"}, FatalSignal{SIGPROF, "PROF"}, FatalSignal{SIGIO, "IO"},
+                      FatalSignal{SIGPWR, "PWR"}, FatalSignal{SIGSYS, "SYS"}, FatalSignal{SIGRTMIN, "RTMIN"},
+                      FatalSignal{SIGRTMIN + 1, "RTMIN1"}, FatalSignal{SIGRTMAX, "RTMAX"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SignalsTest, WithoutATerminalTempFilesAreStillRemoved) {
   TempDir dir;
@@ -143,14 +152,27 @@ TEST(SignalsTest, WithoutATerminalTempFilesAreStillRemoved) {
   EXPECT_FALSE(dir.Exists("bausatz.TMP"));
 }
 
-TEST(SignalsTest, ASignalIgnoredAtStartStaysIgnored) {
-  int code = ExitCodeOfChild([] {
-    signal(SIGTERM, SIG_IGN);
-    InstallSignalHandlers();
-    raise(SIGTERM);  // delivered before raise returns
-    return 7;
-  });
-  EXPECT_EQ(code, 7);
+int g_handled = 0;
+void CountSignal(int) { ++g_handled; }
+
+TEST(SignalsTest, ASignalIgnoredOrHandledAtStartStaysSo) {
+  for (int sig : {SIGTERM, SIGIO, SIGSEGV}) {
+    int code = ExitCodeOfChild([sig] {
+      signal(sig, SIG_IGN);
+      InstallSignalHandlers();
+      raise(sig);  // delivered before raise returns
+      return 7;
+    });
+    EXPECT_EQ(code, 7) << sig;
+    // As a sanitizer's handler, set up before the program starts.
+    code = ExitCodeOfChild([sig] {
+      signal(sig, CountSignal);
+      InstallSignalHandlers();
+      raise(sig);
+      return g_handled == 1 ? 8 : 9;
+    });
+    EXPECT_EQ(code, 8) << sig;
+  }
 }
 
 TEST(SignalsTest, AWriteIntoAClosedPipeOrPastTheFileSizeLimitIsAnError) {
