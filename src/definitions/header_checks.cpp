@@ -45,7 +45,8 @@ bool RefuseProtectedFile(Run& run, std::string_view typed, std::string_view name
   if (files.empty()) return false;
   struct stat st {};
   // The name resolved as its file will be opened; not there yet: none of them.
-  if (stat(DiskPath(typed, &run.frame.listings, run.frame.TextEncoding).c_str(), &st) != 0) return false;
+  if (stat(DiskPath(typed, &run.frame.listings, run.frame.TextEncoding, LastComponent::Exact).c_str(), &st) != 0)
+    return false;
   for (const ProtectedFile& p : files) {
     if (p.device == st.st_dev && p.inode == st.st_ino) {
       ReportError(run, -1, "Ausgabedatei " + Quoted(name) + p.what);

@@ -84,7 +84,8 @@ void ReportOpenFailure(Run& run, std::string_view name) {
 void OpenOutputFile(Run& run, std::string_view name, std::string_view diskName, mode_t newMode, Encoding nameEncoding) {
   FrameState& f = run.frame;
   f.LastIoResult = static_cast<std::uint16_t>(f.OutFile.OpenReplacement(
-      DiskPath(diskName.empty() ? name : diskName, &f.listings, nameEncoding), {}, kNoAppend, newMode));
+      DiskPath(diskName.empty() ? name : diskName, &f.listings, nameEncoding, LastComponent::Exact), {}, kNoAppend,
+      newMode));
   f.outFileName = ConvertText(name, nameEncoding, f.TextEncoding);
   f.outWaitsIn = nullptr;
   if (f.LastIoResult != 0) ReportOpenFailure(run, f.outFileName);

@@ -182,8 +182,9 @@ std::string MailFileLineEnd(const Run& run, int& error);
 // shows the CP437 form, a UTF-8 run the spelling given, upper-cased.
 std::string ShownName(const Run& run, std::string_view name, std::string_view spelling);
 void CloseInputFile(Run& run);
-// The new contents of an output file: they take its place when it is
-// closed. An output file's names are in the run's encoding, other names in
+// The new contents of an output file (or the macro file): they take its
+// place when it is closed. The directories of its path are found without
+// regard to letter case, its own name only as spelled. An output file's names are in the run's encoding, other names in
 // CP437.
 void OpenOutputFile(Run& run, std::string_view name, std::string_view diskName = {}, mode_t newMode = 0666,
                     Encoding nameEncoding = Encoding::Cp437);

@@ -44,7 +44,7 @@ std::string MatchEntry(const std::string& dir, const std::string& componentCp437
 
 }  // namespace
 
-std::string DiskPath(std::string_view name, DirectoryListings* listings, Encoding nameEncoding) {
+std::string DiskPath(std::string_view name, DirectoryListings* listings, Encoding nameEncoding, LastComponent last) {
   std::string path;  // resolved so far, UTF-8
   std::size_t start = 0;
   if (!name.empty() && name[0] == '/') {
@@ -64,7 +64,10 @@ std::string DiskPath(std::string_view name, DirectoryListings* listings, Encodin
     }
     if (!comp.empty() && comp != "." && comp != ".." && resolving) {
       std::string dir = path;
-      if (listings != nullptr && listings->OnlyAsSpelled(dir, comp, disk)) {
+      if (slash == std::string_view::npos && last == LastComponent::Exact) {
+        // The file's own name: only an entry of exactly that name is it.
+        if (listings != nullptr) listings->Add(dir, disk);
+      } else if (listings != nullptr && listings->OnlyAsSpelled(dir, comp, disk)) {
         // Listed before, and nothing of that name in another spelling:
         // the name as spelled is the answer whether it exists or not.
         listings->Add(dir, disk);

@@ -17,13 +17,19 @@ namespace bausatz {
 
 class DirectoryListings;
 
+// How the last component of a path is looked up: as every other one, or
+// (a file the run writes) only as spelled, so that it never replaces an
+// entry whose name differs from it in letter case.
+enum class LastComponent { AnyCase, Exact };
+
 // The path on disk for a name (code page 437, or UTF-8 as a UTF-8 run
 // keeps its output names): for every component an entry of exactly that
 // name, else the first (in name order) equal under UpcaseGerman, else the
-// component as spelled. With listings, each directory is read once for
-// the run instead of at every look-up.
+// component as spelled; the last one with Exact always as spelled. With
+// listings, each directory is read once for the run instead of at every
+// look-up.
 std::string DiskPath(std::string_view name, DirectoryListings* listings = nullptr,
-                     Encoding nameEncoding = Encoding::Cp437);
+                     Encoding nameEncoding = Encoding::Cp437, LastComponent last = LastComponent::AnyCase);
 
 // Whether the name is an existing file that is not a directory.
 bool IsExistingFile(std::string_view name);

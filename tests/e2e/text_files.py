@@ -9,6 +9,7 @@ Usage: text_files.py PROGRAM CASE [--trailer-tool PROGRAM_TRAILER]
        text_files.py --list
 """
 import argparse
+import os
 import sys
 
 sys.dont_write_bytecode = True  # the source tree stays as it is
@@ -82,6 +83,31 @@ def quoted_names(c):
     check(lines[i + 1:i + 3] == ["Fehler in Zeile 1 der Definitionsdatei:", stored_text("UnclosedQuote")],
           "the report of the open quote", pane.screen())
     check(code == 1, "exit code %d" % code)
+
+
+@case
+def no_near_name_overwritten(c):
+    """The directory holds Brief.txt; the header says brief.txt: the run
+    creates brief.txt beside it and leaves Brief.txt as it was. A directory
+    of the path is still found without regard to case, and so is the
+    definition file. In mode Y the macro file is written as bausatz.MAK
+    beside a bausatz.mak."""
+    keep = "WICHTIG – nicht überschreiben\n".encode("utf-8")
+    c.write("Brief.txt", keep)
+    os.mkdir(c.path("Texte"))
+    c.definitions("brief.txt b Brief", "TEXTE/notiz.txt n", "_! b", "Neuer Brief", "_! n", "Notiz",
+                  name="Brief.dat")
+    code, err = run_without_terminal(c, ["/K", "./BRIEF.DAT"])
+    check(code == 0, "exit code %d: %s" % (code, err.decode("utf-8")))
+    check(c.read("Brief.txt") == keep, "Brief.txt untouched: %r" % c.read("Brief.txt"))
+    check(c.read("brief.txt") == crlf("Neuer Brief"), "brief.txt created: %s" % c.files())
+    check(c.read("Texte/notiz.txt") == crlf("Notiz"), "the directory found: %s" % os.listdir(c.path("Texte")))
+    c.write("bausatz.mak", b"BAUSATZ b\r\n%ALT=1\r\n")
+    c.write("post.txt", b"BAUSATZ b\r\n%NAME=Anna\r\n\r\nHallo\r\n")
+    code, err = run_without_terminal(c, ["/K", "./BRIEF.DAT", "/Y:post.txt"])
+    check(code == 0, "mode Y: exit code %d: %s" % (code, err.decode("utf-8")))
+    check(c.read("bausatz.mak") == b"BAUSATZ b\r\n%ALT=1\r\n", "bausatz.mak untouched")
+    check(c.read("bausatz.MAK") == b"BAUSATZ b\r\n%NAME=Anna\r\n", "bausatz.MAK written: %r" % c.read("bausatz.MAK"))
 
 
 def main():

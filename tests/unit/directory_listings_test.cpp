@@ -77,7 +77,7 @@ TEST(DirectoryListings, ADirectoryIsListedOnlyOnce) {
 
 TEST(DirectoryListings, ManyOutputFilesAreLookedUpByNameAndAbbreviation) {
   TestRun t;
-  t.dir.Write("DATEI11.TXT", "alt\r\n");  // matched without regard to case
+  t.dir.Write("DATEI11.TXT", "alt\r\n");  // another file: an output file's own name is taken as spelled
   std::vector<std::string> lines;
   constexpr int kFiles = 600;  // more than a byte can count
   for (int i = 0; i < kFiles; ++i) lines.push_back("datei" + std::to_string(i) + ".txt k" + std::to_string(i));
@@ -89,11 +89,11 @@ TEST(DirectoryListings, ManyOutputFilesAreLookedUpByNameAndAbbreviation) {
   t.Start({t.dir.File("test.dat"), "/K"});
   EXPECT_EQ(t.exitCode, 0) << t.Screen();
   for (int i = 0; i < kFiles; ++i) {
-    std::string file = i == 11 ? "DATEI11.TXT" : "datei" + std::to_string(i) + ".txt";
+    std::string file = "datei" + std::to_string(i) + ".txt";
     ASSERT_TRUE(t.dir.Exists(file)) << file;
     EXPECT_EQ(t.dir.Read(file), (kFiles - 1 - i) % 7 == 0 ? CrLfLines({"Text " + std::to_string(i)}) : "") << file;
   }
-  EXPECT_FALSE(t.dir.Exists("datei11.txt"));
+  EXPECT_EQ(t.dir.Read("DATEI11.TXT"), "alt\r\n");
 }
 
 }  // namespace

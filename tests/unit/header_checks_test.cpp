@@ -101,7 +101,8 @@ TEST(HeaderChecks, AnOutputFileThatIsAFileTheRunReadsIsRefused) {
     const char* is;    // the message's ending; null: accepted
   } cases[] = {
       {"the definition file", "def.dat", nullptr, " ist die Definitionsdatei!"},
-      {"the definition file in capitals", "DEF.DAT", nullptr, " ist die Definitionsdatei!"},
+      // An output file's own name is taken as spelled: DEF.DAT is another file.
+      {"the definition file's name in capitals", "DEF.DAT", nullptr, nullptr},
       {"by another path", "./unter/../def.dat", nullptr, " ist die Definitionsdatei!"},
       {"a hard link to it", "hart.txt", nullptr, " ist die Definitionsdatei!"},
       {"a symbolic link to it", "weich.txt", nullptr, " ist die Definitionsdatei!"},
@@ -127,6 +128,7 @@ TEST(HeaderChecks, AnOutputFileThatIsAFileTheRunReadsIsRefused) {
     int code = t.Start(args);
     if (c.is == nullptr) {
       EXPECT_EQ(code, 0) << c.what << "\n" << t.Screen();
+      EXPECT_EQ(t.dir.Read("def.dat"), def) << c.what;
       continue;
     }
     EXPECT_EQ(code, 1) << c.what;

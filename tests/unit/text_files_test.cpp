@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/directory_listings.h"
 #include "platform/files.h"
 #include "support/test_run.h"
 
@@ -206,18 +207,20 @@ struct NameCase {
   std::vector<std::string> existing;  // files (a trailing "/" makes a directory)
   std::string asked;
   std::string found;
+  std::string exact;  // found with the last component taken as spelled (a file the run writes)
 };
 
 TEST(FrameDiskPath, MatchesNamesWithoutRegardToCaseExactNamesFirst) {
   const NameCase cases[] = {
-      {"other case", {"Brief.TXT"}, "BRIEF.TXT", "Brief.TXT"},
-      {"exact wins", {"brief.txt", "BRIEF.TXT", "Brief.txt"}, "BRIEF.TXT", "BRIEF.TXT"},
-      {"first in name order", {"brief.txt", "bRIEF.TXT"}, "BRIEF.txt", "bRIEF.TXT"},
-      {"umlaut", {"bücher.txt"}, "BÜCHER.TXT", "bücher.txt"},
-      {"directories too", {"Post/", "Post/Mail.txt"}, "POST/MAIL.TXT", "Post/Mail.txt"},
-      {"new file as spelled", {"Post/"}, "POST/NEU.TXT", "Post/NEU.TXT"},
-      {"missing directory as spelled", {}, "POST/NEU.TXT", "POST/NEU.TXT"},
-      {"ß is not upper-cased", {"straße"}, "STRAßE", "straße"},
+      {"other case", {"Brief.TXT"}, "BRIEF.TXT", "Brief.TXT", "BRIEF.TXT"},
+      {"exact wins", {"brief.txt", "BRIEF.TXT", "Brief.txt"}, "BRIEF.TXT", "BRIEF.TXT", "BRIEF.TXT"},
+      {"first in name order", {"brief.txt", "bRIEF.TXT"}, "BRIEF.txt", "bRIEF.TXT", "BRIEF.txt"},
+      {"umlaut", {"bücher.txt"}, "BÜCHER.TXT", "bücher.txt", "BÜCHER.TXT"},
+      {"directories too", {"Post/", "Post/Mail.txt"}, "POST/MAIL.TXT", "Post/Mail.txt", "Post/MAIL.TXT"},
+      {"new file as spelled", {"Post/"}, "POST/NEU.TXT", "Post/NEU.TXT", "Post/NEU.TXT"},
+      {"missing directory as spelled", {}, "POST/NEU.TXT", "POST/NEU.TXT", "POST/NEU.TXT"},
+      {"ß is not upper-cased", {"straße"}, "STRAßE", "straße", "STRAßE"},
+      {"a directory of the other case", {"brief/"}, "BRIEF", "brief", "BRIEF"},
   };
   for (const NameCase& c : cases) {
     TempDir dir;
@@ -228,6 +231,11 @@ TEST(FrameDiskPath, MatchesNamesWithoutRegardToCaseExactNamesFirst) {
         dir.Write(e, "");
     }
     EXPECT_EQ(DiskPath(Cp(dir.path() + "/" + c.asked)), dir.path() + "/" + c.found) << c.what;
+    DirectoryListings listings;
+    for (DirectoryListings* l : {static_cast<DirectoryListings*>(nullptr), &listings})
+      EXPECT_EQ(DiskPath(Cp(dir.path() + "/" + c.asked), l, Encoding::Cp437, LastComponent::Exact),
+                dir.path() + "/" + c.exact)
+          << c.what;
   }
 }
 

@@ -284,7 +284,9 @@ TEST(Utf8Run, OutputNamesKeepTheirCharacters) {
 }
 
 // A file whose name has the same CP437 form ("?" for € and ©) is another
-// file; one that differs only in the letters a to z and ä ö ü is the same.
+// file; one that differs only in the letters a to z and ä ö ü is the same
+// for the look-up of a path, while an output file's own name is taken as
+// spelled.
 TEST(Utf8Run, AnOutputNameIsNotTakenForOneWithAnotherCharacterCp437Lacks) {
   TestRun t;
   t.dir.Write("grüße©.txt", "alt\n");
@@ -292,7 +294,9 @@ TEST(Utf8Run, AnOutputNameIsNotTakenForOneWithAnotherCharacterCp437Lacks) {
   EXPECT_EQ(RunUtf8(t, Lines({"grüße€.txt 1", "Grüsse€.txt 2", "_! 1", "neu", "_! 2", "auch neu"})), 0);
   EXPECT_EQ(t.dir.Read("grüße©.txt"), "alt\n");
   EXPECT_EQ(t.dir.Read("grüße€.txt"), "neu\n");
-  EXPECT_EQ(t.dir.Read("GRÜSSE€.TXT"), "auch neu\n");
+  EXPECT_EQ(t.dir.Read("Grüsse€.txt"), "auch neu\n");
+  EXPECT_EQ(t.dir.Read("GRÜSSE€.TXT"), "alt\n");
+  EXPECT_EQ(DiskPath(t.dir.File("GRÜSSE€.txt"), nullptr, Encoding::Utf8), t.dir.File("GRÜSSE€.TXT"));
   EXPECT_EQ(DiskPath(t.dir.File("GRÜßE©.TXT"), nullptr, Encoding::Utf8), t.dir.File("grüße©.txt"));
   EXPECT_EQ(DiskPath(t.dir.File("GRÜßE✓.TXT"), nullptr, Encoding::Utf8), t.dir.File("GRÜßE✓.TXT"));
 }
