@@ -17,6 +17,7 @@ enum HeaderStateValue : std::uint8_t {
   AwaitKeyword = 2,
   InHeader = 3,
   AfterHeader = 4,
+  InFieldBlock = 5,  // in the mail program's header block, in front of the keyword line
 };
 
 // For ExpandLine: by the byte after a "%", whether a built-in or macro name
@@ -54,7 +55,14 @@ struct MacroState {
 };
 
 void RunMailPhase(Run& run);
-bool ReadHeaderLine(Run& run, bool wordOption);
+// wholeWord: the keyword counts only as a word of its own, followed by a
+// blank, a tab, a ":" or the line's end (the mail file's rule).
+bool ReadHeaderLine(Run& run, bool wordOption, bool wholeWord = false);
+// Whether a mail file's line is a field of the mail program's header
+// ("Name: value", the name of letters, digits and hyphens).
+bool IsHeaderField(std::string_view line);
+// Whether a mail file's line (blanks around it allowed) is a keyword line.
+bool IsMailKeywordLine(Run& run, std::string_view line);
 // The next file ReadHeaderLine reads is new: its encoding not yet known.
 void StartHeaderFile(MacroState& m);
 void GenerateMacroFile(Run& run);

@@ -1,5 +1,9 @@
 // The mail-file phase: the status lines, the header of the mail file moved
 // into the macro file, and the mail file rewritten without it.
+#include <cctype>
+#include <string>
+#include <vector>
+
 #include "frame/run.h"
 #include "platform/data_dir.h"
 #include "texts/stored_texts.h"
@@ -8,7 +12,32 @@ namespace bausatz {
 
 std::string MacroFileName(const Run& run) { return run.frame.ProgDir + run.frame.ProgName + ".MAK"; }
 
-bool ReadHeaderLine(Run& run, bool wordOption) {
+bool IsHeaderField(std::string_view line) {
+  std::size_t n = 0;
+  while (n < line.size() && (std::isalnum(static_cast<unsigned char>(line[n])) != 0 || line[n] == '-')) ++n;
+  return n > 0 && n < line.size() && line[n] == ':';
+}
+
+namespace {
+
+// Whether the stripped line begins with the keyword (with wholeWord: as a
+// word of its own); the keyword is left in BadOptionsText.
+bool KeywordAt(Run& run, std::string_view line, bool wholeWord) {
+  UnscrambleText(run, texts::kHeaderKeyword, texts::kHeaderKeywordKey, ToBadOptionsText);
+  const bool wordEnds = line.size() <= 7 || line[7] == ' ' || line[7] == '\t' || line[7] == ':';
+  return UpcaseGerman(line.substr(0, 7)) == run.frame.BadOptionsText.view() && (wordEnds || !wholeWord);
+}
+
+}  // namespace
+
+bool IsMailKeywordLine(Run& run, std::string_view line) {
+  std::size_t lead = line.find_first_not_of(' ');
+  if (lead == std::string_view::npos) return false;
+  line.remove_prefix(lead);
+  return KeywordAt(run, line.substr(0, line.find_last_not_of(' ') + 1), true);
+}
+
+bool ReadHeaderLine(Run& run, bool wordOption, bool wholeWord) {
   FrameState& f = run.frame;
   MacroState& m = run.macros;
   std::string ending;
@@ -31,8 +60,7 @@ bool ReadHeaderLine(Run& run, bool wordOption) {
   m.LeadingBlanks = static_cast<std::uint8_t>(lead);
   m.TrailingBlanks = static_cast<std::uint8_t>(trail);
   if (m.HeaderState != AwaitKeyword) return true;
-  UnscrambleText(run, texts::kHeaderKeyword, texts::kHeaderKeywordKey, ToBadOptionsText);
-  if (UpcaseGerman(line.view().substr(0, 7)) == f.BadOptionsText.view()) {
+  if (KeywordAt(run, line.view(), wholeWord)) {
     m.HeaderState = InHeader;
     if (wordOption) {
       run.definitions.TokenPos = 8;
@@ -67,26 +95,41 @@ void GenerateMacroFile(Run& run) {
     return;
   }
   OpenMacroFile(run);
+  // The mail program's header block in front of the keyword line: it
+  // stays as it is, at the top of the mail file.
+  std::vector<std::string> fieldBlock;
+  // The new mail file begins: its BOM, then the header block.
+  auto startMail = [&] {
+    OpenTemporaryFile(run);
+    if (f.StopFlag) return;
+    f.OutFile.SetLineEnd(m.mailLineEnd);
+    if (m.readBom) f.OutFile.WriteBytes(kByteOrderMark);
+    for (const std::string& field : fieldBlock) f.OutFile.WriteRawLine(field);
+  };
+  bool dropEmptyLine = false;  // one empty line right after the header goes with it
   if (!f.StopFlag) {
     while (!f.InFile.AtEnd() && m.HeaderState >= AwaitKeyword) {
-      bool notExamined = ReadHeaderLine(run, false);
+      const bool atFirst = m.atFirstLine;
+      bool notExamined = ReadHeaderLine(run, false, true);
+      if (m.HeaderState == NoHeader && atFirst && IsHeaderField(m.rawLine)) m.HeaderState = InFieldBlock;
+      if (m.HeaderState == InFieldBlock) {
+        fieldBlock.push_back(m.rawLine);
+        if (m.rawLine.empty()) m.HeaderState = AwaitKeyword;  // the keyword line is the next
+        continue;
+      }
       if (notExamined && m.HeaderState == InHeader && (f.CurrentLine.empty() || f.CurrentLine[0] != '%')) {
         CloseOutputFile(run);  // the macro file is complete
-        if (!f.StopFlag) OpenTemporaryFile(run);
-        if (f.StopFlag) {
-          m.HeaderState = Failed;
-        } else {
-          m.HeaderState = AfterHeader;
-          f.OutFile.SetLineEnd(m.mailLineEnd);
-          if (m.readBom) f.OutFile.WriteBytes(kByteOrderMark);
-        }
+        if (!f.StopFlag) startMail();
+        m.HeaderState = f.StopFlag ? Failed : AfterHeader;
+        dropEmptyLine = f.CurrentLine.empty();
       }
       if (m.HeaderState == InHeader && m.readBom && !macroBom) {
         f.OutFile.WriteBytes(kByteOrderMark);
         macroBom = true;
       }
       if (m.HeaderState == InHeader) f.OutFile.WriteLine(f.CurrentLine);
-      if (m.HeaderState == AfterHeader) f.OutFile.WriteRawLine(m.rawLine);  // whole, with its blanks
+      if (m.HeaderState == AfterHeader && !dropEmptyLine) f.OutFile.WriteRawLine(m.rawLine);  // whole, with its blanks
+      dropEmptyLine = false;
     }
   }
   CloseInputFile(run);
@@ -96,10 +139,10 @@ void GenerateMacroFile(Run& run) {
   CloseOutputFile(run);
   if (f.StopFlag) return;
   if (m.HeaderState == InHeader) {
-    // The whole mail file was header: it becomes empty (but for its BOM),
-    // by way of a temporary file put in its place.
-    OpenTemporaryFile(run);
-    if (!f.StopFlag && m.readBom) f.OutFile.WriteBytes(kByteOrderMark);
+    // The whole mail file was header: it becomes empty (but for its BOM and
+    // the mail program's header block), by way of a temporary file put in
+    // its place.
+    startMail();
     if (!f.StopFlag) CloseOutputFile(run);
     if (!f.StopFlag) KeepMailBase(run);
   } else if (m.HeaderState == AfterHeader) {

@@ -20,16 +20,16 @@ namespace {
 
 void WriteQuotedNote(Run& run, std::string_view text) { WriteText(run, "\" (" + std::string(text) + ")"); }
 
-// The first length bytes of the mail file's contents, as they stand before
-// the new text; false (reported) when they cannot be read.
-bool CopyMailBytes(Run& run, const std::string& source, off_t length) {
+// The bytes of the mail file's contents from `from` up to `to`, as they
+// stand; false (reported) when they cannot be read.
+bool CopyMailBytes(Run& run, const std::string& source, off_t from, off_t to) {
   FrameState& f = run.frame;
   int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
   int error = fd < 0 ? errno : 0;
   std::string buf(1 << 16, '\0');
-  for (off_t done = 0; error == 0 && done < length;) {
-    std::size_t want = std::min<off_t>(static_cast<off_t>(buf.size()), length - done);
-    ssize_t n = read(fd, buf.data(), want);
+  for (off_t done = from; error == 0 && done < to;) {
+    std::size_t want = std::min<off_t>(static_cast<off_t>(buf.size()), to - done);
+    ssize_t n = pread(fd, buf.data(), want, done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) error = errno;
     if (n == 0) error = EIO;  // the file shrank under the run
@@ -70,14 +70,19 @@ void OpenTarget(Run& run, const OutputFileEntry& entry) {
   run.macros.mailLineEnd = lineEnd;
   std::string source = MailContentsPath(run);
   TextEnd end;
+  MailLayout& layout = run.output.mailLayout;
   if (error == 0) error = MeasureTextEnd(source, end);
+  if (error == 0) error = ScanMailLayout(run, source, end.length, layout);
   if (error != 0) {
     ReportMailReadFailure(run, error);
     return;
   }
+  run.output.mailLength = end.length;
   // Only the mail file itself can take the text at its end in place, and
-  // only the last merge: a later one reads what this one made.
-  bool appendHere = !f.PrependToMail && !f.mailBase.Active() && !LaterTarget(run, entry);
+  // only the last merge: a later one reads what this one made. A signature
+  // comes behind the text.
+  bool appendHere =
+      !f.PrependToMail && !f.mailBase.Active() && !LaterTarget(run, entry) && layout.insertAt == end.length;
   OpenTemporaryFile(run, appendHere ? end.length : kNoAppend);
   if (f.StopFlag) return;
   f.OutFile.SetLineEnd(lineEnd);
@@ -87,11 +92,19 @@ void OpenTarget(Run& run, const OutputFileEntry& entry) {
   if (m.mailEncoding == FileEncoding::Undecided) m.mailEncoding = DetectFileEncoding(source, m.mailBom);
   f.OutFile.ConvertLines(f.TextEncoding, EncodingOf(m.mailEncoding, f.TextEncoding));
   if (f.PrependToMail) {
-    if (m.mailBom) f.OutFile.WriteBytes(kByteOrderMark);
+    // In front of the old text, behind the mail program's header block.
+    if (layout.blockEnd > 0)
+      CopyMailBytes(run, source, 0, layout.blockEnd);
+    else if (m.mailBom)
+      f.OutFile.WriteBytes(kByteOrderMark);
     return;
   }
-  if (!f.OutFile.AppendsInPlace() && !CopyMailBytes(run, source, end.length)) return;
-  if (!end.endsLine) f.OutFile.PutBeforeNextText(lineEnd);  // no line of the mail is glued to the text
+  if (!f.OutFile.AppendsInPlace() && !CopyMailBytes(run, source, 0, layout.insertAt)) return;
+  // No line of the mail is glued to the text, and one empty line stands
+  // between them.
+  std::string before = layout.insertAt == end.length && !end.endsLine ? lineEnd : "";
+  if (layout.blankNeeded) before += lineEnd;
+  if (!before.empty()) f.OutFile.PutBeforeNextText(before);
 }
 
 // Behind the new text, the mail file's old lines, each whole; false
@@ -103,8 +116,13 @@ bool CopyMailBehind(Run& run) {
     return false;
   }
   std::string line, ending;
+  std::uint64_t skip = run.output.mailLayout.blockLines;  // the header block stands in front already
   for (bool first = true; f.InFile.ReadRawLine(line, ending); first = false) {
     if (first && StartsWithBom(line)) line.erase(0, kByteOrderMark.size());  // it stands at the start already
+    if (skip > 0) {
+      --skip;
+      continue;
+    }
     f.OutFile.WriteRawLine(line);
   }
   int error = f.InFile.Error();
@@ -160,6 +178,10 @@ void ProduceOutputFiles(Run& run) {
         f.OutFile.Abandon();
         break;
       }
+      // Behind appended text, the signature.
+      if (f.MailMode != ' ' && !f.PrependToMail && o.mailLayout.insertAt < o.mailLength &&
+          !CopyMailBytes(run, MailContentsPath(run), o.mailLayout.insertAt, o.mailLength))
+        break;
       std::size_t replaced = f.OutFile.Replaced();
       CloseOutputFile(run);
       if (replaced != 0)  // a CP437 mail file cannot hold every character of a UTF-8 run

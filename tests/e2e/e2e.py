@@ -643,7 +643,7 @@ def menu_mail_word(c):
     pane.wait_highlight(["DREI"])
     pane.keys("Left", "Enter")  # the list hidden again
     check(pane.wait_exit() == 0, "exit code", pane.screen())
-    check(c.read("post.txt") == b"Alter Text\nText C\n", "post.txt holds %r" % c.read("post.txt"))
+    check(c.read("post.txt") == b"Alter Text\n\nText C\n", "post.txt holds %r" % c.read("post.txt"))
     check(not any(c.exists(n) for n in ("a.txt", "b.txt", "c.txt")), "no output file: %s" % c.files())
 
 
@@ -656,7 +656,7 @@ def menu_mail_unmatched(c):
     pane.wait_highlight(["ZWEI"])
     pane.keys("Enter")
     check(pane.wait_exit() == 0, "exit code", pane.screen())
-    check(c.read("post.txt") == b"Alter Text\nText B\n", "post.txt holds %r" % c.read("post.txt"))
+    check(c.read("post.txt") == b"Alter Text\n\nText B\n", "post.txt holds %r" % c.read("post.txt"))
 
 
 def thirty_files(c):
@@ -1231,7 +1231,7 @@ def mail_round_trip(c):
     check(code == 0, "exit code %d" % code, pane.screen())
     check(c.read("bausatz.MAK") == b"BAUSATZ B\r\n%NAME=Anna\r\n%ORT=Bonn\r\n",
           "bausatz.MAK holds %r" % c.read("bausatz.MAK"))
-    check(c.read("post.txt") == b"\nHallo,\nLiebe Anna aus Bonn,\nviele Gr\x81\xe1e\n",
+    check(c.read("post.txt") == b"Hallo,\n\nLiebe Anna aus Bonn,\nviele Gr\x81\xe1e\n",
           "post.txt holds %r" % c.read("post.txt"))
     check(c.files() == ["bausatz", "bausatz.DAT", "bausatz.MAK", "post.txt"], "files: %s" % c.files())
 
@@ -1527,9 +1527,57 @@ def mail_wrapper_utf8(c):
     check("Guten Tag, Jürgen – danke für „Bausätze“!" in screen, "the block on the screen", screen)
     pane.keys("Enter")
     pane.wait_exit()
-    check(c.read("post.txt") == quoted + "Guten Tag, Jürgen – danke für „Bausätze“!\n".encode(),
+    check(c.read("post.txt") == quoted + "\nGuten Tag, Jürgen – danke für „Bausätze“!\n".encode(),
           "post.txt holds %r" % c.read("post.txt"))
 
+
+@case
+def mail_keyword_only_as_a_word(c):
+    """A mail whose first line begins with a longer word that begins with
+    the keyword has no header: mode Y says the macro file has none and ends,
+    the mail file and the macro file stay as they were."""
+    c.definitions(*TWO_FILES)
+    c.write("bausatz.MAK", MACROS)
+    for first in (b"Bausatz-Versand schrieb am 24.12.:", b"Bausatzteile sind da"):
+        mail = first + b"\n> Text\n"
+        c.write("post.txt", mail)
+        pane = c.run(["/Y:post.txt"])
+        code = pane.wait_exit()
+        check(code == 0, "exit code %d" % code, pane.screen())
+        check(stored_text("MacroNoHeader") in pane.screen() and MENU_KEYS not in pane.screen(), "no menu", pane.screen())
+        check(c.read("post.txt") == mail and c.read("bausatz.MAK") == MACROS, "files changed: %r" % c.read("post.txt"))
+        pane.close()
+
+@case
+def mail_wrapper_decides_as_bausatz(c):
+    """bausatz-editor calls bausatz exactly for the messages whose header
+    bausatz takes: the keyword as a word of its own, behind the mail
+    program's header block when there is one."""
+    wrapper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "mail", "bausatz-editor")
+    os.mkdir(c.path("stub"))
+    with open(c.path("stub/bausatz"), "w") as f:
+        f.write("#!/bin/sh\necho \"$@\" > called\n")
+    os.chmod(c.path("stub/bausatz"), 0o755)
+    messages = [
+        (b"BAUSATZ b\n%NAME=Anna\n", True),
+        (b"  bausatz\tb\r\n", True),
+        (b"Bausatz: b\n", True),
+        (b"\xef\xbb\xbfBAUSATZ\n", True),
+        (b"From: a@example.org\nSubject: Re: x\n  weiter\n\nBAUSATZ b\n", True),
+        (b"From: a@example.org\r\n\r\nbausatz\r\n", True),
+        (b"Bausatz-Versand schrieb am 24.12.:\n", False),
+        (b"Bausatzteile sind da\n", False),
+        (b"\nBAUSATZ b\n", False),
+        (b"From: a@example.org\n\nHallo\n", False),
+        (b"From: a@example.org\nBausatz: b\n\nText\n", False),
+    ]
+    for message, takes in messages:
+        c.write("post.txt", message)
+        if c.exists("called"):
+            os.unlink(c.path("called"))
+        env = dict(os.environ, PATH=c.path("stub") + ":" + os.environ["PATH"], BAUSATZ_EDITOR="true")
+        subprocess.run(["sh", wrapper, "post.txt"], cwd=c.dir, env=env, check=True, timeout=10)
+        check(c.exists("called") == takes, "%r: bausatz %s" % (message, "not called" if takes else "called"))
 
 @case
 def names_cp437_lacks(c):
@@ -1546,7 +1594,7 @@ def names_cp437_lacks(c):
     screen = pane.screen()
     check(code == 0, "exit code %d" % code, screen)
     check("Definitionsdatei: ./GRÜßE-?.DAT" in screen and "Mail-Datei: POST-?.TXT" in screen, "the names", screen)
-    check(c.read("post-€.txt") == "> 5 € – danke\nGrüße aus €-Land\n".encode(), "post-€.txt: %r" % c.read("post-€.txt"))
+    check(c.read("post-€.txt") == "> 5 € – danke\n\nGrüße aus €-Land\n".encode(), "post-€.txt: %r" % c.read("post-€.txt"))
     check(c.read("post-©.txt") == "BAUSATZ brief\n> anders\n".encode(), "post-©.txt: %r" % c.read("post-©.txt"))
     check(not c.exists("falsch.txt"), "the other definition file was read", screen)
 
@@ -1565,7 +1613,7 @@ def every_macro_cp437(c):
         pane = c.run(["/K", "/y:m.txt", "./a.dat"], before="LC_ALL=C")
         code = pane.wait_exit()
         check(code == 0, "exit code %d" % code, pane.screen())
-        check(c.read("m.txt") == b"\n> Zitat\n" + merged + b"\n", "m.txt holds %r" % c.read("m.txt"))
+        check(c.read("m.txt") == b"> Zitat\n\n" + merged + b"\n", "m.txt holds %r" % c.read("m.txt"))
 
 
 MAIL_HEADER = b"BAUSATZ b\r\n%NAME=Anna\r\n\r\nHallo,\r\n> Zitat\r\n"
@@ -1618,7 +1666,7 @@ def mail_menu_esc_commits(c):
     pane.keys("Escape")
     check(pane.wait_exit() == 0, "exit code", pane.screen())
     check(c.read("bausatz.MAK") == b"BAUSATZ b\r\n%NAME=Anna\r\n", "bausatz.MAK: %r" % c.read("bausatz.MAK"))
-    check(c.read("post.txt") == b"\r\n" + MAIL_PLAIN, "post.txt: %r" % c.read("post.txt"))
+    check(c.read("post.txt") == MAIL_PLAIN, "post.txt: %r" % c.read("post.txt"))
 
 
 @case
@@ -1650,7 +1698,7 @@ def mail_file_in_use(c):
         first.keys("Enter")
         code = first.wait_exit()
         check(code == 0, "first run: exit code %d" % code, first.screen())
-        check(c.read("post.txt") == b"\r\n" + MAIL_PLAIN + b"Gruss an Anna\r\n", "post.txt: %r" % c.read("post.txt"))
+        check(c.read("post.txt") == MAIL_PLAIN + b"\r\nGruss an Anna\r\n", "post.txt: %r" % c.read("post.txt"))
         check(c.read("bausatz.MAK") == b"BAUSATZ b\r\n%NAME=Anna\r\n", "bausatz.MAK: %r" % c.read("bausatz.MAK"))
         first.close()
         second.close()

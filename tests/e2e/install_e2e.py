@@ -72,7 +72,7 @@ def read_only_program_directory(c):
         check(f.read() == b"BAUSATZ b\r\n%NAME=Anna\r\n", "the macro file in the configuration directory")
     with open(post, "rb") as f:
         merged = f.read()
-    check(merged == b"\nHallo\nLiebe Anna,\n", "post.txt holds %r" % merged)
+    check(merged == b"Hallo\n\nLiebe Anna,\n", "post.txt holds %r" % merged)
     check(os.stat(data).st_mode & 0o777 == 0o700, "the configuration directory is the user's alone")
     check(c.files() == ["bausatz", "home", "texte.dat"], "program directory: %s" % c.files())
 
@@ -86,7 +86,7 @@ def read_only_program_directory(c):
     check(code == 0, "mode Z: exit code %d\n%s" % (code, err))
     with open(post2, "rb") as f:
         merged = f.read()
-    check(merged == b"Neu\nLiebe Anna,\n", "post2.txt holds %r" % merged)
+    check(merged == b"Neu\n\nLiebe Anna,\n", "post2.txt holds %r" % merged)
 
 
 @install_case

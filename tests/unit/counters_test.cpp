@@ -116,7 +116,8 @@ TEST(Counters, TheHeaderWordPicksTheRightFileAmongThreeHundred) {
     int number = c.produced == 0 ? 1 : c.produced;
     char own[32];
     std::snprintf(own, sizeof own, "Nummer %03d", number);
-    EXPECT_EQ(t.dir.Read("post.txt"), "BAUSATZ F290\r\n\r\nAlt\r\nGemeinsam\r\n" + std::string(own) + "\r\n") << c.what;
+    EXPECT_EQ(t.dir.Read("post.txt"), "BAUSATZ F290\r\n\r\nAlt\r\n\r\nGemeinsam\r\n" + std::string(own) + "\r\n")
+        << c.what;
   }
 }
 

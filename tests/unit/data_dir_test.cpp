@@ -119,7 +119,7 @@ TEST(DataDirectory, DefaultAndBareDefinitionFilesAndTheMacroFileLieThere) {
   EXPECT_EQ(y.Start({"/K", "/Y:" + y.dir.File("post.txt"), y.dir.File("texte.dat")}), 0) << y.Screen();
   EXPECT_TRUE(std::filesystem::exists(sub + "/bausatz.MAK"));
   EXPECT_FALSE(y.dir.Exists("bausatz.MAK")) << "not in the program's directory";
-  EXPECT_EQ(y.dir.Read("post.txt"), "\r\nAlt\r\nLiebe Anna,\r\n");
+  EXPECT_EQ(y.dir.Read("post.txt"), "Alt\r\n\r\nLiebe Anna,\r\n");
   // Mode Z reads it from there; the definition file is found there by its
   // bare name, and the default one as well.
   {
@@ -132,7 +132,7 @@ TEST(DataDirectory, DefaultAndBareDefinitionFilesAndTheMacroFileLieThere) {
     std::vector<std::string> all = {"/K", "/Z:" + z.dir.File("post.txt")};
     all.insert(all.end(), args.begin(), args.end());
     EXPECT_EQ(z.Start(all), 0) << z.Screen();
-    EXPECT_EQ(z.dir.Read("post.txt"), "Neu\r\nLiebe Anna,\r\n") << z.Screen();
+    EXPECT_EQ(z.dir.Read("post.txt"), "Neu\r\n\r\nLiebe Anna,\r\n") << z.Screen();
   }
 }
 

@@ -351,12 +351,12 @@ TEST_F(ReadOnlyRunDirectory, FilesThatMayBeWrittenAreWrittenInPlace) {
   const std::string macro = "BAUSATZ b\r\n%NAME=Eva\r\n";
   const Case cases[] = {
       {"output file", {"/K"}, "", "", macro, "Brief an %NAME\r\n"},
-      {"mode Z, appended", {"/K", "/Z:mail.txt"}, "Alt", "Alt\r\nBrief an Eva\r\n", macro, "alt\r\n"},
+      {"mode Z, appended", {"/K", "/Z:mail.txt"}, "Alt", "Alt\r\n\r\nBrief an Eva\r\n", macro, "alt\r\n"},
       {"mode Z /V", {"/K", "/V", "/Z:mail.txt"}, "Alt\r\n", "Brief an Eva\r\nAlt\r\n", macro, "alt\r\n"},
       {"mode Y",
        {"/K", "/Y:mail.txt"},
        "BAUSATZ b\r\n%NAME=Hans\r\n\r\nAlt\r\n",
-       "\r\nAlt\r\nBrief an Hans\r\n",
+       "Alt\r\n\r\nBrief an Hans\r\n",
        "BAUSATZ b\r\n%NAME=Hans\r\n",
        "alt\r\n"},
   };
@@ -480,18 +480,17 @@ TEST(MailReads, OnlyARunOfEndMarksAtTheEndIsCutAndNoLineIsGluedToTheText) {
       "Alt\x1a"
       "mehr\r\n";
   const MailCase cases[] = {
-      {"a mark inside, appended", 'Z', false, inner, inner + "Brief an Eva\r\n"},
+      {"a mark inside, appended", 'Z', false, inner, inner + "\r\nBrief an Eva\r\n"},
       {"a mark inside, in front", 'Z', true, inner, "Brief an Eva\r\n" + inner},
-      {"a mark inside, mode Y", 'Y', false, "BAUSATZ b\r\n%NAME=Hans\r\n\r\n" + inner,
-       "\r\n" + inner + "Brief an Hans\r\n"},
+      {"a mark inside, mode Y", 'Y', false, "BAUSATZ b\r\n%NAME=Hans\r\n\r\n" + inner, inner + "\r\nBrief an Hans\r\n"},
       {"a mark inside the header", 'Y', false, "BAUSATZ b\r\n%NAME=H\x1ans\r\n\r\nAlt\r\n",
-       "\r\nAlt\r\nBrief an H\x1ans\r\n"},
-      {"marks at the end, appended", 'Z', false, "Alt\r\n\x1a\x1a\x1a", "Alt\r\nBrief an Eva\r\n"},
+       "Alt\r\n\r\nBrief an H\x1ans\r\n"},
+      {"marks at the end, appended", 'Z', false, "Alt\r\n\x1a\x1a\x1a", "Alt\r\n\r\nBrief an Eva\r\n"},
       {"marks at the end, in front", 'Z', true, "Alt\r\n\x1a", "Brief an Eva\r\nAlt\r\n"},
-      {"no last line end", 'Z', false, "Alt", "Alt\r\nBrief an Eva\r\n"},
-      {"no last line end, LF", 'Z', false, "Eins\nAlt", "Eins\nAlt\nBrief an Eva\n"},
-      {"no line end before the marks", 'Z', false, "Alt\x1a\x1a", "Alt\r\nBrief an Eva\r\n"},
-      {"a CR ends the last line", 'Z', false, "Alt\r", "Alt\rBrief an Eva\r"},
+      {"no last line end", 'Z', false, "Alt", "Alt\r\n\r\nBrief an Eva\r\n"},
+      {"no last line end, LF", 'Z', false, "Eins\nAlt", "Eins\nAlt\n\nBrief an Eva\n"},
+      {"no line end before the marks", 'Z', false, "Alt\x1a\x1a", "Alt\r\n\r\nBrief an Eva\r\n"},
+      {"a CR ends the last line", 'Z', false, "Alt\r", "Alt\r\rBrief an Eva\r"},
       {"only marks", 'Z', false, "\x1a\x1a", "Brief an Eva\r\n"},
       {"empty", 'Z', false, "", "Brief an Eva\r\n"},
   };

@@ -29,7 +29,7 @@ TEST(LongPaths, ADefinitionFileAndAMailFileDeepDownAreFoundAndMerged) {
     t.dir.Write(def.substr(t.dir.path().size() + 1), "brief.txt b\r\n_!\r\nHallo %NAME\r\n");
     t.dir.Write(mail.substr(t.dir.path().size() + 1), "BAUSATZ b\r\n%NAME=Anna\r\n\r\nAlt\r\n");
     EXPECT_EQ(t.Start({"/K", "/Y:" + mail, def}), 0) << t.Screen();
-    EXPECT_EQ(t.dir.Read(mail.substr(t.dir.path().size() + 1)), "\r\nAlt\r\nHallo Anna\r\n") << length;
+    EXPECT_EQ(t.dir.Read(mail.substr(t.dir.path().size() + 1)), "Alt\r\n\r\nHallo Anna\r\n") << length;
     EXPECT_EQ(t.run.frame.DefFileName, UpcaseGerman(def));
     EXPECT_EQ(t.run.frame.TmpFileName, UpcaseGerman(deep) + "/bausatz.TMP");
     std::string shown = t.Transcript();

@@ -173,7 +173,7 @@ TEST(MacroFileRun, MacrosReachTheProducedText) {
             0)
       << t.Screen();
   // The macro %jah is accepted but the built-in comes first.
-  EXPECT_EQ(t.dir.Read("mail.txt"), "Alt\r\nBrief an Hans Peter, [], a=b, 1995 1995\r\n");
+  EXPECT_EQ(t.dir.Read("mail.txt"), "Alt\r\n\r\nBrief an Hans Peter, [], a=b, 1995 1995\r\n");
 }
 
 TEST(MacroFileRun, WithoutExpansionTheLinesStayAsWritten) {
@@ -189,7 +189,7 @@ TEST(MacroFileRun, TheHeaderWordPicksTheFileToProduce) {
   for (const char* keyword : {"BAUSATZ n", "BAUSATZ notiz.txt", "bausatz   N  Rest"}) {
     TestRun t;
     EXPECT_EQ(RunWithMacros(t, std::string(keyword) + "\r\n%NAME=Hans Peter\r\n", kTwoFiles), 0) << keyword;
-    EXPECT_EQ(t.dir.Read("mail.txt"), "Alt\r\nNotiz Peter\r\n") << keyword;
+    EXPECT_EQ(t.dir.Read("mail.txt"), "Alt\r\n\r\nNotiz Peter\r\n") << keyword;
     EXPECT_FALSE(t.dir.Exists("notiz.txt"));
     EXPECT_FALSE(t.dir.Exists("brief.txt"));
   }

@@ -175,7 +175,7 @@ TEST(MailFaults, ALinkAtTheTemporaryNameIsNeverFollowed) {
       t.dir.Write("bausatz.TMP", "fremd\r\n");
     t.dir.Write("mail.txt", "BAUSATZ b\r\n%NAME=Hans\r\nAlt\r\n");
     EXPECT_EQ(RunMail(t, 'Y', t.dir.File("mail.txt")), 0) << t.Screen();
-    EXPECT_EQ(t.dir.Read("mail.txt"), "Alt\r\nBrief an Hans\r\n");
+    EXPECT_EQ(t.dir.Read("mail.txt"), "Alt\r\n\r\nBrief an Hans\r\n");
     EXPECT_EQ(t.dir.Read("opfer.txt"), "Opfer\r\n");
     if (link) {
       ASSERT_TRUE(fs::is_symlink(t.dir.File("bausatz.TMP")));
@@ -198,7 +198,7 @@ TEST(MailFaults, ALinkedMailFileStaysALinkAndKeepsItsBits) {
   EXPECT_EQ(RunMail(t, 'Y', t.dir.File("mail.txt")), 0) << t.Screen();
   ASSERT_TRUE(fs::is_symlink(t.dir.File("mail.txt")));
   EXPECT_EQ(fs::read_symlink(t.dir.File("mail.txt")), "echt/ziel.txt");
-  EXPECT_EQ(t.dir.Read("echt/ziel.txt"), "Alt\r\nBrief an Hans\r\n");
+  EXPECT_EQ(t.dir.Read("echt/ziel.txt"), "Alt\r\n\r\nBrief an Hans\r\n");
   struct stat st {};
   ASSERT_EQ(stat(t.dir.File("echt/ziel.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -212,7 +212,7 @@ TEST(MailFaults, ThePermissionBitsOfTheMailFileAreKept) {
     t.dir.Write("mail.txt", "BAUSATZ b\r\n%NAME=Hans\r\nAlt\r\n");
     chmod(t.dir.File("mail.txt").c_str(), mode);
     EXPECT_EQ(RunMail(t, 'Y', t.dir.File("mail.txt")), 0) << t.Screen();
-    EXPECT_EQ(t.dir.Read("mail.txt"), "Alt\r\nBrief an Hans\r\n");
+    EXPECT_EQ(t.dir.Read("mail.txt"), "Alt\r\n\r\nBrief an Hans\r\n");
     struct stat st {};
     ASSERT_EQ(stat(t.dir.File("mail.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode);
@@ -283,7 +283,9 @@ TEST_F(KilledMerge, TheMailFileIsOldOrNewNeverInBetween) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     const std::string newMail = dir.Read("mail.txt");
     ASSERT_NE(newMail, oldMail);
-    ASSERT_EQ(newMail.size(), oldMail.size() + Body(kDefinitionLines).size() + std::string("Brief an Eva\r\n").size());
+    const std::size_t emptyLine = options.empty() ? 2 : 0;  // between the old text and the appended one
+    ASSERT_EQ(newMail.size(),
+              oldMail.size() + emptyLine + Body(kDefinitionLines).size() + std::string("Brief an Eva\r\n").size());
 
     // Killed before the temporary file exists, when it does, at sizes on
     // the way, and (a size never reached) after the run has ended.

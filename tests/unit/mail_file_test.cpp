@@ -67,9 +67,11 @@ TEST(MailFile, HeaderGoesToTheMacroFileAndTheRestStays) {
       {"keyword in small letters", "bausatz\r\n%A=1\r\nText\r\n", "bausatz\r\n%A=1\r\n", "Text\r\n"},
       {"header up to the end", "BAUSATZ\r\n%A=1\r\n%B=2\r\n", "BAUSATZ\r\n%A=1\r\n%B=2\r\n", ""},
       {"keyword line alone", "BAUSATZ brief", "BAUSATZ brief\r\n", ""},
-      {"empty line after the header is kept", "BAUSATZ\r\n%A=1\r\n\r\nText\r\n", "BAUSATZ\r\n%A=1\r\n", "\r\nText\r\n"},
-      {"blank line after the header is kept whole", "BAUSATZ\r\n%A=1\r\n   \r\n%B=2\r\n", "BAUSATZ\r\n%A=1\r\n",
-       "   \r\n%B=2\r\n"},
+      {"one empty line after the header goes with it", "BAUSATZ\r\n%A=1\r\n\r\nText\r\n", "BAUSATZ\r\n%A=1\r\n",
+       "Text\r\n"},
+      {"only one of two", "BAUSATZ\r\n%A=1\r\n\r\n\r\nText\r\n", "BAUSATZ\r\n%A=1\r\n", "\r\nText\r\n"},
+      {"a line of blanks after the header goes with it too", "BAUSATZ\r\n%A=1\r\n   \r\n%B=2\r\n",
+       "BAUSATZ\r\n%A=1\r\n", "%B=2\r\n"},
       {"a line not starting with % ends the header", "BAUSATZ\r\n%A=1\r\nText %B=2\r\n%C=3\r\n", "BAUSATZ\r\n%A=1\r\n",
        "Text %B=2\r\n%C=3\r\n"},
       {"long body line carried over whole", "BAUSATZ\r\n%A=1\r\n" + longLine + "\r\nkurz\r\n", "BAUSATZ\r\n%A=1\r\n",
@@ -96,9 +98,9 @@ TEST(MailFile, LineEndsOfTheMailFileAreKept) {
     std::string mailAfter;
   };
   const std::vector<Case> cases = {
-      {"BAUSATZ b\n%NAME=Hans\nAlt 1\nAlt 2\n", "Alt 1\nAlt 2\nBrief an Hans\n"},
-      {"BAUSATZ b\r%NAME=Hans\rAlt 1\r", "Alt 1\rBrief an Hans\r"},
-      {"BAUSATZ b\r\n%NAME=Hans\r\nAlt 1\r\n", "Alt 1\r\nBrief an Hans\r\n"},
+      {"BAUSATZ b\n%NAME=Hans\nAlt 1\nAlt 2\n", "Alt 1\nAlt 2\n\nBrief an Hans\n"},
+      {"BAUSATZ b\r%NAME=Hans\rAlt 1\r", "Alt 1\r\rBrief an Hans\r"},
+      {"BAUSATZ b\r\n%NAME=Hans\r\nAlt 1\r\n", "Alt 1\r\n\r\nBrief an Hans\r\n"},
       // Nothing but the header: the emptied mail file keeps its line end.
       {"BAUSATZ b\n%NAME=Hans\n", "Brief an Hans\n"},
   };
@@ -112,7 +114,7 @@ TEST(MailFile, LineEndsOfTheMailFileAreKept) {
   }
 
   TestRun header;
-  header.dir.Write("mail.txt", "BAUSATZ b\n%NAME=Hans\n\nAlt\n");
+  header.dir.Write("mail.txt", "BAUSATZ b\n%NAME=Hans\n\n\nAlt\n");
   EXPECT_EQ(RunMail(header, 'X', "mail.txt"), 0);
   EXPECT_EQ(header.dir.Read("mail.txt"), "\nAlt\n");
 }
@@ -129,9 +131,9 @@ TEST(MailFile, ModesDecideWhatIsGeneratedAndWhatIsMerged) {
       // X only prepares the macro file; the definition file is not read.
       {'X', "BAUSATZ b\r\n%NAME=Hans\r\n", "Alt\r\n"},
       // Y generates, reads and merges with the mail file's own macros.
-      {'Y', "BAUSATZ b\r\n%NAME=Hans\r\n", "Alt\r\nBrief an Hans\r\n"},
+      {'Y', "BAUSATZ b\r\n%NAME=Hans\r\n", "Alt\r\n\r\nBrief an Hans\r\n"},
       // Z leaves the header where it is and uses the macro file on disk.
-      {'Z', earlierMacros, mail + "Notiz Eva\r\n"},
+      {'Z', earlierMacros, mail + "\r\nNotiz Eva\r\n"},
   };
   for (const Case& c : cases) {
     TestRun t;
@@ -224,7 +226,7 @@ TEST(MailFile, TheMergeAppendsOrPutsTheTextInFront) {
     std::string mailAfter;
   };
   const std::vector<Case> cases = {
-      {{}, "Alt 1\r\n" + longLine + "\r\nAlt 2\r\n", "Alt 1\r\n" + longLine + "\r\nAlt 2\r\nNotiz Eva\r\n"},
+      {{}, "Alt 1\r\n" + longLine + "\r\nAlt 2\r\n", "Alt 1\r\n" + longLine + "\r\nAlt 2\r\n\r\nNotiz Eva\r\n"},
       {{"/V"}, "Alt 1\r\n" + longLine + "\r\nAlt 2\r\n", "Notiz Eva\r\nAlt 1\r\n" + longLine + "\r\nAlt 2\r\n"},
       {{"/V"}, "Alt 1\nAlt 2\n", "Notiz Eva\nAlt 1\nAlt 2\n"},
       {{}, "", "Notiz Eva\r\n"},

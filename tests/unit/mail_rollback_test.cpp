@@ -151,9 +151,11 @@ TEST_F(MailRollback, ASuccessfulRunCommitsBothAndScreenOnlyNeither) {
           continue;
         }
         EXPECT_EQ(dir.Read("bausatz.MAK"), mode == 'Z' ? kMacros : "BAUSATZ b\r\n%NAME=Hans\r\n") << at;
-        const std::string body = mode == 'Z' ? kPlainMail : "\r\n" + kPlainMail;
+        // The empty line behind the header goes with it; one empty line
+        // stands between the old text and the appended one.
         const std::string text = mode == 'X' ? "" : std::string("Gruss an ") + (mode == 'Z' ? "Eva" : "Hans") + "\r\n";
-        EXPECT_EQ(dir.Read("mail.txt"), prepend ? text + body : body + text) << at;
+        const std::string after = mode == 'X' ? kPlainMail : prepend ? text + kPlainMail : kPlainMail + "\r\n" + text;
+        EXPECT_EQ(dir.Read("mail.txt"), after) << at;
       }
     }
   }
@@ -210,7 +212,8 @@ TEST_F(MailRollback, ASignalDuringTheMailPhaseChangesNothing) {
 // Two mode Z runs started at once on one mail file: the second waits for
 // the first, and each merge is in the mail file once.
 TEST_F(MailRollback, TwoRunsAtOnceOnOneMailFileLoseNoMerge) {
-  // The header line and the marker line are not merged; %NAME gives Eva.
+  // The header line and the marker line are not merged; %NAME gives Eva;
+  // one empty line stands in front of the appended text.
   std::string definitions = "brief.txt b Brief\r\n_!\r\nGruss an %NAME\r\n";
   for (int i = 0; i < 3000; ++i) definitions += "Zeile " + std::to_string(i) + " des Briefs\r\n";
   dir.Write("texte.dat", definitions);
@@ -228,7 +231,7 @@ TEST_F(MailRollback, TwoRunsAtOnceOnOneMailFileLoseNoMerge) {
     const std::string mail = dir.Read("mail.txt");
     EXPECT_EQ(CountOf(mail, "Gruss an Eva\r\n"), 2u) << "round " << round;
     EXPECT_EQ(CountOf(mail, kPlainMail), 1u) << "round " << round;
-    EXPECT_EQ(mail.size(), kPlainMail.size() + 2 * (definitions.size() - 25)) << "round " << round;
+    EXPECT_EQ(mail.size(), kPlainMail.size() + 2 + 2 * (definitions.size() - 25)) << "round " << round;
   }
 }
 

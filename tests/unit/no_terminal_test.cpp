@@ -76,7 +76,7 @@ TEST(NoTerminal, OnlyTheFileTheMailFileNamesIsLookedAt) {
     if (!c.asks) {
       EXPECT_EQ(t.dir.Read("bausatz.MAK"), std::string("BAUSATZ ") + c.word + "\r\n") << c.word;
     }
-    EXPECT_EQ(t.dir.Read("post.txt"), c.asks ? mail : "\r\nAlt\r\nA\r\n") << c.word;
+    EXPECT_EQ(t.dir.Read("post.txt"), c.asks ? mail : "Alt\r\n\r\nA\r\n") << c.word;
     EXPECT_EQ(t.Screen().find(NoTerminalMessage()) != std::string::npos, c.asks) << c.word;
   }
 }

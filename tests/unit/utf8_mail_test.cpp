@@ -15,6 +15,8 @@ namespace {
 const std::string kDefinitions = "brief.txt b Brief\n_! b\nGrüße an %NAME01 – 5 €\n";
 const std::string kQuoted = "> „Hallo“ – 5 € danke\n> zweite Zeile\n";
 const std::string kMerged = "Grüße an Jürgen – 5 €\n";
+// Appended: one empty line between the quote and the text.
+const std::string kAppended = kQuoted + "\n" + kMerged;
 
 int RunMail(TestRun& t, const std::string& mode, const std::string& mail, std::vector<std::string> more = {}) {
   t.dir.Write("test.dat", kDefinitions);
@@ -35,13 +37,13 @@ TEST(Utf8Mail, QuotedTextStaysByteForByteAndTheMergeIsUtf8) {
     std::string after;
   };
   const Case cases[] = {
-      {"Y", "/Y:", false, header + kQuoted, kQuoted + kMerged},
+      {"Y", "/Y:", false, header + kQuoted, kAppended},
       {"Y /V", "/Y:", true, header + kQuoted, kMerged + kQuoted},
-      {"Y with BOM", "/Y:", false, bom + header + kQuoted, bom + kQuoted + kMerged},
+      {"Y with BOM", "/Y:", false, bom + header + kQuoted, bom + kAppended},
       {"Y /V with BOM", "/Y:", true, bom + header + kQuoted, bom + kMerged + kQuoted},
-      {"Z", "/Z:", false, kQuoted, kQuoted + kMerged},
+      {"Z", "/Z:", false, kQuoted, kAppended},
       {"Z /V", "/Z:", true, kQuoted, kMerged + kQuoted},
-      {"Z with BOM", "/Z:", false, bom + kQuoted, bom + kQuoted + kMerged},
+      {"Z with BOM", "/Z:", false, bom + kQuoted, bom + kAppended},
       {"Z /V with BOM", "/Z:", true, bom + kQuoted, bom + kMerged + kQuoted},
   };
   for (const Case& c : cases) {
@@ -69,7 +71,7 @@ TEST(Utf8Mail, ACp437MacroFileIsConvertedOnReading) {
   TestRun t;
   t.dir.Write("bausatz.MAK", "BAUSATZ brief\r\n%NAME=J\x81rgen M\x81ller\r\n");
   EXPECT_EQ(RunMail(t, "/Z:", kQuoted), 0);
-  EXPECT_EQ(t.dir.Read("mail.txt"), kQuoted + kMerged);
+  EXPECT_EQ(t.dir.Read("mail.txt"), kAppended);
 }
 
 TEST(Utf8Mail, ACp437MailFileGetsQuestionMarksAndTheRunSaysHowMany) {
@@ -80,7 +82,7 @@ TEST(Utf8Mail, ACp437MailFileGetsQuestionMarksAndTheRunSaysHowMany) {
       "e\r\n";
   EXPECT_EQ(RunMail(t, "/Z:", mail), 0);
   EXPECT_EQ(t.dir.Read("mail.txt"), mail +
-                                        "Gr\x81\xE1"
+                                        "\r\nGr\x81\xE1"
                                         "e an J\x81rgen ? 5 ?\r\n");
   EXPECT_NE(t.Screen().find("2 Zeichen ohne Entsprechung in CP437 durch \"?\" ersetzt"), std::string::npos)
       << t.Screen();
@@ -135,7 +137,9 @@ TEST(Utf8Mail, EveryMacroIsAppliedWhenTheValuesAreConverted) {
       if (c.forceUtf8) args.insert(args.begin(), "/U");
       EXPECT_EQ(t.Start(args), 0) << c.what << " " << mode;
       const bool mailUtf8 = y && c.values != Bytes::Ascii ? c.values == Bytes::Utf8 : c.run == Encoding::Utf8;
-      EXPECT_EQ(t.dir.Read("m.txt"), "\n> Zitat\n" + (mailUtf8 ? c.merged : Cp(c.merged)) + "\n")
+      // In mode Y the empty line behind the header goes with it.
+      EXPECT_EQ(t.dir.Read("m.txt"),
+                (y ? "" : "\n") + std::string("> Zitat\n\n") + (mailUtf8 ? c.merged : Cp(c.merged)) + "\n")
           << c.what << " " << mode;
     }
   }

@@ -148,7 +148,7 @@ TEST(Utf8Run, NamesCp437CannotHoldReachTheDiskAsGiven) {
   t.dir.Write("post-€.txt", "BAUSATZ brief\n> 5 € – danke\n");
   t.dir.Write("post-©.txt", "BAUSATZ brief\n> anders\n");
   EXPECT_EQ(t.Start({t.dir.File("grüße-€.dat"), "/K", "/Y:" + t.dir.File("post-€.txt")}), 0) << t.Screen();
-  EXPECT_EQ(t.dir.Read("post-€.txt"), "> 5 € – danke\nGrüße aus €-Land\n");
+  EXPECT_EQ(t.dir.Read("post-€.txt"), "> 5 € – danke\n\nGrüße aus €-Land\n");
   EXPECT_EQ(t.dir.Read("post-©.txt"), "BAUSATZ brief\n> anders\n");
   EXPECT_FALSE(std::filesystem::exists(t.dir.File("falsch.txt")));
   // The screen lines before the run's encoding is known show the CP437
