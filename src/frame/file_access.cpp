@@ -29,16 +29,44 @@ std::string ShownName(const Run& run, std::string_view name, std::string_view sp
   return UpcaseNames(Encoding::Utf8, spelling);
 }
 
+namespace {
+
+bool IsRefusal(int error) { return error == kLinkNotFollowed || error == kNameChanged; }
+
+void ReportRefusal(Run& run, int error, std::string_view description, std::string_view name) {
+  if (error == kLinkNotFollowed)
+    UnscrambleText(run, texts::kLinkNotFollowed, texts::kLinkNotFollowedKey, ToParamBuf);
+  else
+    UnscrambleText(run, texts::kNameChanged, texts::kNameChangedKey, ToParamBuf);
+  // The system's words for it: a link it would not follow, a name taken.
+  ReportError(run, error == kLinkNotFollowed ? EACCES : EEXIST,
+              Local(run, std::string(description) + " ") + Quoted(name) + Local(run, run.frame.ParamBuf));
+}
+
+}  // namespace
+
 bool OpenInputFile(Run& run, std::string_view name, std::string_view description, EndMark mark,
                    const std::string* given, const std::string& contents) {
   FrameState& f = run.frame;
   std::string_view spelling;
+  // The definition file is read as the system follows its links; the mail
+  // file and the macro file, which the run also writes, are guarded.
+  const bool definitionFile = given == nullptr && name == f.DefFileName;
   if (given != nullptr)
     spelling = *given;
-  else if (name == f.DefFileName)
+  else if (definitionFile)
     spelling = f.DefFileSpelling;
-  f.LastIoResult =
-      static_cast<std::uint16_t>(f.InFile.OpenPath(contents.empty() ? NamePath(name, spelling) : contents, mark));
+  int error = f.InFile.OpenPath(contents.empty() ? NamePath(name, spelling) : contents, mark,
+                                definitionFile ? Links::System : Links::Guarded);
+  if (IsRefusal(error)) {
+    f.LastIoResult = error == kLinkNotFollowed ? EACCES : EEXIST;
+    if (!description.empty()) {
+      ReportRefusal(run, error, description, ShownName(run, name, spelling));
+      WaitForKey(run);
+    }
+    return false;
+  }
+  f.LastIoResult = static_cast<std::uint16_t>(error);
   if (f.LastIoResult == 0) {
     f.inFileName = ShownName(run, name, spelling);
     f.inFileSpelling = spelling;
@@ -68,8 +96,14 @@ void ReportMailReadFailure(Run& run, int error) {
 
 namespace {
 
-// The name in the run's encoding.
-void ReportOpenFailure(Run& run, std::string_view name) {
+// The name in the run's encoding; refused names get their own report,
+// under refusedName.
+void ReportOpenFailure(Run& run, std::string_view name, int error, std::string_view refusedName) {
+  if (IsRefusal(error)) {
+    ReportRefusal(run, error, "Datei", refusedName);
+    WaitForKey(run);
+    return;
+  }
   // "geöffnet" in code page 437
   ReportError(run, run.frame.LastIoResult,
               "Datei " + Quoted(name) +
@@ -83,12 +117,13 @@ void ReportOpenFailure(Run& run, std::string_view name) {
 
 void OpenOutputFile(Run& run, std::string_view name, std::string_view diskName, mode_t newMode, Encoding nameEncoding) {
   FrameState& f = run.frame;
-  f.LastIoResult = static_cast<std::uint16_t>(f.OutFile.OpenReplacement(
+  int error = f.OutFile.OpenReplacement(
       DiskPath(diskName.empty() ? name : diskName, &f.listings, nameEncoding, LastComponent::Exact), {}, kNoAppend,
-      newMode));
+      newMode);
+  f.LastIoResult = static_cast<std::uint16_t>(error);
   f.outFileName = ConvertText(name, nameEncoding, f.TextEncoding);
   f.outWaitsIn = nullptr;
-  if (f.LastIoResult != 0) ReportOpenFailure(run, f.outFileName);
+  if (error != 0) ReportOpenFailure(run, f.outFileName, error, f.outFileName);
 }
 
 void OpenMacroFile(Run& run) {
@@ -100,8 +135,8 @@ void OpenMacroFile(Run& run) {
 
 void OpenTemporaryFile(Run& run, off_t appendAt) {
   FrameState& f = run.frame;
-  f.LastIoResult = static_cast<std::uint16_t>(
-      f.OutFile.OpenReplacement(MailFilePath(run), Cp437ToUtf8(f.ProgName) + ".TMP", appendAt));
+  int error = f.OutFile.OpenReplacement(MailFilePath(run), Cp437ToUtf8(f.ProgName) + ".TMP", appendAt);
+  f.LastIoResult = static_cast<std::uint16_t>(error);
   f.outFileName = Local(run, f.TmpFileName);
   if (!f.MailFileSpelling.empty() && f.TextEncoding == Encoding::Utf8) {
     // Beside the mail file, in the directory as it was given.
@@ -110,7 +145,8 @@ void OpenTemporaryFile(Run& run, off_t appendAt) {
     f.outFileName = (slash == std::string::npos ? "" : shown.substr(0, slash + 1)) + Local(run, f.ProgName + ".TMP");
   }
   f.outWaitsIn = &f.pendingTemp;
-  if (f.LastIoResult != 0) ReportOpenFailure(run, f.outFileName);
+  // A refusal concerns the mail file, not the file beside it.
+  if (error != 0) ReportOpenFailure(run, f.outFileName, error, ShownName(run, f.MailFileName, f.MailFileSpelling));
 }
 
 namespace {
@@ -134,7 +170,10 @@ bool CommitReplacement(Run& run, Replacement& replacement, std::string_view show
   FrameState& f = run.frame;
   int error = replacement.Commit(f.writtenDirectories);
   if (error == 0) return true;
-  ReportError(run, error, "Datei " + Quoted(shownName) + " kann nicht ersetzt werden!");
+  if (IsRefusal(error))
+    ReportRefusal(run, error, "Datei", shownName);
+  else
+    ReportError(run, error, "Datei " + Quoted(shownName) + " kann nicht ersetzt werden!");
   return false;
 }
 

@@ -34,6 +34,12 @@ std::string DiskPath(std::string_view name, DirectoryListings* listings = nullpt
 // Whether the name is an existing file that is not a directory.
 bool IsExistingFile(std::string_view name);
 
+// How the links in a name are followed when a file is opened to be read.
+enum class Links {
+  System,   // as the kernel and its setting follow them
+  Guarded,  // as FilePlace follows them (a link in a shared directory only where it is safe)
+};
+
 // How a file's end mark (1A hex) ends it.
 enum class EndMark {
   First,        // the first 1A ends the file
@@ -68,8 +74,9 @@ class LineReader {
 
   // 0 on success, else the errno of the failed open.
   int Open(std::string_view name, EndMark mark = EndMark::First);
-  // The same for a path on disk, taken as it stands.
-  int OpenPath(const std::string& diskPath, EndMark mark = EndMark::First);
+  // The same for a path on disk, taken as it stands; with Links::Guarded
+  // the errno may be kLinkNotFollowed or kNameChanged.
+  int OpenPath(const std::string& diskPath, EndMark mark = EndMark::First, Links links = Links::System);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   int Fd() const { return fd_; }

@@ -56,11 +56,12 @@ std::string FirstLineEndOfPath(const std::string& diskPath, int& error) {
 
 int LineReader::Open(std::string_view name, EndMark mark) { return OpenPath(DiskPath(name), mark); }
 
-int LineReader::OpenPath(const std::string& diskPath, EndMark mark) {
+int LineReader::OpenPath(const std::string& diskPath, EndMark mark, Links links) {
   Close();
   path_ = diskPath;
-  int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
+  int error = 0;
+  int fd = links == Links::Guarded ? OpenGuarded(path_, O_RDONLY, error) : open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return links == Links::Guarded ? error : errno;
   struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);

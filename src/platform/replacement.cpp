@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +25,8 @@ namespace {
 
 constexpr std::size_t kCopyChunk = 1 << 16;
 constexpr std::size_t kLongestTempBase = 200;  // leaves room for the suffix within NAME_MAX
+constexpr int kUniqueTries = 1000;
+constexpr std::string_view kNameLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // The signals that end the run held back while a file and its entry in the
 // registry come or go together, so that the signal path never misses one.
@@ -30,11 +34,6 @@ class SignalsHeld : public HeldSignals {
  public:
   SignalsHeld() : HeldSignals(FatalSignalSet()) {}
 };
-
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
 
 // Device and process files are written as they are, whatever they name.
 bool IsSystemName(std::string_view path) { return path.starts_with("/dev/") || path.starts_with("/proc/"); }
@@ -89,30 +88,28 @@ int CopyAll(int from, int to) {
   }
 }
 
-// ResolveLinks, and what stat() gives for the file found: exists is false
-// (st zero) when it gives an error.
-std::string ResolveLinksAndStat(const std::string& path, struct stat& st, bool& exists) {
-  std::string p = path;
-  st = {};
-  for (int hops = 0; hops < 40; ++hops) {
-    if (lstat(p.c_str(), &st) != 0) {
-      st = {};
-      exists = false;
-      return p;
+// A file created exclusively in the directory, named prefix, a point and
+// six letters, as mkostemp names it; the descriptor, or -1 with errno.
+int CreateUniqueAt(int dirFd, const std::string& prefix, std::string& name) {
+  for (int tries = 0; tries < kUniqueTries; ++tries) {
+    unsigned char random[6];
+    if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      unsigned long mix = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(getpid()) << 20) ^
+                          static_cast<unsigned long>(tries) * 2654435761UL;
+      for (unsigned char& r : random) {
+        r = static_cast<unsigned char>(mix);
+        mix = mix * 6364136223846793005UL + 1442695040888963407UL;
+      }
     }
-    if (!S_ISLNK(st.st_mode)) {
-      exists = true;
-      return p;
-    }
-    char buf[PATH_MAX];
-    ssize_t n = readlink(p.c_str(), buf, sizeof buf);
-    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf) break;
-    std::string link(buf, static_cast<std::size_t>(n));
-    p = link[0] == '/' ? link : DirectoryOf(p) + link;
+    name = prefix + ".";
+    for (unsigned char r : random) name.push_back(kNameLetters[r % kNameLetters.size()]);
+    int fd = openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
   }
-  exists = stat(p.c_str(), &st) == 0;  // a link that could not be followed
-  if (!exists) st = {};
-  return p;
+  errno = EEXIST;
+  return -1;
 }
 
 // A new file under $TMPDIR (else /tmp), registered for the signal path.
@@ -132,9 +129,8 @@ int CreateInTmpDir(std::string& path, int& fd, int& slot) {
 }  // namespace
 
 std::string ResolveLinks(const std::string& path) {
-  struct stat st {};
-  bool exists = false;
-  return ResolveLinksAndStat(path, st, exists);
+  FilePlace place;
+  return place.Find(path) == 0 ? place.Path() : path;
 }
 
 void SyncDirectories(const std::set<std::string>& directories) {
@@ -164,9 +160,11 @@ void Replacement::TakeFrom(Replacement& other) noexcept {
   old_ = other.old_;
   appendAt_ = other.appendAt_;
   newMode_ = other.newMode_;
+  place_ = std::move(other.place_);
   target_ = std::move(other.target_);
   directory_ = std::move(other.directory_);
   path_ = std::move(other.path_);
+  entry_ = std::move(other.entry_);
   other.route_ = Route::None;
   other.fd_ = other.targetFd_ = other.slot_ = -1;
   other.Clear();
@@ -178,30 +176,33 @@ void Replacement::Clear() {
   existed_ = finished_ = false;
   appendAt_ = kNoAppend;
   newMode_ = 0666;
+  place_ = FilePlace();
   target_.clear();
   directory_.clear();
   path_.clear();
+  entry_.clear();
 }
 
 int Replacement::Begin(const std::string& target, const std::string& tempName, off_t appendAt, mode_t newMode) {
   Rollback();
-  struct stat st {};
-  target_ = ResolveLinksAndStat(target, st, existed_);
+  FilePlace place;
+  if (int error = place.Find(target); error != 0) return error;
+  return BeginAt(std::move(place), target, tempName, appendAt, newMode);
+}
+
+// given: the target as the caller named it.
+int Replacement::BeginAt(FilePlace place, const std::string& given, const std::string& tempName, off_t appendAt,
+                         mode_t newMode) {
+  target_ = place.Path();
+  existed_ = place.Exists();
   appendAt_ = appendAt;
   newMode_ = newMode;
-  if (IsSystemName(target) || IsSystemName(target_) || (existed_ && !S_ISREG(st.st_mode))) {
-    fd_ = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, newMode);
-    if (fd_ < 0) {
-      int error = errno;
-      Clear();
-      return error;
-    }
-    path_ = target;
-    route_ = Route::Direct;
-    return 0;
-  }
-  old_ = st;
-  directory_ = DirectoryOf(target_);
+  if (IsSystemName(given) || IsSystemName(target_) || place.KernelLink() ||
+      (existed_ && !S_ISREG(place.Stat().st_mode)))
+    return BeginDirect(std::move(place), given, newMode);
+  old_ = place.Stat();
+  directory_ = place.Directory();
+  place_ = std::move(place);
   if (!existed_ && tempName.empty() && appendAt == kNoAppend && OpenUnnamed() == 0) {
     route_ = Route::Unnamed;
     return 0;
@@ -216,23 +217,44 @@ int Replacement::Begin(const std::string& target, const std::string& tempName, o
   return error;
 }
 
+// Written as it stands: the file found, or (a link only the kernel can
+// follow) what the link names now.
+int Replacement::BeginDirect(FilePlace place, const std::string& given, mode_t newMode) {
+  const bool follow = place.KernelLink();
+  int flags = O_WRONLY | O_CLOEXEC | (follow ? O_CREAT | O_TRUNC : O_NOFOLLOW);
+  if (!follow && !existed_) flags |= O_CREAT | O_EXCL;
+  fd_ = openat(place.DirFd(), place.Name().c_str(), flags, newMode);
+  int error = fd_ < 0 ? errno : 0;
+  if (!follow && (error == ELOOP || (error == EEXIST && !existed_))) error = kNameChanged;
+  struct stat st {};
+  if (error == 0 && !follow && existed_ &&
+      (fstat(fd_, &st) != 0 || st.st_dev != place.Stat().st_dev || st.st_ino != place.Stat().st_ino))
+    error = kNameChanged;
+  if (error == 0 && !follow && existed_ && S_ISREG(st.st_mode) && ftruncate(fd_, 0) != 0) error = errno;
+  if (error != 0) {
+    if (fd_ >= 0) close(fd_);
+    Clear();
+    return error;
+  }
+  path_ = given;
+  route_ = Route::Direct;
+  return 0;
+}
+
 int Replacement::CreateBeside(const std::string& tempName) {
   SignalsHeld held;
   if (!tempName.empty()) {
-    path_ = directory_ + tempName;
-    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    entry_ = tempName;
+    fd_ = openat(place_.DirFd(), entry_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0 && errno != EEXIST) return errno;
   }
   if (fd_ < 0) {
-    std::string base = target_.substr(directory_.size());
+    std::string base = place_.Name();
     if (base.size() > kLongestTempBase) base.resize(kLongestTempBase);
-    std::string pattern = (tempName.empty() ? directory_ + "." + base : path_) + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    fd_ = mkostemp(name.data(), O_CLOEXEC);
+    fd_ = CreateUniqueAt(place_.DirFd(), tempName.empty() ? "." + base : tempName, entry_);
     if (fd_ < 0) return errno;
-    path_ = name.data();
   }
+  path_ = directory_ + entry_;
   slot_ = RegisterTempFile(path_);
   return 0;
 }
@@ -243,7 +265,7 @@ int Replacement::CreateBeside(const std::string& tempName) {
 int Replacement::OpenUnnamed() {
   if (unnamedError_ != 0) return unnamedError_;
 #ifdef O_TMPFILE
-  fd_ = open(directory_.empty() ? "." : directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  fd_ = openat(place_.DirFd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   return fd_ < 0 ? errno : 0;
 #else
   return EOPNOTSUPP;
@@ -251,9 +273,10 @@ int Replacement::OpenUnnamed() {
 }
 
 int Replacement::BeginInPlace() {
-  targetFd_ = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+  targetFd_ = openat(place_.DirFd(), place_.Name().c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   if (targetFd_ < 0) return errno;
-  int error = CreateInTmpDir(path_, fd_, slot_);
+  int error = SameFile(targetFd_) ? 0 : kNameChanged;
+  if (error == 0) error = CreateInTmpDir(path_, fd_, slot_);
   if (error != 0) {
     close(targetFd_);
     targetFd_ = -1;
@@ -261,6 +284,12 @@ int Replacement::BeginInPlace() {
   }
   route_ = Route::InPlace;
   return 0;
+}
+
+// Whether fd is the file the target's entry held at Begin.
+bool Replacement::SameFile(int fd) const {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && st.st_dev == old_.st_dev && st.st_ino == old_.st_ino;
 }
 
 int Replacement::Finish() {
@@ -293,7 +322,11 @@ int Replacement::Commit(std::set<std::string>& directories) {
     switch (route_) {
       case Route::Rename: {
         SignalsHeld held;
-        if (rename(path_.c_str(), target_.c_str()) != 0) {
+        if (place_.Shared() && !place_.Unchanged()) {
+          error = kNameChanged;
+          break;
+        }
+        if (renameat(place_.DirFd(), entry_.c_str(), place_.DirFd(), place_.Name().c_str()) != 0) {
           error = errno;
           break;
         }
@@ -319,12 +352,13 @@ int Replacement::Commit(std::set<std::string>& directories) {
 int Replacement::LinkUnnamed(std::set<std::string>& directories) {
   int error = ENOENT;
 #ifdef AT_EMPTY_PATH
-  error = linkat(fd_, "", AT_FDCWD, target_.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+  error = linkat(fd_, "", place_.DirFd(), place_.Name().c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
 #endif
   if (error == ENOENT) {
     std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    error = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    error = linkat(AT_FDCWD, self.c_str(), place_.DirFd(), place_.Name().c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
   }
+  if (error != 0 && place_.Shared() && !place_.Unchanged()) return kNameChanged;
   if (error != 0) return CommitByName(directories);
   directories.insert(directory_.empty() ? "." : directory_);
   return 0;
@@ -334,9 +368,13 @@ int Replacement::LinkUnnamed(std::set<std::string>& directories) {
 // cannot be linked): the new contents go the named way, with everything
 // that way does for a file that exists, as if it had stood there at Begin.
 int Replacement::CommitByName(std::set<std::string>& directories) {
+  FilePlace now;
+  int error = now.FindIn(place_, place_.Name());
+  if (error != 0) return error;
+  if (now.Shared() && now.Exists()) return kNameChanged;
   Replacement named;
   named.unnamedError_ = EEXIST;  // not this way again
-  int error = named.Begin(target_, {}, kNoAppend, newMode_);
+  error = named.BeginAt(std::move(now), target_, {}, kNoAppend, newMode_);
   if (error == 0) error = CopyAll(fd_, named.Fd());
   if (error == 0) error = named.Commit(directories);
   return error;  // on failure named rolls back: the target stays as it is
@@ -349,9 +387,9 @@ int Replacement::RewriteInPlace() {
   int backupFd = -1, backupSlot = -1;
   int error = CreateInTmpDir(backup, backupFd, backupSlot);
   if (error != 0) return error;
-  int from = open(target_.c_str(), O_RDONLY | O_CLOEXEC);
+  int from = openat(place_.DirFd(), place_.Name().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   off_t copied = 0;
-  error = from < 0 ? errno : CopyBytes(from, 0, backupFd, 0, -1, copied);
+  error = from < 0 ? errno : SameFile(from) ? CopyBytes(from, 0, backupFd, 0, -1, copied) : kNameChanged;
   if (from >= 0) close(from);
   if (close(backupFd) != 0 && error == 0) error = errno;
   if (error != 0) {
@@ -423,10 +461,14 @@ void Replacement::Rollback() {
   if (targetFd_ >= 0) close(targetFd_);
   if (route_ != Route::Direct && !path_.empty()) {
     SignalsHeld held;
-    if (slot_ >= 0)
+    if (route_ == Route::InPlace && slot_ < 0)
+      unlink(path_.c_str());  // under $TMPDIR
+    else if (route_ == Route::InPlace)
       UndoTempSlot(slot_);
+    else if (unlinkat(place_.DirFd(), entry_.c_str(), 0) == 0 || slot_ < 0)
+      ReleaseTempSlot(slot_);
     else
-      unlink(path_.c_str());
+      UndoTempSlot(slot_);
   }
   Clear();
 }

@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include "platform/file_place.h"
+
 namespace bausatz {
 
 constexpr off_t kNoAppend = -1;
@@ -32,7 +34,8 @@ class Replacement {
   Replacement& operator=(const Replacement&) = delete;
 
   // Starts the new contents of target, a disk path (a symbolic link is
-  // followed to the file it names, which is the one replaced). They go into
+  // followed to the file it names, which is the one replaced; a link in a
+  // shared directory only where FilePlace follows it). They go into
   // a file created exclusively beside the target, mode 0600: tempName when
   // it is free, else a unique name. A target that does not exist yet (and
   // has no tempName) gets a file without a name in its directory instead,
@@ -46,7 +49,8 @@ class Replacement {
   // appendAt: the new contents are the target's first appendAt bytes
   // followed by what is written; see AppendsInPlace. A new file gets
   // newMode less the umask.
-  // 0 or the errno of the step that failed.
+  // 0, the errno of the step that failed, or kLinkNotFollowed. Everything
+  // after Begin happens in the directory found then, by its descriptor.
   int Begin(const std::string& target, const std::string& tempName = {}, off_t appendAt = kNoAppend,
             mode_t newMode = 0666);
 
@@ -65,7 +69,9 @@ class Replacement {
   // added to directories (to be synced once at the end of the run). 0 or
   // the errno; on failure the target is as it was. A new file whose name
   // was taken since Begin replaces what now stands there by the named
-  // route, as if it had stood there at Begin.
+  // route, as if it had stood there at Begin. In a shared directory a
+  // target whose entry changed since Begin (another file, a link, a file
+  // where there was none) is left as it is now: kNameChanged.
   int Commit(std::set<std::string>& directories);
   // Drops the new contents; the target stays as it was.
   void Rollback();
@@ -90,8 +96,11 @@ class Replacement {
   int OpenUnnamed();
   int LinkUnnamed(std::set<std::string>& directories);
   int CommitByName(std::set<std::string>& directories);
+  int BeginAt(FilePlace place, const std::string& given, const std::string& tempName, off_t appendAt, mode_t newMode);
+  int BeginDirect(FilePlace place, const std::string& given, mode_t newMode);
   int BeginInPlace();
   int RewriteInPlace();
+  bool SameFile(int fd) const;
   int AppendInPlace();
   void Clear();
 
@@ -105,13 +114,16 @@ class Replacement {
   struct stat old_ {};          // and was this file
   off_t appendAt_ = kNoAppend;  // see Begin
   mode_t newMode_ = 0666;       // see Begin
+  FilePlace place_;             // the target's entry and its directory
   std::string target_;          // links followed
   std::string directory_;       // the target's directory, "" or ending with "/"
   std::string path_;            // the file written to
+  std::string entry_;           // its name in the target's directory
 };
 
-// The file a path names, symbolic links followed one by one (a link to a
-// file that does not exist yet gives that file's path).
+// The file a path names, symbolic links followed one by one as FilePlace
+// follows them (a link to a file that does not exist yet gives that file's
+// path; a name that cannot be walked stays as it is).
 std::string ResolveLinks(const std::string& path);
 
 // Syncs each directory once, so that the renames in it reach the disk.

@@ -54,7 +54,7 @@ int Take(int kind, const std::string& target, const std::string& backup, off_t l
 bool PutBack(const char* target, const char* backup) {
   int in = open(backup, O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
-  int out = open(target, O_WRONLY | O_CLOEXEC);
+  int out = open(target, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   if (out >= 0) {
     char buf[8192];
     off_t total = 0;
@@ -91,7 +91,7 @@ bool PutBack(const char* target, const char* backup) {
 // Cuts the target back to where the append began and writes the end marks
 // that stood there again.
 bool CutBack(const char* target, off_t length, off_t appendFrom) {
-  int fd = open(target, O_WRONLY | O_CLOEXEC);
+  int fd = open(target, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = ftruncate(fd, appendFrom) == 0;
   constexpr auto kMarks = [] {

@@ -19,6 +19,19 @@ constexpr gid_t kNoGroup = 65534;
 // ids could not be changed).
 int AsNobody(const std::function<int()>& call);
 
+// A user of the machine, made with useradd (no home, no login) when it is
+// not there yet.
+struct User {
+  std::string name;
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+// False, with the reason in why, when the user is missing and cannot be
+// made (the process is not root).
+bool EnsureUser(const std::string& name, User& user, std::string& why);
+// AsNobody for that user (root: the call in a child as root).
+int AsUser(const User& user, const std::function<int()>& call);
+
 // The bytes of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);
 
