@@ -356,6 +356,30 @@ void WarnGluedMarkers(Run& run) {
   run.frame.ScreenLinesUsed += ScreenRowsOf(run, DisplayWidth(run.frame.TextEncoding, warning));
 }
 
+// The 1-based number of the line that holds text[offset]: line ends are
+// CR, CR LF and LF.
+std::uint64_t LineNumberAt(std::string_view text, std::size_t offset) {
+  std::uint64_t line = 1;
+  for (std::size_t i = 0; i < offset; ++i)
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line;
+  return line;
+}
+
+// A file read as code page 437 whose bytes above 7F look like German text
+// in Latin-1 or Windows-1252: said once, with the line and how to convert
+// it; the file is read as CP437 all the same.
+void NoteLatin1(Run& run, std::string_view text) {
+  if (run.frame.InFile.Detected() != FileEncoding::Cp437) return;
+  text = text.substr(0, text.find('\x1A'));
+  const std::size_t at = FindLatin1Word(text);
+  if (at == std::string_view::npos) return;
+  const std::string note = LocalText(run, texts::kLatin1Start, texts::kLatin1StartKey) +
+                           std::to_string(LineNumberAt(text, at)) +
+                           LocalText(run, texts::kLatin1End, texts::kLatin1EndKey);
+  WriteLine(run, note);
+  run.frame.ScreenLinesUsed += ScreenRowsOf(run, DisplayWidth(run.frame.TextEncoding, note));
+}
+
 }  // namespace
 
 void ReadDefinitionFile(Run& run) {
@@ -433,6 +457,7 @@ void ReadDefinitionFile(Run& run) {
   }
   DecideRunEncoding(run, f.InFile.Detected());
   if (f.TextEncoding == Encoding::Utf8 && !f.InFile.FirstLineEnd().empty()) f.outputLineEnd = f.InFile.FirstLineEnd();
+  NoteLatin1(run, text);
   CloseInputFile(run);
   WarnGluedMarkers(run);
   // Output files but not one section: not a definition file (a list of

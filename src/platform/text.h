@@ -32,6 +32,12 @@ inline bool StartsWithBom(std::string_view bytes) { return bytes.substr(0, 3) ==
 // The bytes must reach the end of that line (or of the file).
 FileEncoding DecideEncoding(std::string_view bytes);
 
+// For the bytes of a file read as code page 437: where German text in
+// Latin-1 or Windows-1252 shows (the first run of their umlauts with an
+// ASCII letter on each side), or npos. A file that holds a CP437 umlaut
+// (81 84 94 8E 99 9A E1 hex) anywhere gives npos.
+std::size_t FindLatin1Word(std::string_view bytes);
+
 // The encoding a file's decision gives to text read from it; a pure ASCII
 // (or undecided) file takes `otherwise`.
 inline Encoding EncodingOf(FileEncoding e, Encoding otherwise) {

@@ -24,6 +24,12 @@ def case(function):
     return function
 
 
+def on_screen(text, screen):
+    """Whether the screen shows the text, perhaps wrapped over rows (whose
+    trailing blanks the pane drops)."""
+    return text.replace(" ", "") in screen.replace("\n", "").replace(" ", "")
+
+
 @case
 def tabs_separate(c):
     """Tabs between the fields of a header line and a marker line; text
@@ -54,7 +60,7 @@ def glued_marker(c):
     code = pane.wait_exit()
     screen = pane.screen()
     check(code == 0, "exit code %d" % code, screen)
-    check(warning in screen.replace("\n", ""), "the warning on the screen", screen)
+    check(on_screen(warning, screen), "the warning on the screen", screen)
     check(screen.count(stored_text("GluedMarkerStart")) == 1, "one warning", screen)
     check(c.read("brief.txt") == crlf("Sehr geehrte Damen und Herren,", "_?b &2", "Hallo,", "_!x", "_!y"),
           "the lines stay text")
@@ -108,6 +114,24 @@ def no_near_name_overwritten(c):
     check(code == 0, "mode Y: exit code %d: %s" % (code, err.decode("utf-8")))
     check(c.read("bausatz.mak") == b"BAUSATZ b\r\n%ALT=1\r\n", "bausatz.mak untouched")
     check(c.read("bausatz.MAK") == b"BAUSATZ b\r\n%NAME=Anna\r\n", "bausatz.MAK written: %r" % c.read("bausatz.MAK"))
+
+
+@case
+def latin1_named(c):
+    """A Latin-1 file (Grüße, Müller) is read as CP437 as before, and the
+    run says once which line looks like Latin-1 and how to convert it; a
+    CP437 file with box characters says nothing."""
+    note = stored_text("Latin1Start") + "3" + stored_text("Latin1End")
+    c.write("bausatz.DAT", b"brief.txt b\r\n_!\r\nSehr geehrter Herr M\xfcller,\r\nviele Gr\xfc\xdfe\r\n")
+    pane = c.run(["/K"])
+    code = pane.wait_exit()
+    screen = pane.screen()
+    check(code == 0, "exit code %d" % code, screen)
+    check(on_screen(note, screen), "the note on the screen", screen)
+    check(c.read("brief.txt") == b"Sehr geehrter Herr M\xfcller,\r\nviele Gr\xfc\xdfe\r\n", "the bytes as before")
+    c.write("bausatz.DAT", b"brief.txt b\r\n_!\r\n\xda\xc4\xc4\xbf\r\n\xb3Gr\x81\xe1e\xb3\r\n\xc0\xc4\xc4\xd9\r\n")
+    code, err = run_without_terminal(c, ["/K"])
+    check(code == 0 and stored_text("Latin1Start") not in err.decode("utf-8"), "CP437 says nothing: %r" % err)
 
 
 def main():
