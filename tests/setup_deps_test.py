@@ -12,7 +12,7 @@ SRC = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), 
 USED = [
     "/usr/bin/cmake", "/usr/bin/make", "/usr/bin/g++", "/usr/bin/clang++", "/usr/bin/pkg-config",
     "/usr/bin/tmux", "/usr/bin/python3", "/usr/bin/pgrep", "/usr/bin/strip", "/usr/bin/setpriv", "/usr/sbin/useradd",
-    "/usr/bin/iconv", "/usr/bin/dpkg-shlibdeps", "/usr/bin/dpkg-deb", "/usr/bin/lintian",
+    "/usr/bin/iconv", "/usr/bin/dpkg-shlibdeps", "/usr/bin/dpkg-deb", "/usr/bin/lintian", "/usr/bin/mutt",
     "/usr/include/gtest/gtest.h", "/usr/include/gmock/gmock.h", "/usr/include/utf8proc.h",
 ]
 

@@ -121,13 +121,13 @@ class Pane:
         check(result.returncode == 0, "tmux %s failed: %s" % (args[0], result.stderr))
         return result.stdout
 
-    def start(self, args, redirect="", before="", after=""):
-        """Runs ./bausatz ARGS in the work directory; the shell then reports
-        the exit code and keeps the pane open. BEFORE and AFTER are shell
-        commands run before the program and after the report (the exit code
-        in $code)."""
-        command = "cd %s && %s ./bausatz %s %s; code=$?; echo EXIT=$code; %s sleep 60" % (
-            shlex.quote(self.workdir), before, " ".join(shlex.quote(a) for a in args), redirect, after)
+    def start(self, args, redirect="", before="", after="", program="./bausatz"):
+        """Runs ./bausatz ARGS (or another PROGRAM) in the work directory;
+        the shell then reports the exit code and keeps the pane open. BEFORE
+        and AFTER are shell commands run before the program and after the
+        report (the exit code in $code)."""
+        command = "cd %s && %s %s %s %s; code=$?; echo EXIT=$code; %s sleep 60" % (
+            shlex.quote(self.workdir), before, program, " ".join(shlex.quote(a) for a in args), redirect, after)
         self.tmux("new-session", "-d", "-x", str(self.cols), "-y", str(self.rows), command)
         self.started = True
         self.socket_path = self.tmux("display-message", "-p", "#{socket_path}").strip()
@@ -260,11 +260,11 @@ class Case:
     def files(self):
         return sorted(os.listdir(self.dir))
 
-    def run(self, args=(), rows=25, redirect="", before="", after="", cols=80):
+    def run(self, args=(), rows=25, redirect="", before="", after="", cols=80, program="./bausatz"):
         """Starts the program in a new pane and returns the pane."""
         pane = Pane("%s-%d" % (self.name, len(self.panes)), self.dir, rows, cols)
         self.panes.append(pane)
-        pane.start(list(args), redirect, before, after)
+        pane.start(list(args), redirect, before, after, program)
         return pane
 
     def close(self, keep):
@@ -1578,6 +1578,93 @@ def mail_wrapper_decides_as_bausatz(c):
         env = dict(os.environ, PATH=c.path("stub") + ":" + os.environ["PATH"], BAUSATZ_EDITOR="true")
         subprocess.run(["sh", wrapper, "post.txt"], cwd=c.dir, env=env, check=True, timeout=10)
         check(c.exists("called") == takes, "%r: bausatz %s" % (message, "not called" if takes else "called"))
+
+# The mail program's set-up of the README, for a run in a directory of its
+# own: bausatz-editor as the editor, a script that keeps what would be sent.
+MUTTRC = """set folder={dir}
+set spoolfile={dir}/inbox
+set mbox_type=mbox
+set tmpdir={dir}
+set editor=bausatz-editor
+set sendmail={dir}/capture
+set {edit_headers}edit_headers
+set signature={dir}/signatur
+set attribution="BAUSATZ b\\n%%NAME=%n\\n\\n%n schrieb:"
+set from="Anna Beispiel <anna@example.org>"
+set use_from=yes
+set fast_reply=yes
+set include=yes
+set copy=no
+set move=no
+set quit=yes
+set wait_key=no
+set charset=utf-8
+set send_charset=utf-8
+set hostname=example.org
+"""
+
+INBOX = """From jm@example.org Mon Dec 22 10:00:00 2026
+From: Jürgen Müller <jm@example.org>
+To: Anna Beispiel <anna@example.org>
+Subject: Bausätze
+Message-ID: <1@example.org>
+Date: Mon, 22 Dec 2026 10:00:00 +0100
+MIME-Version: 1.0
+Content-Type: text/plain; charset=utf-8
+Content-Transfer-Encoding: 8bit
+
+Guten Tag,
+„danke“ – 5 € für den Bausatz.
+
+"""
+
+
+@case
+def mail_program_reply(c):
+    """mutt with bausatz-editor as its editor replies to a message of a local
+    mbox, with edit_headers off and on: the attribution line opens the
+    header (keyword and %NAME=%n), bausatz merges the answer, and the mail
+    that would be sent has its headers, the quote, one empty line, the
+    answer above the signature, all in UTF-8."""
+    wrapper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "mail", "bausatz-editor")
+    shutil.copy(wrapper, c.path("bausatz-editor"))
+    os.chmod(c.path("bausatz-editor"), 0o755)
+    c.write("antwort.dat", "brief.txt b Antwort\n_!\nGuten Tag, %NAME01 – vielen Dank!\n".encode())
+    c.write("signatur", b"Anna Beispiel\n")
+    c.write("capture", ("#!/bin/sh\ncat > %s\n" % shlex.quote(c.path("sent.eml"))).encode())
+    os.chmod(c.path("capture"), 0o755)
+    for edit_headers in ("no", ""):
+        c.write("inbox", INBOX.encode())
+        c.write("muttrc", MUTTRC.format(dir=c.dir, edit_headers=edit_headers).encode())
+        for name in ("sent.eml", "bausatz.MAK"):
+            if c.exists(name):
+                os.unlink(c.path(name))
+        what = "edit_headers " + ("off" if edit_headers else "on")
+        pane = c.run(["-n", "-F", "muttrc"], program="mutt",
+                     before="PATH=$PWD:$PATH BAUSATZ_DAT=$PWD/antwort.dat BAUSATZ_EDITOR=true")
+        slow = 3 * TIMEOUT  # mutt starts and ends programs of its own
+        pane.wait_for("Bausätze", timeout=slow)
+        pane.keys("r")
+        screen = pane.wait_for(MENU_KEYS, timeout=slow)
+        check("Mail-Datei: " in screen, what + ": bausatz in mode Y", screen)
+        pane.keys("Enter")
+        pane.wait_for("Compose", timeout=slow)
+        pane.keys("y")
+        pane.wait_for("Mail sent.", timeout=slow)
+        pane.keys("q")
+        code = pane.wait_exit()
+        check(code == 0, "%s: mutt's exit code %d" % (what, code), pane.screen())
+        sent = c.read("sent.eml").decode("utf-8")
+        head, _, body = sent.partition("\n\n")
+        for field in ("From: Anna Beispiel <anna@example.org>", "To: =?utf-8?B?SsO8cmdlbiBNw7xsbGVy?= <jm@example.org>",
+                      "Subject: Re: =?utf-8?B?QmF1c8OkdHpl?=", "In-Reply-To: <1@example.org>",
+                      "Content-Type: text/plain; charset=utf-8"):
+            check(field in head.split("\n"), "%s: %r not among the headers\n%s" % (what, field, head))
+        check(body == "Jürgen Müller schrieb:\n> Guten Tag,\n> „danke“ – 5 € für den Bausatz.\n\n"
+              "Guten Tag, Jürgen – vielen Dank!\n\n-- \nAnna Beispiel\n", "%s: the body %r" % (what, body))
+        check(c.read("bausatz.MAK") == "BAUSATZ b\r\n%NAME=Jürgen Müller\r\n".encode(),
+              "%s: bausatz.MAK %r" % (what, c.read("bausatz.MAK")))
+        pane.close()
 
 @case
 def names_cp437_lacks(c):
