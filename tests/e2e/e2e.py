@@ -15,6 +15,7 @@ import argparse
 import fcntl
 import os
 import pty
+import pwd
 import re
 import resource
 import select
@@ -29,6 +30,7 @@ import termios
 import time
 
 TIMEOUT = 5.0  # seconds to wait for any one screen
+SKIPPED = 77  # the exit code of a case the machine cannot run (CTest's SKIP_RETURN_CODE)
 SOURCE_DIR = os.path.dirname(os.path.abspath(__file__))
 STORED_TEXTS = os.path.join(SOURCE_DIR, "..", "..", "src", "texts", "stored_texts.txt")
 
@@ -52,6 +54,10 @@ def fix_environment():
     preload = os.environ.pop("TEST_PROGRAM_PRELOAD", "")
     if preload:
         os.environ["LD_PRELOAD"] = preload
+
+
+class CaseSkipped(Exception):
+    """The machine cannot give the case what it needs (the reason)."""
 
 
 class CaseFailed(Exception):
@@ -914,13 +920,18 @@ def pane_closed_under_shell_ignoring_hup(c):
     check(c.files() == ["bausatz", "bausatz.DAT", "post.txt", "status"], "no macro file: %s" % c.files())
 
 
-def run_without_terminal(c, args, stdout=subprocess.DEVNULL, limit_file_size=None):
-    """Runs the program with no terminal at all; gives the exit status and
-    what it wrote to standard error."""
+def as_user(user):
+    """The command prefix that runs a program as that user."""
+    return ["setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups"] if user else []
+
+
+def run_without_terminal(c, args, stdout=subprocess.DEVNULL, limit_file_size=None, user=None):
+    """Runs the program with no terminal at all (as the user, if one is
+    given); gives the exit status and what it wrote to standard error."""
     def setup():
         if limit_file_size is not None:
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit_file_size, limit_file_size))
-    result = subprocess.run([c.program] + list(args), cwd=c.dir, stdin=subprocess.DEVNULL, stdout=stdout,
+    result = subprocess.run(as_user(user) + [c.program] + list(args), cwd=c.dir, stdin=subprocess.DEVNULL, stdout=stdout,
                             stderr=subprocess.PIPE, start_new_session=True, timeout=10, preexec_fn=setup)
     return result.returncode, result.stderr
 
@@ -954,6 +965,104 @@ def write_faults_are_errors(c):
     check(code == 1, "exit status %d past the file-size limit, stderr %r" % (code, err))
     check('DOS-Fehler #27 (Datei zu groß): Datei "GROSS.TXT" kann nicht geschrieben werden!' in err.decode("utf-8"),
           "the failed write reported: %r" % err)
+
+
+# --- links in a shared directory ----------------------------------------------
+
+SECRET = b"alices Geheimnis\n"
+ROOT_ONLY = b"nur root\n"
+NOT_FOLLOWED = stored_text("LinkNotFollowed")
+CHANGED = stored_text("NameChanged")
+
+
+def ensure_user(name):
+    """The user's ids; useradd makes the user when it is missing."""
+    try:
+        return pwd.getpwnam(name)
+    except KeyError:
+        if os.geteuid() != 0:
+            raise CaseSkipped("the user %s is missing, and only root can make it" % name)
+        subprocess.run(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", name], check=True,
+                       capture_output=True)
+        return pwd.getpwnam(name)
+
+
+def shared_directory(c):
+    """The case's directory becomes /tmp-like (root's, sticky, written by
+    all), with the definition file of one output file out.txt; alice's
+    secret lies in a directory of her own (0600 in 0700), a root-only file
+    (0644) in one of root's. Gives the paths of the two files."""
+    if os.geteuid() != 0:
+        raise CaseSkipped("three users are needed: root makes alice and mallory and runs as them")
+    alice = ensure_user("alice")
+    ensure_user("mallory")
+    c.definitions("out.txt o Ausgabe", "_! o #", "Text von bausatz")
+    os.chmod(c.dir, 0o1777)
+    os.mkdir(c.path("alice"), 0o700)
+    c.write("alice/secret.txt", SECRET)
+    os.chmod(c.path("alice/secret.txt"), 0o600)
+    for name in ("alice", "alice/secret.txt"):
+        os.chown(c.path(name), alice.pw_uid, alice.pw_gid)
+    os.mkdir(c.path("root"), 0o755)
+    c.write("root/root-only.txt", ROOT_ONLY)
+    os.chmod(c.path("root/root-only.txt"), 0o644)
+    return c.path("alice/secret.txt"), c.path("root/root-only.txt")
+
+
+def plant(c, name, target):
+    """mallory's link at the name in the case's directory."""
+    subprocess.run(as_user("mallory") + ["ln", "-s", target, c.path(name)], check=True)
+
+
+def untouched(secret, root_only, what):
+    with open(secret, "rb") as f:
+        check(f.read() == SECRET, "alice's secret untouched: " + what)
+    with open(root_only, "rb") as f:
+        check(f.read() == ROOT_ONLY, "the root-only file untouched: " + what)
+
+
+@case
+def shared_dir_planted_link(c):
+    """mallory's link out.txt in a sticky world-writable directory, to
+    alice's secret and (for root's run) to a root-only file: the run says
+    why and ends with exit code 1, the file the link names is untouched,
+    the link stays, and nothing is written beside it."""
+    secret, root_only = shared_directory(c)
+    c.definitions("out.txt o Ausgabe", "_! o", "Text von bausatz")  # no question: no terminal needed
+    for user, target in (("alice", secret), (None, root_only)):
+        what = "%s's run" % (user or "root")
+        plant(c, "out.txt", target)
+        code, err = run_without_terminal(c, ["/K"], user=user)
+        err = err.decode("utf-8")
+        check(code == 1, "exit code %d of %s, stderr %r" % (code, what, err))
+        check('DOS-Fehler #13 (keine Berechtigung): Datei "OUT.TXT"' + NOT_FOLLOWED + "\n" in err,
+              "the refusal said: %r" % err)
+        untouched(secret, root_only, what)
+        check(os.path.islink(c.path("out.txt")), "the link stays: " + what)
+        check(c.files() == ["alice", "bausatz", "bausatz.DAT", "out.txt", "root"], "nothing beside it: %r" % c.files())
+        os.unlink(c.path("out.txt"))
+
+
+@case
+def shared_dir_link_planted_at_prompt(c):
+    """out.txt is not there when alice's run starts; mallory plants the link
+    to alice's secret while the run waits at Ok?. The run does not follow
+    it: it says that the name was exchanged, ends with exit code 1 and
+    leaves the secret and the link as they are."""
+    secret, root_only = shared_directory(c)
+    pane = c.run(["/K"], before=" ".join(as_user("alice")))
+    pane.wait_for(SINGLE_PROMPT)
+    check(not c.exists("out.txt"), "no out.txt before the answer")
+    plant(c, "out.txt", secret)
+    pane.keys("j")
+    code = pane.wait_exit()
+    screen = pane.screen()
+    check(code == 1, "exit code %d" % code, screen)
+    check(('DOS-Fehler #17 (existiert schon): Datei "OUT.TXT"' + CHANGED) in screen.replace("\n", ""),
+          "the exchange said", screen)
+    untouched(secret, root_only, "planted at the prompt")
+    check(os.path.islink(c.path("out.txt")) and os.readlink(c.path("out.txt")) == secret, "the link stays as it is")
+    check(c.files() == ["alice", "bausatz", "bausatz.DAT", "out.txt", "root"], "nothing beside it: %r" % c.files())
 
 
 # --- raw output through a pty ---------------------------------------------------
@@ -1807,15 +1916,18 @@ def main():
     if args.case not in CASES:
         parser.error("unknown case %r" % args.case)
     c = Case(args.case, args.program, args.trailer_tool)
-    failed = True
+    failed, skipped = True, False
     try:
         CASES[args.case](c)
         failed = False
+    except CaseSkipped as e:
+        print("SKIPPED %s: %s" % (args.case, e), file=sys.stderr)
+        failed, skipped = False, True
     except CaseFailed as e:
         print("FAILED %s: %s" % (args.case, e), file=sys.stderr)
     finally:
         c.close(keep=failed)
-    return 1 if failed else 0
+    return SKIPPED if skipped else 1 if failed else 0
 
 
 if __name__ == "__main__":
