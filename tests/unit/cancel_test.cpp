@@ -155,6 +155,7 @@ TEST(Cancel, TheMailFileStaysAsItWas) {
     t.Start(args);
     EXPECT_EQ(t.exitCode, kExitCancelled) << mode[0] << mode.size() << "\n" << t.Screen();
     EXPECT_EQ(t.dir.Read("mail.txt"), mail) << mode[0] << mode.size();
+    EXPECT_EQ(t.dir.Read("bausatz.MAK"), CrLfLines({"BAUSATZ a"})) << "the macro file too: " << mode[0] << mode.size();
     EXPECT_FALSE(t.dir.Exists("bausatz.TMP")) << mode[0] << mode.size();
   }
 }
