@@ -107,6 +107,12 @@ TEST(MailLayout, TheSignatureStaysLast) {
        "> Zitat\r\n-- \nAnna\r\n\r\nBrief an Eva\r\n", ""},
       {"in front: not moved", 'Z', true, "> Zitat\r\n\r\n-- \r\nAnna\r\n",
        "Brief an Eva\r\n> Zitat\r\n\r\n-- \r\nAnna\r\n", ""},
+      {"behind the header block", 'Z', false, "From: a\r\n\r\n-- \r\nAnna\r\n",
+       "From: a\r\n\r\nBrief an Eva\r\n-- \r\nAnna\r\n", ""},
+      {"the header block and a quote", 'Z', false, "From: a\r\n\r\n> Zitat\r\n\r\n-- \r\nAnna\r\n",
+       "From: a\r\n\r\n> Zitat\r\n\r\nBrief an Eva\r\n\r\n-- \r\nAnna\r\n", ""},
+      {"a signature line in the header block is none", 'Z', false, "From: a\r\n-- \r\n\r\nText\r\n",
+       "From: a\r\n-- \r\n\r\nText\r\n\r\nBrief an Eva\r\n", ""},
       {"mode Y, LF", 'Y', false, "BAUSATZ b\n%NAME=Hans\n\n> Zitat\n\n-- \nAnna\n",
        "> Zitat\n\nBrief an Hans\n\n-- \nAnna\n", "BAUSATZ b\r\n%NAME=Hans\r\n"},
   });
