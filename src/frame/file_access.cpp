@@ -158,7 +158,11 @@ bool CloseOutputFileInto(Run& run, Replacement& into) {
   int error = f.OutFile.Close();
   if (error != 0) {
     f.OutFile.Abandon();
-    ReportError(run, error, "Datei " + Quoted(f.outFileName) + " kann nicht geschrieben werden!");
+    if (IsRefusal(error))  // a refusal names the mail file, not the file beside it
+      ReportRefusal(run, error, "Datei",
+                    &into == &f.pendingTemp ? ShownName(run, f.MailFileName, f.MailFileSpelling) : f.outFileName);
+    else
+      ReportError(run, error, "Datei " + Quoted(f.outFileName) + " kann nicht geschrieben werden!");
     return false;
   }
   into = f.OutFile.TakeReplacement();

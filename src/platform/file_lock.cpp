@@ -32,7 +32,9 @@ int FileLock::Acquire(const std::string& path, int waitMilliseconds) {
   Release();
   const std::int64_t deadline = NowMilliseconds() + waitMilliseconds;
   for (;;) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // The path has its links followed already; one standing at its end now
+    // was planted since, and is not followed (the file is read guarded).
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return errno;
     int got = 0;
     while ((got = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EWOULDBLOCK && NowMilliseconds() < deadline) Pause();

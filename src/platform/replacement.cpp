@@ -300,7 +300,11 @@ int Replacement::Finish() {
     return fchmod(fd_, newMode_ & ~CurrentUmask()) == 0 ? 0 : errno;
   }
   int error = 0;
-  if (route_ == Route::Rename) {
+  // What was read from the target was read from the file that stood there
+  // at Begin only while the entry is unchanged; until then nothing is given
+  // to that file's owner.
+  if (route_ == Route::Rename && existed_ && place_.Shared() && !place_.Unchanged()) error = kNameChanged;
+  if (route_ == Route::Rename && error == 0) {
     struct stat mine {};
     if (existed_ && fstat(fd_, &mine) == 0 && (mine.st_uid != old_.st_uid || mine.st_gid != old_.st_gid)) {
       int ignored = fchown(fd_, old_.st_uid, old_.st_gid);  // only as far as the process may

@@ -62,7 +62,8 @@ class Replacement {
 
   // Ends the writing: the new contents of a file that existed are flushed
   // to the disk and given its owner (where the process may) and permission
-  // bits; a new file gets the mode of Begin less the umask. 0 or the errno.
+  // bits; a new file gets the mode of Begin less the umask. 0 or the errno;
+  // kNameChanged where Commit would give it.
   // (A file without a name stays open until Commit.)
   int Finish();
   // Puts the new contents in place; the directory whose entry changed is

@@ -1065,6 +1065,34 @@ def shared_dir_link_planted_at_prompt(c):
     check(c.files() == ["alice", "bausatz", "bausatz.DAT", "out.txt", "root"], "nothing beside it: %r" % c.files())
 
 
+@case
+def shared_dir_mail_swapped_at_prompt(c):
+    """root merges into mallory's mail file in the shared directory; while
+    the run waits at Ok?, mallory swaps her mail file for a link to a
+    root-only file. The merge is not put in place and not given to
+    mallory: the run says that the mail file was exchanged, ends with exit
+    code 1, and leaves the root-only file and mallory's link as they are."""
+    secret, root_only = shared_directory(c)
+    mallory = ensure_user("mallory")
+    c.write("mail.txt", "Hallo Welt\r\n")
+    os.chown(c.path("mail.txt"), mallory.pw_uid, mallory.pw_gid)
+    c.write("bausatz.MAK", "BAUSATZ o\r\n")
+    pane = c.run(["/K", "/Z:mail.txt"])
+    pane.wait_for(SINGLE_PROMPT)
+    subprocess.run(as_user("mallory") + ["sh", "-c", 'rm "$1" && ln -s "$2" "$1"', "-", c.path("mail.txt"), root_only],
+                   check=True)
+    pane.keys("j")
+    code = pane.wait_exit()
+    screen = pane.screen()
+    check(code == 1, "exit code %d" % code, screen)
+    check(('DOS-Fehler #17 (existiert schon): Datei "MAIL.TXT"' + CHANGED) in screen.replace("\n", ""),
+          "the exchange said", screen)
+    untouched(secret, root_only, "the mail file swapped")
+    check(os.readlink(c.path("mail.txt")) == root_only, "mallory's link stays as it is")
+    check(c.files() == ["alice", "bausatz", "bausatz.DAT", "bausatz.MAK", "mail.txt", "root"],
+          "nothing beside it: %r" % c.files())
+
+
 # --- raw output through a pty ---------------------------------------------------
 
 # Everything the console itself sends to steer the terminal: cursor moves,

@@ -338,6 +338,26 @@ TEST(Replacement, ANonRegularFileIsWrittenDirectly) {
   EXPECT_EQ(Files(dir.path()), Names{"rohr"});
 }
 
+// /dev/fd/N and /proc/self/fd/N end in a link that only the kernel can
+// follow (to a pipe here): it is opened as it stands.
+TEST(Replacement, ALinkOfTheSystemIsWrittenThroughAsItStands) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  for (const char* dir : {"/dev/fd/", "/proc/self/fd/"}) {
+    Replacement r;
+    ASSERT_EQ(r.Begin(dir + std::to_string(ends[1])), 0) << dir;
+    EXPECT_EQ(r.route(), Replacement::Route::Direct) << dir;
+    ASSERT_TRUE(WriteAll(r.Fd(), "neu"));
+    std::set<std::string> dirs;
+    EXPECT_EQ(r.Commit(dirs), 0);
+    char buf[8] = {};
+    EXPECT_EQ(read(ends[0], buf, sizeof buf), 3) << dir;
+    EXPECT_EQ(std::string(buf), "neu");
+  }
+  close(ends[0]);
+  close(ends[1]);
+}
+
 // A directory nobody may not write to, holding a file nobody may write,
 // and a $TMPDIR of nobody's own.
 class ReadOnlyDirectory : public ::testing::Test {

@@ -242,6 +242,36 @@ TEST_F(SharedDirectory, ANameChangedDuringTheRunIsLeftAsItIsNow) {
   }
 }
 
+// The new contents of mallory's file, read from it, are not given to her
+// once another file stands at its name: what was read may come from
+// where her link points.
+TEST_F(SharedDirectory, TheNewContentsOfASwappedFileAreNotGivenToItsOwner) {
+  const std::string out = shared + "/out.txt";
+  ASSERT_EQ(AsUser(mallory,
+                   [&] {
+                     int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                     return fd >= 0 && WriteAll(fd, "ihre Datei") && close(fd) == 0 ? 0 : 1;
+                   }),
+            0);
+  Replacement r;
+  ASSERT_EQ(r.Begin(out), 0);
+  ASSERT_EQ(r.route(), Replacement::Route::Rename);
+  ASSERT_TRUE(WriteAll(r.Fd(), kRootOnly));
+  ASSERT_EQ(
+      AsUser(mallory, [&] { return unlink(out.c_str()) == 0 && symlink(rootOnly.c_str(), out.c_str()) == 0 ? 0 : 1; }),
+      0);
+  const std::string written = r.Path();
+  EXPECT_EQ(r.Finish(), kNameChanged);
+  struct stat st {};
+  ASSERT_EQ(stat(written.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u) << "still root's";
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  std::set<std::string> dirs;
+  EXPECT_EQ(r.Commit(dirs), kNameChanged);
+  EXPECT_EQ(Files(shared), Names{"out.txt"});
+  ExpectUntouched();
+}
+
 // Outside a shared directory a name taken during the run is replaced as
 // before (see the replacement tests); in one, the user's own unchanged
 // file is replaced as anywhere.
