@@ -162,8 +162,24 @@ void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& li
     con.Write(prompt);
     con.Write(text);
   };
+  // A key that is not taken: a beep, and a short notice behind the typed
+  // text, in what is left of its row; the next key takes it away.
+  bool noticeShown = false;
+  auto notice = [&](const unsigned char* stored, std::uint16_t key) {
+    con.Write("\a");
+    const int col = con.WhereX(), row = con.WhereY();
+    const std::string words = " " + LocalText(run, stored, key);
+    const auto room = static_cast<std::size_t>(std::max(0, con.Columns() - col));
+    con.Write(std::string_view(words).substr(0, CutToWidth(e, words, room)));
+    con.GotoXY(col, row);
+    noticeShown = true;
+  };
   for (;;) {
     int k = con.ReadKey();
+    if (noticeShown) {
+      con.ClearEol();
+      noticeShown = false;
+    }
     if (con.InputEnded()) break;  // nobody can type: the line ends as it stands
     if (k == 0) {
       if (con.ReadKey() == kScanResize) {  // else the scan code of a key without character
@@ -198,14 +214,20 @@ void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& li
         AppendUtf8(typed, cp);
       } else {
         int code = UnicodeToCp437(cp);
-        if (code < 0x80) continue;  // no CP437 cell
+        if (code < 0x80) {  // no CP437 cell: said, and not taken
+          notice(texts::kNotInCp437, texts::kNotInCp437Key);
+          continue;
+        }
         typed.assign(1, static_cast<char>(code));
       }
     } else {
       if (k < 0x20 || k == 0x7F) continue;
       typed.assign(1, static_cast<char>(k));
     }
-    if (text.Chars() >= kMaxTyped) continue;
+    if (text.Chars() >= kMaxTyped) {
+      notice(texts::kTypedLimit, texts::kTypedLimitKey);
+      continue;
+    }
     text.Append(typed);
     con.Write(typed);
   }

@@ -35,13 +35,33 @@ void ConvertMacros(Run& run) {
   }
 }
 
+// The encoding of a run whose definition file is pure ASCII: an option,
+// else the mail file's, else the macro file's, else the locale's.
+Encoding AsciiRunEncoding(Run& run) {
+  FrameState& f = run.frame;
+  MacroState& m = run.macros;
+  if (f.ForceUtf8) return Encoding::Utf8;
+  if (f.ForceCp437) return Encoding::Cp437;
+  if (f.MailMode == 'Y' || f.MailMode == 'Z') {
+    if (m.mailEncoding == FileEncoding::Undecided)
+      m.mailEncoding = DetectFileEncoding(MailContentsPath(run), m.mailBom);
+    if (m.mailEncoding == FileEncoding::Utf8 || m.mailEncoding == FileEncoding::Cp437)
+      return EncodingOf(m.mailEncoding, Encoding::Cp437);
+    if (m.macroEncoding == FileEncoding::Utf8 || m.macroEncoding == FileEncoding::Cp437)
+      return EncodingOf(m.macroEncoding, Encoding::Cp437);
+  }
+  return f.localeUtf8 ? Encoding::Utf8 : Encoding::Cp437;
+}
+
 }  // namespace
 
 void DecideRunEncoding(Run& run, FileEncoding found) {
   FrameState& f = run.frame;
   if (f.encodingDecided) return;
   f.encodingDecided = true;
-  f.TextEncoding = EncodingOf(found, f.ForceUtf8 ? Encoding::Utf8 : Encoding::Cp437);
+  f.TextEncoding = found == FileEncoding::Utf8    ? Encoding::Utf8
+                   : found == FileEncoding::Cp437 ? Encoding::Cp437
+                                                  : AsciiRunEncoding(run);
   if (f.TextEncoding == Encoding::Utf8) {
     f.outputBom = f.InFile.StartedWithBom();
     f.CurrentLine.SetEncoding(Encoding::Utf8);

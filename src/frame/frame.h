@@ -50,7 +50,10 @@ struct FrameState {
   bool SelectFiles = false;
   bool PrependToMail = false;
   bool AskAll = false;
-  bool ForceUtf8 = false;  // /U: a pure ASCII definition file makes a UTF-8 run
+  // /U and /C: a pure ASCII definition file makes a UTF-8 or a CP437 run
+  // (the later of the two on the command line counts).
+  bool ForceUtf8 = false;
+  bool ForceCp437 = false;
 
   // File names and mail mode; names are whole paths, as long as the
   // system allows.
@@ -114,6 +117,7 @@ struct FrameState {
   // (DefFileName, MailFileName, ...) stay CP437 in every run.
   Encoding TextEncoding = Encoding::Cp437;
   bool encodingDecided = false;
+  bool localeUtf8 = false;             // the user's locale is a UTF-8 one (read at start-up)
   bool outputBom = false;              // the definition file began with a BOM
   std::string outputLineEnd = "\r\n";  // of output files; a UTF-8 run takes the definition file's
 
@@ -235,8 +239,10 @@ std::string_view MonthName(const Run& run, int month);
 std::string_view WeekdayName(const Run& run, int day);
 
 // The run's encoding.
-// Decides it from what the definition file's reader found (a pure ASCII
-// file: CP437, or UTF-8 with /U) and sets every part of the run to it.
+// Decides it and sets every part of the run to it: the definition file's
+// bytes above 7F (what its reader found); for a pure ASCII file /U or /C,
+// else the mail file's encoding, else the macro file's, else the locale
+// (UTF-8 or not), else CP437.
 void DecideRunEncoding(Run& run, FileEncoding found);
 // While the definition file is read: decides now, looking ahead in the
 // file, when the reader has not yet met a byte above 7F.

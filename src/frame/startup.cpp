@@ -5,6 +5,7 @@
 
 #include "frame/run.h"
 #include "platform/data_dir.h"
+#include "platform/locale.h"
 #include "platform/program_file.h"
 #include "platform/signals.h"
 #include "texts/stored_texts.h"
@@ -32,7 +33,14 @@ void SetOption(Run& run, unsigned char letter) {
     case 'M': f.ExpandPlaceholders = false; break;
     case 'P': f.SearchPath = true; break;
     case 'S': f.SelectFiles = true; break;
-    case 'U': f.ForceUtf8 = true; break;
+    case 'U':
+      f.ForceUtf8 = true;
+      f.ForceCp437 = false;
+      break;
+    case 'C':
+      f.ForceCp437 = true;
+      f.ForceUtf8 = false;
+      break;
     case 'V': f.PrependToMail = true; break;
     case 'W': f.AskAll = true; break;
     default: CollectBadOption(run);
@@ -69,6 +77,7 @@ void StartUp(Run& run, const std::vector<std::string>& args, const std::vector<s
   // wraps the title.
   f.ScreenLinesUsed += static_cast<int>(con.LineMark() - titleMark) - 1;
   SplitProgramPath(run);
+  f.localeUtf8 = LocaleIsUtf8();
   f.DefFileName.clear();
   f.DefFileSpelling.clear();
   f.HighlightAttr = ((con.StartAttr() >> 4) & 7) == 7 ? 0x07 : 0x70;

@@ -120,8 +120,13 @@ void KeyDecoder::FeedUtf8(unsigned char byte) {
     return;
   }
   std::string cp = Utf8ToCp437(buffer_, 0);
+  if (cp.size() == 1 && static_cast<unsigned char>(cp[0]) >= 0x80) {
+    keys_.push_back(static_cast<unsigned char>(cp[0]));
+  } else if (std::size_t n = Utf8SequenceLength(buffer_, 0); n == buffer_.size()) {
+    // No CP437 cell: the line editor says so instead of losing it unseen.
+    keys_.push_back(kUnicodeKey | static_cast<int>(DecodeUtf8(buffer_, 0, n)));
+  }
   buffer_.clear();
-  if (cp.size() == 1 && static_cast<unsigned char>(cp[0]) >= 0x80) keys_.push_back(static_cast<unsigned char>(cp[0]));
 }
 
 void KeyDecoder::TimeOut() {

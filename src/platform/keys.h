@@ -13,7 +13,8 @@ class KeyDecoder {
   // Feeds one byte from the terminal; finished keys queue up.
   void Feed(unsigned char byte);
   // In a UTF-8 run a character above 7F comes as kUnicodeKey | code
-  // point; otherwise as its CP437 code, and not at all without one.
+  // point; otherwise as its CP437 code, or, without one, as kUnicodeKey |
+  // code point too (a character the run cannot take).
   void SetUtf8(bool utf8) { utf8_ = utf8; }
   // The terminal sent nothing within the time-out: a lone ESC is the Esc
   // key, any other unfinished sequence is dropped.

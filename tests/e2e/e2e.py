@@ -38,7 +38,10 @@ STORED_TEXTS = os.path.join(SOURCE_DIR, "..", "..", "src", "texts", "stored_text
 # What the program finds in its environment is the test's, not the
 # machine's: no variable that tells bausatz where its files are, no
 # temporary directory of the caller's, one locale and one time zone. The
-# date itself is never fixed: what a screen shows of it is masked.
+# locale is C, so that a pure ASCII definition file makes a CP437 run; a
+# case that needs a UTF-8 locale sets it on its program (LC_ALL=C.UTF-8,
+# as PROGRAM_UTF8 gives it to a pane). The date itself is never fixed:
+# what a screen shows of it is masked.
 STEERING_VARIABLES = ("XDG_CONFIG_HOME", "TMPDIR", "LANG", "LANGUAGE")
 
 
@@ -46,7 +49,7 @@ def fix_environment():
     for name in list(os.environ):
         if name.startswith("BAUSATZ_") or name.startswith("LC_") or name in STEERING_VARIABLES:
             del os.environ[name]
-    os.environ["LC_ALL"] = "C.UTF-8"
+    os.environ["LC_ALL"] = "C"
     os.environ["TZ"] = "UTC"
     # TEST_PROGRAM_PRELOAD: a library preloaded into the processes the
     # cases start, not into this script (tools/faked-date-test: libfaketime,
@@ -54,6 +57,10 @@ def fix_environment():
     preload = os.environ.pop("TEST_PROGRAM_PRELOAD", "")
     if preload:
         os.environ["LD_PRELOAD"] = preload
+
+
+# For Case.run's `before`: the program runs in a UTF-8 locale.
+PROGRAM_UTF8 = "LC_ALL=C.UTF-8"
 
 
 class CaseSkipped(Exception):

@@ -14,7 +14,7 @@ import sys
 
 sys.dont_write_bytecode = True  # the source tree stays as it is
 import e2e  # noqa: E402
-from e2e import Case, CaseFailed, check, crlf, run_without_terminal, stored_text  # noqa: E402
+from e2e import Case, CaseFailed, check, cp, crlf, run_without_terminal, stored_text  # noqa: E402
 
 CASES = {}
 
@@ -132,6 +132,53 @@ def latin1_named(c):
     c.write("bausatz.DAT", b"brief.txt b\r\n_!\r\n\xda\xc4\xc4\xbf\r\n\xb3Gr\x81\xe1e\xb3\r\n\xc0\xc4\xc4\xd9\r\n")
     code, err = run_without_terminal(c, ["/K"])
     check(code == 0 and stored_text("Latin1Start") not in err.decode("utf-8"), "CP437 says nothing: %r" % err)
+
+
+PLAIN = b"brief.txt b Brief\n_? b *\nSehr geehrte Damen und Herren,\n_? b *\nHallo,\n"
+TYPED = "Liebe Frau Öz, „Test“ – 20 € ok"
+
+
+@case
+def plain_template_utf8_locale(c):
+    """A plain ASCII template in a UTF-8 locale is a UTF-8 run: the typed
+    „ “ – € stay, and brief.txt takes the template's LF line end."""
+    c.write("plain.dat", PLAIN)
+    pane = c.run(["/K", "./plain.dat"], before=e2e.PROGRAM_UTF8)
+    pane.wait_for(e2e.BROWSE_LAST)
+    pane.type("d")
+    pane.wait_for(stored_text("OwnTextPrompt"))
+    pane.type(TYPED)
+    pane.wait_for(TYPED)
+    pane.keys("Enter")
+    pane.keys("Enter")
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(c.read("brief.txt") == (TYPED + "\n").encode("utf-8"), "brief.txt holds %r" % c.read("brief.txt"))
+
+
+@case
+def plain_template_cp437(c):
+    """The same template pinned to CP437 (the C locale, or /C in a UTF-8
+    one): a character CP437 lacks is refused aloud as it is typed (a beep
+    and a notice behind the text), the others are kept, and brief.txt is
+    CP437 with CR LF."""
+    c.write("plain.dat", PLAIN)
+    notice = stored_text("NotInCp437")
+    for args, before in ((["/K", "./plain.dat"], ""), (["/K", "/C", "./plain.dat"], e2e.PROGRAM_UTF8)):
+        pane = c.run(args, before=before)
+        pane.wait_for(e2e.BROWSE_LAST)
+        pane.type("d")
+        pane.wait_for(stored_text("OwnTextPrompt"))
+        pane.type("Öz €")
+        screen = pane.wait_for(lambda s: "Öz " in s and notice.replace("◄", "").strip() in s)
+        check(pane.tmux("display-message", "-p", "#{window_bell_flag}").strip() == "1", "a beep", screen)
+        pane.type(" ok")
+        pane.wait_for(lambda s: "Öz  ok" in s and notice.replace("◄", "").strip() not in s)
+        pane.keys("Enter")
+        pane.keys("Enter")
+        code = pane.wait_exit()
+        check(code == 0, "exit code %d" % code, pane.screen())
+        check(c.read("brief.txt") == cp("Öz  ok") + b"\r\n", "brief.txt holds %r" % c.read("brief.txt"))
 
 
 def main():

@@ -1,7 +1,8 @@
 // The unit tests see the environment they set themselves, not the
 // caller's: no variable that tells bausatz where its files are, no
 // temporary directory of the caller's, one locale and one time zone. Runs
-// before any test, in every test process.
+// before any test, in every test process. The locale is C: a pure ASCII
+// definition file makes a CP437 run, unless a test sets another locale.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,7 +25,7 @@ struct FixedEnvironment {
       if (Steers(name)) dropped.push_back(name);
     }
     for (const std::string& name : dropped) unsetenv(name.c_str());
-    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("LC_ALL", "C", 1);
     setenv("TZ", "UTC", 1);
   }
 };

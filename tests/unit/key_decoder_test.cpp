@@ -44,33 +44,34 @@ TEST_P(KeyDecoderTable, GivesPcCodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     FrameKeys, KeyDecoderTable,
-    ::testing::Values(KeyCase{"\x1b[A", {Ext(0x48)}}, KeyCase{"\x1b[B", {Ext(0x50)}}, KeyCase{"\x1b[C", {Ext(0x4D)}},
-                      KeyCase{"\x1b[D", {Ext(0x4B)}}, KeyCase{"\x1bOA", {Ext(0x48)}}, KeyCase{"\x1bOB", {Ext(0x50)}},
-                      KeyCase{"\x1bOC", {Ext(0x4D)}}, KeyCase{"\x1bOD", {Ext(0x4B)}}, KeyCase{"\x1b[H", {Ext(0x47)}},
-                      KeyCase{"\x1b[F", {Ext(0x4F)}}, KeyCase{"\x1bOH", {Ext(0x47)}}, KeyCase{"\x1bOF", {Ext(0x4F)}},
-                      KeyCase{"\x1b[1~", {Ext(0x47)}}, KeyCase{"\x1b[4~", {Ext(0x4F)}}, KeyCase{"\x1b[7~", {Ext(0x47)}},
-                      KeyCase{"\x1b[8~", {Ext(0x4F)}}, KeyCase{"\x1b[2~", {Ext(0x52)}}, KeyCase{"\x1b[3~", {Ext(0x53)}},
-                      KeyCase{"\x1b[5~", {Ext(0x49)}}, KeyCase{"\x1b[6~", {Ext(0x51)}}, KeyCase{"\x1bOP", {Ext(0x3B)}},
-                      KeyCase{"\x1bOQ", {Ext(0x3C)}}, KeyCase{"\x1bOR", {Ext(0x3D)}}, KeyCase{"\x1bOS", {Ext(0x3E)}},
-                      KeyCase{"\x1b[11~", {Ext(0x3B)}}, KeyCase{"\x1b[12~", {Ext(0x3C)}},
-                      KeyCase{"\x1b[13~", {Ext(0x3D)}}, KeyCase{"\x1b[14~", {Ext(0x3E)}},
-                      KeyCase{"\x1b[15~", {Ext(0x3F)}}, KeyCase{"\x1b[17~", {Ext(0x40)}},
-                      KeyCase{"\x1b[18~", {Ext(0x41)}}, KeyCase{"\x1b[19~", {Ext(0x42)}},
-                      KeyCase{"\x1b[20~", {Ext(0x43)}}, KeyCase{"\x1b[21~", {Ext(0x44)}},
-                      KeyCase{"\x1b[[A", {Ext(0x3B)}}, KeyCase{"\x1b[[E", {}},
-                      // Unknown sequences vanish whole.
-                      KeyCase{"\x1b[1;5A", {}}, KeyCase{"\x1b[3;2~", {}}, KeyCase{"\x1b[200~", {}},
-                      KeyCase{"\x1b[M", {}}, KeyCase{"\x1bOx", {}},
-                      KeyCase{"\x1b"
-                              "a",
-                              {}},
-                      // Characters.
-                      KeyCase{"a", {'a'}}, KeyCase{"Z", {'Z'}}, KeyCase{" ", {' '}}, KeyCase{"~", {'~'}},
-                      KeyCase{"\r", {0x0D}}, KeyCase{"\n", {0x0D}}, KeyCase{"\t", {0x09}}, KeyCase{"\x7f", {0x08}},
-                      KeyCase{"\x08", {0x08}}, KeyCase{"\x01", {0x01}}, KeyCase{"\x03", {0x03}},
-                      KeyCase{"\x1a", {0x1A}}, KeyCase{"ä", {0x84}}, KeyCase{"ö", {0x94}}, KeyCase{"ü", {0x81}},
-                      KeyCase{"ß", {0xE1}}, KeyCase{"Ä", {0x8E}}, KeyCase{"Ö", {0x99}}, KeyCase{"Ü", {0x9A}},
-                      KeyCase{"é", {0x82}}, KeyCase{"€", {}}, KeyCase{"→", {}}, KeyCase{"😀", {}}, KeyCase{"\xa4", {}}));
+    ::testing::Values(
+        KeyCase{"\x1b[A", {Ext(0x48)}}, KeyCase{"\x1b[B", {Ext(0x50)}}, KeyCase{"\x1b[C", {Ext(0x4D)}},
+        KeyCase{"\x1b[D", {Ext(0x4B)}}, KeyCase{"\x1bOA", {Ext(0x48)}}, KeyCase{"\x1bOB", {Ext(0x50)}},
+        KeyCase{"\x1bOC", {Ext(0x4D)}}, KeyCase{"\x1bOD", {Ext(0x4B)}}, KeyCase{"\x1b[H", {Ext(0x47)}},
+        KeyCase{"\x1b[F", {Ext(0x4F)}}, KeyCase{"\x1bOH", {Ext(0x47)}}, KeyCase{"\x1bOF", {Ext(0x4F)}},
+        KeyCase{"\x1b[1~", {Ext(0x47)}}, KeyCase{"\x1b[4~", {Ext(0x4F)}}, KeyCase{"\x1b[7~", {Ext(0x47)}},
+        KeyCase{"\x1b[8~", {Ext(0x4F)}}, KeyCase{"\x1b[2~", {Ext(0x52)}}, KeyCase{"\x1b[3~", {Ext(0x53)}},
+        KeyCase{"\x1b[5~", {Ext(0x49)}}, KeyCase{"\x1b[6~", {Ext(0x51)}}, KeyCase{"\x1bOP", {Ext(0x3B)}},
+        KeyCase{"\x1bOQ", {Ext(0x3C)}}, KeyCase{"\x1bOR", {Ext(0x3D)}}, KeyCase{"\x1bOS", {Ext(0x3E)}},
+        KeyCase{"\x1b[11~", {Ext(0x3B)}}, KeyCase{"\x1b[12~", {Ext(0x3C)}}, KeyCase{"\x1b[13~", {Ext(0x3D)}},
+        KeyCase{"\x1b[14~", {Ext(0x3E)}}, KeyCase{"\x1b[15~", {Ext(0x3F)}}, KeyCase{"\x1b[17~", {Ext(0x40)}},
+        KeyCase{"\x1b[18~", {Ext(0x41)}}, KeyCase{"\x1b[19~", {Ext(0x42)}}, KeyCase{"\x1b[20~", {Ext(0x43)}},
+        KeyCase{"\x1b[21~", {Ext(0x44)}}, KeyCase{"\x1b[[A", {Ext(0x3B)}}, KeyCase{"\x1b[[E", {}},
+        // Unknown sequences vanish whole.
+        KeyCase{"\x1b[1;5A", {}}, KeyCase{"\x1b[3;2~", {}}, KeyCase{"\x1b[200~", {}}, KeyCase{"\x1b[M", {}},
+        KeyCase{"\x1bOx", {}},
+        KeyCase{"\x1b"
+                "a",
+                {}},
+        // Characters.
+        KeyCase{"a", {'a'}}, KeyCase{"Z", {'Z'}}, KeyCase{" ", {' '}}, KeyCase{"~", {'~'}}, KeyCase{"\r", {0x0D}},
+        KeyCase{"\n", {0x0D}}, KeyCase{"\t", {0x09}}, KeyCase{"\x7f", {0x08}}, KeyCase{"\x08", {0x08}},
+        KeyCase{"\x01", {0x01}}, KeyCase{"\x03", {0x03}}, KeyCase{"\x1a", {0x1A}}, KeyCase{"ä", {0x84}},
+        KeyCase{"ö", {0x94}}, KeyCase{"ü", {0x81}}, KeyCase{"ß", {0xE1}}, KeyCase{"Ä", {0x8E}}, KeyCase{"Ö", {0x99}},
+        KeyCase{"Ü", {0x9A}}, KeyCase{"é", {0x82}},
+        // Without a CP437 cell: the code point, for the line editor to refuse aloud.
+        KeyCase{"€", {kUnicodeKey | 0x20AC}}, KeyCase{"→", {kUnicodeKey | 0x2192}},
+        KeyCase{"😀", {kUnicodeKey | 0x1F600}}, KeyCase{"\xa4", {}}));
 
 TEST(FrameKeyDecoder, LoneEscComesOnlyWithTheTimeOut) {
   KeyDecoder d;

@@ -109,7 +109,9 @@ TEST(Utf8Mail, EveryMacroIsAppliedWhenTheValuesAreConverted) {
     std::string merged;  // the line the mail file gets, in UTF-8
   };
   const Case cases[] = {
-      {"ASCII definitions, UTF-8 values", ascii, Bytes::Utf8, false, Encoding::Cp437, "Sehr geehrte Frau Müller, Köln"},
+      // A pure ASCII definition file takes the mail file's encoding, else
+      // the macro file's (mode Z: the mail file is ASCII), else the locale's.
+      {"ASCII definitions, UTF-8 values", ascii, Bytes::Utf8, false, Encoding::Utf8, "Sehr geehrte Frau Müller, Köln"},
       {"ASCII definitions, CP437 values", ascii, Bytes::Cp437, false, Encoding::Cp437,
        "Sehr geehrte Frau Müller, Köln"},
       {"ASCII definitions, ASCII values", ascii, Bytes::Ascii, false, Encoding::Cp437,
@@ -136,6 +138,7 @@ TEST(Utf8Mail, EveryMacroIsAppliedWhenTheValuesAreConverted) {
       std::vector<std::string> args = {"/K", mode + t.dir.File("m.txt"), t.dir.File("a.dat")};
       if (c.forceUtf8) args.insert(args.begin(), "/U");
       EXPECT_EQ(t.Start(args), 0) << c.what << " " << mode;
+      EXPECT_EQ(t.run.frame.TextEncoding, c.run) << c.what << " " << mode;
       const bool mailUtf8 = y && c.values != Bytes::Ascii ? c.values == Bytes::Utf8 : c.run == Encoding::Utf8;
       // In mode Y the empty line behind the header goes with it.
       EXPECT_EQ(t.dir.Read("m.txt"),
