@@ -1784,8 +1784,9 @@ def mail_program_reply(c):
             if c.exists(name):
                 os.unlink(c.path(name))
         what = "edit_headers " + ("off" if edit_headers else "on")
+        # mutt shows and writes UTF-8 only in a UTF-8 locale, as a user's is.
         pane = c.run(["-n", "-F", "muttrc"], program="mutt",
-                     before="PATH=$PWD:$PATH BAUSATZ_DAT=$PWD/antwort.dat BAUSATZ_EDITOR=true")
+                     before="PATH=$PWD:$PATH BAUSATZ_DAT=$PWD/antwort.dat BAUSATZ_EDITOR=true " + PROGRAM_UTF8)
         slow = 3 * TIMEOUT  # mutt starts and ends programs of its own
         pane.wait_for("Bausätze", timeout=slow)
         pane.keys("r")
