@@ -1,6 +1,4 @@
 // Decoding of the stored texts, the look-up tables and the help text.
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "frame/run.h"
@@ -62,18 +60,19 @@ void UnscrambleText(Run& run, const unsigned char* text, std::uint16_t key, int 
 
 void ShowHelp(Run& run) {
   FrameState& f = run.frame;
-  run.console.Flush();  // what the console wrote stands before the help
+  // The terminal is given back first: the help, straight on it or through
+  // a pipe, meets it in its own settings, and the shell goes on below.
+  run.console.Release();
   f.OutFile.OpenStandardOutput();
   f.outFileName.assign(1, '-');
   UnscrambleText(run, texts::kHelpFirst, texts::kHelpFirstKey, ToOutFile);
   UnscrambleText(run, texts::kHelpSecond, texts::kHelpSecondKey, ToOutFile);
   CloseOutputFile(run);
-  if (isatty(STDOUT_FILENO)) run.console.Reposition();  // the help moved the terminal's cursor
 }
 
 void ShowVersion(Run& run) {
   FrameState& f = run.frame;
-  run.console.Flush();
+  run.console.Release();
   f.OutFile.OpenStandardOutput();
   f.outFileName.assign(1, '-');
   f.OutFile.SetLineEnd("\n");  // one line for scripts, as other commands give it
@@ -81,7 +80,6 @@ void ShowVersion(Run& run) {
   UnscrambleText(run, texts::kCopyright, texts::kCopyrightKey, ToOutFile);
   UnscrambleText(run, texts::kLicence, texts::kLicenceKey, ToOutFile);
   CloseOutputFile(run);
-  if (isatty(STDOUT_FILENO)) run.console.Reposition();
 }
 
 std::string_view PlaceholderName(const Run& run, int index) {

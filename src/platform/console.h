@@ -129,9 +129,10 @@ class Console {
   virtual void Flush() {}
   // Puts the device back into the state it had before the run.
   virtual void Restore() {}
-  // Output that reached the device past the console (the help on standard
-  // output) moved its cursor: learn where the cursor stands now.
-  virtual void Reposition() {}
+  // Gives the device back before the end of the run, as Restore does, for
+  // output that goes to it past the console (the help on standard output);
+  // what the console writes after it goes out as plain lines.
+  virtual void Release() {}
   // No key will ever come again (no terminal, or a test script used up):
   // every read gives Esc from now on.
   virtual bool InputEnded() const { return false; }

@@ -142,6 +142,10 @@ void TerminalConsole::Sgr(std::uint8_t attr) {
 }
 
 void TerminalConsole::OnPut(int col, int row, Cell cell) {
+  if (plain_) {
+    out_.append(CellUtf8(cell));
+    return;
+  }
   MoveTo(col, row);
   Sgr(cell.attr);
   if (cell.width == 0) return;  // the second half of a wide character is drawn with the first
@@ -152,23 +156,37 @@ void TerminalConsole::OnPut(int col, int row, Cell cell) {
 
 void TerminalConsole::OnMark(int col, int row, Cell cell) {
   // The terminal joins a combining mark to the character before its cursor.
+  if (plain_) {
+    AppendUtf8(out_, cell.mark);
+    return;
+  }
   if (col + cell.width > TerminalEdge()) return;
   MoveTo(col + cell.width, row);
   AppendUtf8(out_, cell.mark);
 }
 
 void TerminalConsole::OnClear(int col, int row, std::uint8_t attr) {
+  if (plain_) return;
   MoveTo(col, row);
   Sgr(attr);
   out_ += "\x1b[K";
 }
 
 void TerminalConsole::OnScroll() {
+  if (plain_) return;  // the line feed scrolls
   MoveTo(1, Rows());
   out_ += "\n";
 }
 
+void TerminalConsole::OnLineFeed() {
+  if (plain_) out_ += "\r\n";
+}
+
 void TerminalConsole::Flush() {
+  if (plain_) {
+    WriteOut();
+    return;
+  }
   // What was drawn since a resize or a stop is in the model: the repaint
   // shows it at the right place.
   if (!restored_ && ActOnScreenEvents()) resizeKeyDue_ = true;
@@ -182,7 +200,10 @@ void TerminalConsole::WriteOut() {
 }
 
 void TerminalConsole::Restore() {
-  if (restored_) return;
+  if (restored_) {
+    Flush();  // what was written after a release
+    return;
+  }
   restored_ = true;
   RemoveScreenSignals();
   Flush();
@@ -190,9 +211,9 @@ void TerminalConsole::Restore() {
   tcsetattr(fd_, TCSAFLUSH, &saved_);
 }
 
-void TerminalConsole::Reposition() {
-  Flush();
-  QueryStart();
+void TerminalConsole::Release() {
+  Restore();
+  plain_ = true;
 }
 
 int TerminalConsole::NextKey() {

@@ -20,7 +20,7 @@ class TerminalConsole : public Console {
 
   void Flush() override;
   void Restore() override;
-  void Reposition() override;
+  void Release() override;
 
  protected:
   int NextKey() override;
@@ -28,8 +28,12 @@ class TerminalConsole : public Console {
   void OnMark(int col, int row, Cell cell) override;
   void OnClear(int col, int row, std::uint8_t attr) override;
   void OnScroll() override;
+  void OnLineFeed() override;
+  void OnWrap() override {}  // the next cell is put by position; once released the terminal wraps
   void OnBell() override { out_ += '\a'; }
-  void OnCursor(bool visible) override { out_ += visible ? "\x1b[?25h" : "\x1b[?25l"; }
+  void OnCursor(bool visible) override {
+    if (!plain_) out_ += visible ? "\x1b[?25h" : "\x1b[?25l";
+  }
   void OnEncoding(Encoding e) override { decoder_.SetUtf8(e == Encoding::Utf8); }
 
  private:
@@ -66,6 +70,7 @@ class TerminalConsole : public Console {
   int noticeColumns_ = 0;      // the notice's length as shown
   bool resizeKeyDue_ = false;  // a repaint outside the key loop still owes the key
   bool restored_ = false;
+  bool plain_ = false;  // released: text and line ends only, no positions or attributes
   std::string out_;
   int termCol_ = 0, termRow_ = 0;  // where the terminal's cursor is, 0 when unknown
   int termColumns_ = 0;            // the terminal's width, 0 when it does not say

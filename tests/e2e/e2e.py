@@ -351,6 +351,26 @@ def help_redirected(c):
 
 
 @case
+def version_and_help_leave_the_shell_at_column_1(c):
+    """--version and the help, straight on the terminal and through a pipe
+    (| cat): the shell's next output starts at column 1 of the next row."""
+    version = stored_text("Version")
+    for redirect, cols, rows in (("", 80, 25), ("| cat", 80, 25), ("| cat", 40, 12)):
+        for args, expected in ((["--version"], [version]), (["/?"], HELP_LINES)):
+            pane = c.run(args, redirect=redirect, rows=rows, cols=cols)
+            code = pane.wait_exit()
+            # Written by the terminal itself: a line of the full width takes one row.
+            shown = [line[i:i + cols].rstrip() for line in ["", TITLE] + expected
+                     for i in range(0, max(len(line), 1), cols)]
+            lines = pane.lines()
+            before = lines[:lines.index("EXIT=0")] if "EXIT=0" in lines else lines
+            tail = min(len(shown), len(before))  # the help scrolls the title off a small screen
+            check(code == 0 and before[-tail:] == shown[-tail:] and tail >= min(len(shown), rows - 2),
+                  "%s %s at %d columns: the shell on a line of its own" % (args, redirect, cols), pane.screen())
+            pane.close()
+
+
+@case
 def missing_definition_file(c):
     pane = c.run(["nosuch.dat"])
     message = 'DOS-Fehler #2 (nicht vorhanden): Definitionsdatei "%s/NOSUCH.DAT" nicht gefunden!' % c.dir.upper()
