@@ -106,9 +106,10 @@ unsigned char PromptKey(Run& run, const unsigned char* scrambled, std::uint16_t 
 void WaitForKey(Run& run) {
   if (!run.console.HasTerminal()) return;  // nobody to press a key: the run goes on
   for (;;) {
-    PromptKey(run, texts::kKeyWaitPrompt, texts::kKeyWaitPromptKey);
-    if (!ResizeKeyPending(run)) return;
-    ReadKey(run);  // the prompt was taken back: show it at the new size
+    if (PromptKey(run, texts::kKeyWaitPrompt, texts::kKeyWaitPromptKey) != 0) return;
+    // An extended key is taken whole; after a resize (or the cancel
+    // question) the prompt was taken back: it is shown at the new size.
+    if (ReadKey(run) != kScanResize) return;
   }
 }
 

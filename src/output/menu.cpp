@@ -17,23 +17,14 @@ void ShowMenuItem(Run& run, std::string_view text) {
     SetTextAttr(run, run.frame.HighlightAttr);
     o.menuEntry->selected = 1;
   }
-  // Room for the text with a blank on either side, and nothing beyond; on
-  // a narrow screen an item that does not fit ends in "»" in the last column.
+  // Room for the text with a blank on either side, and nothing beyond; a
+  // narrow screen shows an item that does not fit cut, with "»" in its
+  // last column, and whole again once it is wide enough.
   const Encoding e = run.frame.TextEncoding;
   std::string item = " " + std::string(text.substr(0, CutToWidth(e, text, 77))) + " ";
-  const std::size_t room = static_cast<std::size_t>(run.console.Columns() - 1);
-  const bool cut = DisplayWidth(e, item) > room;
-  if (cut) {
-    std::size_t width = 0;
-    item.resize(CutToWidth(e, item, room, &width));
-    item.append(room - width, ' ');  // a wide character cut in half: a blank instead
-  }
-  WriteText(run, item);
+  run.console.WriteRow(item, run.console.WhereX(), false, RowEdge::Item);
   RestoreTextAttr(run);
-  if (cut)
-    WriteCell(run, 0xAF);
-  else
-    ClearToEol(run);
+  ClearToEol(run);
   WriteLine(run, "");
 }
 

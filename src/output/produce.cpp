@@ -216,19 +216,20 @@ void WriteBlock(Run& run, const LineRange& lines, bool preview, bool emit) {
           else
             shown.push_back(c);
         }
-        // The last column is kept for the "»" of a line that does not fit.
-        const int edge = run.console.Columns() - 1;
-        int c = std::min<int>(ScreenEraseColumn(o.GroupColumn), edge);  // past the screen: nothing shown
+        // Laid out for 80 columns, the last kept for the "»" of a line that
+        // does not fit; a narrower screen shows the row cut at its width,
+        // and whole again once it is wide enough.
+        const int edge = kScreenColumns - 1;
+        const int c = ScreenEraseColumn(o.GroupColumn);
         auto room = static_cast<std::size_t>(edge - c);
-        if (DisplayWidth(f.TextEncoding, shown) > room) {
-          std::size_t width = 0;
+        std::size_t width = DisplayWidth(f.TextEncoding, shown);
+        if (width > room) {
           shown.resize(CutToWidth(f.TextEncoding, shown, room, &width));
           if (width < room) shown.push_back(' ');  // a wide character cut in half: a blank for its first half
+          width = room;
         }
-        GotoColumn(run, c + 1);
-        WriteText(run, shown);
+        run.console.WriteRow(shown, c + 1, width == room, RowEdge::Block);
         RestoreTextAttr(run);
-        if (run.console.WhereX() == edge + 1) WriteCell(run, 0xAF);  // "»"
         WriteLine(run, "");
       }
       if (last) {

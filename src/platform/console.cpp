@@ -25,13 +25,15 @@ Console::Console(int rows, int columns)
     : rows_(rows < 1 ? 25 : rows),
       cols_(WidthOf(columns)),
       cells_(static_cast<std::size_t>(rows_) * kScreenColumns),
-      used_(static_cast<std::size_t>(rows_), 0) {}
+      used_(static_cast<std::size_t>(rows_), 0),
+      edge_(static_cast<std::size_t>(rows_), RowEdge::Plain) {}
 
 void Console::SetStart(int col, int row, int rows, int columns) {
   rows_ = rows < 1 ? 25 : rows;
   cols_ = WidthOf(columns);
   cells_.assign(static_cast<std::size_t>(rows_) * kScreenColumns, Cell{});
   used_.assign(static_cast<std::size_t>(rows_), 0);
+  edge_.assign(static_cast<std::size_t>(rows_), RowEdge::Plain);
   col_ = col < 1 ? 1 : col > cols_ ? cols_ : col;
   row_ = row < 1 ? 1 : row > rows_ ? rows_ : row;
   ownedTop_ = row_;
@@ -52,6 +54,8 @@ void Console::NewLine(bool wrapped) {
   cells_.resize(static_cast<std::size_t>(rows_) * kScreenColumns, Cell{' ', attr_});
   used_.erase(used_.begin());
   used_.push_back(0);
+  edge_.erase(edge_.begin());
+  edge_.push_back(RowEdge::Plain);
   if (ownedTop_ > 1) {
     --ownedTop_;
   } else {
@@ -67,28 +71,54 @@ void Console::Own(int col, int row) {
   }
 }
 
+Cell Console::Shown(int col, int row) const {
+  const Cell& cell = At(col, row);
+  if (!Overflows(row) || col < cols_ - 1) return cell;
+  if (col == cols_) return Cell{Cp437CodePoint(0xAF), startAttr_};       // "»"
+  if (col == cols_ - 1 && cell.width == 2) return Cell{' ', cell.attr};  // its second half gave way to "»"
+  return cell;
+}
+
+void Console::ShowEdge(int row, bool before) {
+  if (before == Overflows(row)) return;
+  if (cols_ > 1 && At(cols_ - 1, row).width == 2) OnPut(cols_ - 1, row, Shown(cols_ - 1, row));
+  OnPut(cols_, row, Shown(cols_, row));
+}
+
 // Sets one cell; a wide character partly overwritten loses its other half.
+// Only what lies within the screen's width is shown.
 void Console::SetCell(int col, int row, Cell cell) {
   Own(col, row);
+  const bool before = Overflows(row);
   int& used = used_[static_cast<std::size_t>(row - 1)];
   used = std::max(used, col + (cell.width == 2 ? 1 : 0));
+  auto show = [&](int c) {
+    if (c > cols_ || (c == cols_ && before && Overflows(row))) return;  // past the screen, or "»" stands there
+    OnPut(c, row, Shown(c, row));
+  };
   Cell& old = cells_[Index(col, row)];
   if (old.width == 0 && col > 1 && cell.width != 0) {
-    Cell blank{' ', cells_[Index(col - 1, row)].attr};
-    cells_[Index(col - 1, row)] = blank;
-    OnPut(col - 1, row, blank);
+    cells_[Index(col - 1, row)] = Cell{' ', cells_[Index(col - 1, row)].attr};
+    show(col - 1);
   }
   bool wasWide = old.width == 2;
   old = cell;
-  OnPut(col, row, cell);
+  show(col);
   if (wasWide && cell.width != 2 && col < kScreenColumns && cells_[Index(col + 1, row)].width == 0) {
-    Cell blank{' ', cell.attr};
-    cells_[Index(col + 1, row)] = blank;
-    OnPut(col + 1, row, blank);
+    cells_[Index(col + 1, row)] = Cell{' ', cell.attr};
+    show(col + 1);
   }
+  ShowEdge(row, before);
 }
 
 void Console::Put(char32_t glyph, int width) {
+  if (noWrap_) {
+    if (col_ + width - 1 > kScreenColumns) return;  // past the layout
+    SetCell(col_, row_, Cell{glyph, attr_, static_cast<std::uint8_t>(width), 0});
+    ++col_;
+    if (width == 2) cells_[Index(col_++, row_)] = Cell{' ', attr_, 0, 0};
+    return;
+  }
   if (col_ > cols_) {
     col_ = 1;
     NewLine(true);
@@ -119,7 +149,7 @@ void Console::PutMark(char32_t mark) {
   if (cell.mark != 0) return;  // one mark per cell is shown
   cell.mark = mark;
   cells_[Index(col, row_)] = cell;
-  OnMark(col, row_, cell);
+  if (col <= cols_ && Shown(col, row_).ch == cell.ch) OnMark(col, row_, cell);
 }
 
 void Console::Write(std::string_view text) {
@@ -156,6 +186,20 @@ void Console::Write(std::string_view text) {
   }
 }
 
+void Console::WriteRow(std::string_view text, int column, bool edgeMark, RowEdge edge) {
+  col_ = std::clamp(column, 1, kScreenColumns);
+  const bool before = Overflows(row_);
+  edge_[static_cast<std::size_t>(row_ - 1)] = edge;
+  ShowEdge(row_, before);
+  noWrap_ = true;
+  Write(text);
+  noWrap_ = false;
+  if (edgeMark && col_ <= kScreenColumns) {
+    SetCell(col_, row_, Cell{Cp437CodePoint(0xAF), startAttr_});
+    ++col_;
+  }
+}
+
 void Console::PutCell(unsigned char c) {
   if (col_ > cols_) {
     col_ = 1;
@@ -173,18 +217,22 @@ void Console::GotoXY(int col, int row) {
   row_ = to;
 }
 
-void Console::ClearEol() {
-  if (col_ > cols_) return;
-  Own(col_, row_);
-  if (col_ > 1 && cells_[Index(col_, row_)].width == 0) {
-    Cell blank{' ', cells_[Index(col_ - 1, row_)].attr};
-    cells_[Index(col_ - 1, row_)] = blank;
-    OnPut(col_ - 1, row_, blank);
+void Console::ClearEol() { ClearRowFrom(col_, row_); }
+
+void Console::ClearRowFrom(int col, int row) {
+  if (col > kScreenColumns) return;
+  if (col <= cols_) Own(col, row);
+  const bool before = Overflows(row);
+  int& used = used_[static_cast<std::size_t>(row - 1)];
+  if (col > 1 && cells_[Index(col, row)].width == 0) {
+    cells_[Index(col - 1, row)] = Cell{' ', cells_[Index(col - 1, row)].attr};
+    if (col - 1 <= cols_) OnPut(col - 1, row, Shown(col - 1, row));
   }
-  for (int c = col_; c <= kScreenColumns; ++c) cells_[Index(c, row_)] = Cell{' ', attr_};
-  int& used = used_[static_cast<std::size_t>(row_ - 1)];
-  used = std::min(used, col_ - 1);
-  OnClear(col_, row_, attr_);
+  for (int c = col; c <= kScreenColumns; ++c) cells_[Index(c, row)] = Cell{' ', attr_};
+  used = std::min(used, col - 1);
+  if (col == 1) edge_[static_cast<std::size_t>(row - 1)] = RowEdge::Plain;
+  if (col <= cols_) OnClear(col, row, attr_);
+  ShowEdge(row, before);
 }
 
 void Console::ShowCursor(bool visible) {
@@ -199,24 +247,19 @@ void Console::Relayout(int columns, int rows, int cursorRow) {
   int shift = to - row_;
   std::vector<Cell> cells(static_cast<std::size_t>(newRows) * kScreenColumns);
   std::vector<int> used(static_cast<std::size_t>(newRows), 0);
+  std::vector<RowEdge> edge(static_cast<std::size_t>(newRows), RowEdge::Plain);
   for (int r = 1; r <= rows_; ++r) {
     int nr = r + shift;
     if (nr < 1 || nr > newRows) continue;
     auto from = cells_.begin() + (r - 1) * kScreenColumns;
     auto into = cells.begin() + (nr - 1) * kScreenColumns;
     std::copy(from, from + kScreenColumns, into);
-    int u = used_[static_cast<std::size_t>(r - 1)];
-    if (u > newCols) {
-      int cut = newCols - 1;  // a wide character across the cut loses its first half too
-      if (cut > 1 && into[cut].width == 0) into[cut - 1] = Cell{' ', into[cut - 1].attr};
-      std::fill(into + cut, into + kScreenColumns, Cell{' ', startAttr_});
-      into[cut] = Cell{Cp437CodePoint(0xAF), startAttr_};  // "»"
-      u = newCols;
-    }
-    used[static_cast<std::size_t>(nr - 1)] = u;
+    used[static_cast<std::size_t>(nr - 1)] = used_[static_cast<std::size_t>(r - 1)];
+    edge[static_cast<std::size_t>(nr - 1)] = edge_[static_cast<std::size_t>(r - 1)];
   }
   cells_.swap(cells);
   used_.swap(used);
+  edge_.swap(edge);
   if (ownedTop_ + shift < 1) ownedTopCol_ = 1;
   ownedTop_ = std::clamp(ownedTop_ + shift, 1, newRows);
   rows_ = newRows;
@@ -244,7 +287,7 @@ int Console::ReadKey() {
 std::string Console::RowText(int row) const {
   std::string s;
   for (int c = 1; c <= cols_; ++c) {
-    const Cell& cell = At(c, row);
+    const Cell cell = Shown(c, row);
     if (cell.width == 0) continue;
     int code = UnicodeToCp437(cell.ch);
     s.push_back(code < 0 ? '?' : static_cast<char>(code));
@@ -282,7 +325,7 @@ void MemoryConsole::OnPut(int, int, Cell cell) { transcript_.append(CellUtf8(cel
 
 std::string MemoryConsole::RowUtf8(int row) const {
   std::string s;
-  for (int c = 1; c <= Columns(); ++c) s += CellUtf8(At(c, row));
+  for (int c = 1; c <= Columns(); ++c) s += CellUtf8(Shown(c, row));
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }

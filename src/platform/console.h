@@ -68,6 +68,12 @@ struct Cell {
 // The glyph of a cell in UTF-8 (nothing for the second half of a wide one).
 std::string CellUtf8(const Cell& cell);
 
+// How a row written by WriteRow keeps the screen's last column: a block
+// line shows "»" there once it reaches the column before it, a list item
+// once it reaches the last column itself; any other row only when it is
+// wider than the screen.
+enum class RowEdge : std::uint8_t { Plain = 0, Item = 1, Block = 2 };
+
 // The cell model with the console's semantics. Subclasses project every
 // change onto their device through the hooks.
 class Console {
@@ -91,13 +97,25 @@ class Console {
     OnEncoding(e);
   }
   Encoding TextEncoding() const { return encoding_; }
+  // Writes on the cursor's row from the column of the 80-column layout,
+  // without wrapping (cells past column 80 are dropped), and then, with
+  // edgeMark, the glyph "»" (in the start-up attribute) behind the text.
+  // Cells past the screen's width stay in the model: a row too wide for
+  // the screen (by its edge) shows "»" in its last column, and is shown
+  // whole once the screen is wide enough. The cursor is left behind the
+  // text, perhaps past the width.
+  void WriteRow(std::string_view text, int column, bool edgeMark, RowEdge edge);
   // One glyph at the cursor, no control codes; the cursor may end past the
   // last column (no wrap), and a cell put there goes to the next row.
   void PutCell(unsigned char c);
   void GotoXY(int col, int row);
   int WhereX() const { return col_; }
   int WhereY() const { return row_; }
+  // Clears the cursor's row from its column (which may lie past the
+  // screen's width) to the end of the layout.
   void ClearEol();
+  // Clears the row from the column (1..80) on; the cursor stays.
+  void ClearRowFrom(int col, int row);
   void SetAttr(std::uint8_t attr) { attr_ = attr; }
   std::uint8_t Attr() const { return attr_; }
   std::uint8_t StartAttr() const { return startAttr_; }
@@ -141,12 +159,23 @@ class Console {
   virtual bool HasTerminal() const { return true; }
 
   const Cell& At(int col, int row) const { return cells_[Index(col, row)]; }
+  // The cell as the screen shows it (col up to Columns()): on a row wider
+  // than the screen its last column shows "»".
+  Cell Shown(int col, int row) const;
   // The row bausatz drew into first (the rows above it hold what stood on
   // the device before the run) and the column it began in.
   int OwnedTop() const { return ownedTop_; }
   int OwnedTopColumn() const { return ownedTopCol_; }
-  // The last column of the row that was written, 0 for none.
+  // The last column of the row that was written, 0 for none; past the
+  // screen's width for a row written by WriteRow that does not fit.
   int RowUsed(int row) const { return used_[static_cast<std::size_t>(row - 1)]; }
+  // Whether the row shows "»" in the screen's last column.
+  bool Overflows(int row) const {
+    std::size_t r = static_cast<std::size_t>(row - 1);
+    return used_[r] + static_cast<int>(edge_[r]) > cols_;
+  }
+  // The columns the row takes on the screen.
+  int RowShown(int row) const { return Overflows(row) ? cols_ : RowUsed(row); }
   // The row as code page 437 bytes (a glyph without a cell as "?"),
   // trailing blanks removed.
   std::string RowText(int row) const;
@@ -168,9 +197,10 @@ class Console {
   void SetStartAttr(std::uint8_t attr) { startAttr_ = attr_ = attr; }
   // The device took another size and its cursor's row is now cursorRow:
   // the grid is moved so that the cursor's row lands there (rows pushed
-  // off either edge are dropped) and takes the new width, every row wider
-  // than it cut before the last column and ended by "»". No row is split
-  // or joined, so every count of rows taken stays right.
+  // off either edge are dropped) and takes the new width; a row wider
+  // than it is shown cut before the last column and ended by "»", and
+  // keeps its cells for a wider screen. No row is split or joined, so
+  // every count of rows taken stays right.
   void Relayout(int columns, int rows, int cursorRow);
 
  private:
@@ -179,6 +209,9 @@ class Console {
   void Put(char32_t glyph, int width);
   void PutMark(char32_t mark);
   void SetCell(int col, int row, Cell cell);
+  // The row's cut changed from `before`: the cells at the screen's edge
+  // are shown anew.
+  void ShowEdge(int row, bool before);
   void Own(int col, int row);  // the row is drawn into from col on
 
   int rows_;
@@ -193,9 +226,11 @@ class Console {
   std::uint8_t startAttr_ = kDefaultAttr;
   bool cursorVisible_ = true;
   int pendingScan_ = -1;
+  bool noWrap_ = false;  // within WriteRow
   Encoding encoding_ = Encoding::Cp437;
-  std::vector<Cell> cells_;  // rows_ x kScreenColumns; columns past cols_ stay blank
-  std::vector<int> used_;    // per row
+  std::vector<Cell> cells_;    // rows_ x kScreenColumns; columns past cols_ stay blank
+  std::vector<int> used_;      // per row
+  std::vector<RowEdge> edge_;  // per row
   std::string narrowNotice_;
 };
 

@@ -223,11 +223,9 @@ int TerminalConsole::NextKey() {
       resizeKeyDue_ = false;
       return kExtendedKey | kScanResize;
     }
-    if (decoder_.HasKey()) {
-      int key = decoder_.TakeKey();
-      if (narrow_) continue;  // nothing to act on is shown
-      return key;
-    }
+    // While only the notice is shown, keys wait in the decoder: they act
+    // on the screen drawn again once the terminal is wide enough.
+    if (decoder_.HasKey() && !narrow_) return decoder_.TakeKey();
     unsigned char b = 0;
     if (decoder_.Pending()) {
       Got got = ReadByte(kEscTimeoutMs, b);

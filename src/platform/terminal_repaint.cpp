@@ -36,8 +36,10 @@ void TerminalConsole::PaintedRowsAbove(int oldColumns, int newColumns, int& abov
     return;
   }
   const int cursorCol = std::min(WhereX(), Columns());
-  for (int r = OwnedTop(); r < WhereY(); ++r) above += rowsOf(RowUsed(r));
-  int used = RowUsed(WhereY());
+  // A row wider than the screen was painted cut at its width.
+  auto painted = [&](int row) { return RowShown(row); };
+  for (int r = OwnedTop(); r < WhereY(); ++r) above += rowsOf(painted(r));
+  int used = painted(WhereY());
   if (rewraps && used > newColumns) below = (std::min(used + 1, cursorCol) - 1) / newColumns;
 }
 
@@ -101,8 +103,8 @@ void TerminalConsole::PaintModel(int top) {
   sgrAttr_ = kDefaultAttr;
   for (int r = OwnedTop(); r <= Rows(); ++r) {
     int from = r == OwnedTop() ? OwnedTopColumn() : 1;
-    int used = RowUsed(r);
-    for (int c = from; c <= used; ++c) OnPut(c, r, At(c, r));
+    int used = RowShown(r);
+    for (int c = from; c <= used; ++c) OnPut(c, r, Shown(c, r));
     if (used < Columns() && At(used + 1, r).attr != kDefaultAttr) OnClear(used + 1, r, At(used + 1, r).attr);
   }
 }

@@ -371,6 +371,27 @@ def version_and_help_leave_the_shell_at_column_1(c):
 
 
 @case
+def extended_key_at_key_wait(c):
+    """/W waits for a key after each file: F7 there (its scan code is the
+    code of A) is one key, not an A for the next file's Ok?."""
+    c.definitions("a.txt a", "b.txt b", "_! a #", "Text A", "_! b #", "Text B")
+    pane = c.run(["/K", "/W"])
+    pane.wait_for(lambda s: s.split("\n")[-1] == SINGLE_PROMPT)
+    pane.keys("j")
+    pane.wait_for(lambda s: s.split("\n")[-1] == KEY_WAIT)
+    pane.keys("F7")
+    screen = pane.wait_for(lambda s: s.split("\n")[-1] == SINGLE_PROMPT and "Text B" in s)
+    check("Text A" not in screen, "the first file taken back", screen)
+    pane.keys("n")
+    pane.wait_for(lambda s: s.split("\n")[-1] == KEY_WAIT)
+    pane.keys("x")
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(c.read("a.txt") == crlf("Text A") and c.read("b.txt") == b"", "the files: %r %r"
+          % (c.read("a.txt"), c.read("b.txt")))
+
+
+@case
 def missing_definition_file(c):
     pane = c.run(["nosuch.dat"])
     message = 'DOS-Fehler #2 (nicht vorhanden): Definitionsdatei "%s/NOSUCH.DAT" nicht gefunden!' % c.dir.upper()
@@ -1508,20 +1529,18 @@ def as_cut(rows, width):
 @case
 def resize_browse(c):
     """The browse screen resized from 80 x 25 to 60 x 20, to 120 x 40 and
-    back: right after each the lines above are cut to the width, the block
-    and the prompt are drawn anew, nothing stale is left, and the keys act
-    on what is shown."""
+    back: right after each the lines above are cut to the width (and whole
+    again when it is wide enough), the block and the prompt are drawn anew,
+    nothing stale is left, and the keys act on what is shown."""
     c.definitions(*RESIZE_FILE)
     pane = c.run(["/K"])
     block = [cut(LONG_LINE, 80), NARROW_FILE[3]]
     start = pane.wait_for(ends_with(block + browse_prompt(80))).split("\n")
     above = start[:-len(block + browse_prompt(80))]
-    shown = above
     for cols, rows in ((60, 20), (120, 40), (80, 25)):
         pane.resize(cols, rows)
         width = min(cols, 80)
-        shown = as_cut(shown, width)
-        expected = shown + [cut(LONG_LINE, width), NARROW_FILE[3]] + browse_prompt(width)
+        expected = as_cut(above, width) + [cut(LONG_LINE, width), NARROW_FILE[3]] + browse_prompt(width)
         pane.wait_for(lambda s: s.split("\n") == expected)
     pane.keys("Down")
     pane.wait_for(ends_with(list(ANNA) + browse_prompt(80)))
@@ -1537,7 +1556,7 @@ def resize_browse(c):
 def resize_too_narrow(c):
     """Made narrower than 40 columns on the browse screen, the terminal
     shows only the notice and keys wait; wide again, the browse screen is
-    back as it was and a key acts."""
+    back, and then the key pressed meanwhile acts."""
     c.definitions(*RESIZE_FILE)
     pane = c.run(["/K"])
     prompt = [cut(LONG_LINE, 80), NARROW_FILE[3]] + browse_prompt(80)
@@ -1545,15 +1564,50 @@ def resize_too_narrow(c):
     notice = stored_text("TooNarrow")
     pane.resize(30, 20)
     pane.wait_for(lambda s: s.strip("\n") == notice[:29].rstrip())
-    pane.keys("Down")  # nothing to act on is shown: the key waits for nothing
+    pane.keys("Down")  # nothing to act on is shown: the key waits
     pane.resize(80, 25)
-    pane.wait_for(lambda s: s == start)
-    pane.keys("Down")
-    pane.wait_for(ends_with(list(ANNA) + browse_prompt(80)))
+    pane.wait_for(lambda s: s == start[:start.index(LONG_LINE[:40])] + "\n".join(list(ANNA) + browse_prompt(80)))
     pane.keys("Enter")
     code = pane.wait_exit()
     check(code == 0, "exit code %d" % code, pane.screen())
     check(c.read("brief.txt") == crlf(*ANNA), "brief.txt holds %r" % c.read("brief.txt"))
+    check(below_free_memory(pane.screen()) == ["EXIT=0"], "all taken back", pane.screen())
+
+
+DATE_ROW_FILE = ("brief.txt b Brief",
+                 "_? *", LONG_LINE, "_? *", "Kurz.",
+                 "_! +0", "Firma Muster & Co.", "Hauptstraße 1",
+                 "_! +44", "Bausatz-Versand", "25. Dezember 2026",
+                 "_? *", "Liebe Anna,", "_? *", "Hallo Otto,")
+
+
+@case
+def resize_rows_whole(c):
+    """200 -> 60 -> 30 -> 100 columns: the rows drawn at 60 columns, cut
+    there ("25. Dezember 20»"), are drawn whole when the terminal widens; a
+    key pressed while it was too narrow acts after the redraw."""
+    c.definitions(*DATE_ROW_FILE)
+    pane = c.run(["/K"], rows=60, cols=200)
+    pane.wait_for(ends_with([LONG_LINE] + browse_prompt(80)))
+    pane.resize(60, 60)
+    pane.wait_for(ends_with([cut(LONG_LINE, 60)] + browse_prompt(60)))
+    pane.keys("Enter")  # the long line is taken and written at 60 columns, cut; then the address rows
+    whole = [LONG_LINE, "Firma Muster & Co.                          Bausatz-Versand",
+             "Hauptstraße 1                               25. Dezember 2026"]
+    rows = [cut(row, 60) for row in whole]
+    check(rows[2].endswith("25. Dezember 20»"), "the date row cut at 60 columns")
+    pane.wait_for(ends_with(rows + ["Liebe Anna,"] + browse_prompt(60)))
+    pane.resize(30, 60)
+    pane.wait_for(lambda s: s.strip("\n") == stored_text("TooNarrow")[:29].rstrip())
+    pane.keys("Down")
+    pane.resize(100, 60)
+    screen = pane.wait_for(ends_with(whole + ["Hallo Otto,"] + browse_prompt(80)))
+    check("»" not in screen, "no row left cut", screen)
+    pane.keys("Enter")
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(c.read("brief.txt") == crlf(LONG_LINE, whole[1], whole[2], "Hallo Otto,"),
+          "brief.txt holds %r" % c.read("brief.txt"))
     check(below_free_memory(pane.screen()) == ["EXIT=0"], "all taken back", pane.screen())
 
 

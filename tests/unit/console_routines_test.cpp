@@ -168,6 +168,15 @@ TEST(FrameWaitForKey, TakesOneKeyAndShowsNoCursor) {
   EXPECT_EQ(s.Row(1), "");
 }
 
+TEST(FrameWaitForKey, TakesAnExtendedKeyWhole) {
+  Screen s;
+  s.console.PushExtended(0x41);  // F7: its scan code is the code of 'A'
+  s.console.PushKeys("b");
+  WaitForKey(s.run);
+  EXPECT_EQ(s.console.PendingScan(), -1);
+  EXPECT_EQ(ReadKey(s.run), 'B');
+}
+
 struct LineCountCase {
   std::uint8_t width;
   std::size_t typed;

@@ -227,6 +227,36 @@ TEST(ScreenWidth, TheBrowseScreenFollowsAResize) {
   EXPECT_EQ(t.dir.Read("a.txt"), CrLfLines({"Liebe Anna,", kFixed}));
 }
 
+// Rows drawn cut on a narrow screen (block lines, column blocks, menu
+// items) keep their cells: at a wider size they are whole again.
+TEST(ScreenWidth, RowsDrawnNarrowAreWholeWhenTheScreenWidens) {
+  TestRun t(25, 64u << 20, 80);
+  t.console.RecordScreens();
+  t.dir.Write("brief.dat", CrLfLines({"a.txt a " + kDescription, "b.txt", "_? * a", kLong, "_? * a", "Kurz", "_! +0 a",
+                                      "Firma", "_! +44 a", "25. Dezember 2026", "_? * a", "Eins", "_? * a", "Zwei"}));
+  t.console.PushResize(60, 25);
+  t.Key(Down);  // the list, drawn at 60 columns: the first item cut
+  t.console.PushResize(80, 25);
+  t.Key(kKeyEnter);  // a.txt only
+  t.console.PushResize(50, 25);
+  t.Key(kKeyEnter);  // the long line taken, written at 50 columns with the columns below it
+  t.console.PushResize(80, 25);
+  t.Key(kKeyEnter);
+  ASSERT_EQ(t.Start({t.dir.File("brief.dat")}), 0);
+  const std::vector<std::string>& s = t.console.ScreensAtReads();
+  ASSERT_EQ(s.size(), 8u);
+  const std::string item = " " + UpcaseGerman(kDescription) + " ";
+  EXPECT_NE(s[2].find(ItemRow(item, 60) + "\n"), std::string::npos) << s[2];
+  EXPECT_NE(s[3].find(TrimRight(item) + "\n"), std::string::npos) << s[3];
+  const std::string dateRow = "Firma" + std::string(39, ' ') + "25. Dezember 2026";
+  EXPECT_TRUE(
+      EndsWith(s[6], std::vector<std::string>{BlockRow(kLong, 50), BlockRow(dateRow, 50), "Eins"} + BrowsePrompt(50)))
+      << s[6];
+  EXPECT_TRUE(EndsWith(s[7], std::vector<std::string>{BlockRow(kLong, 80), dateRow, "Eins"} + BrowsePrompt(80)))
+      << s[7];
+  EXPECT_EQ(t.dir.Read("a.txt"), CrLfLines({kLong, dateRow, "Eins"}));
+}
+
 // The menu takes the rows of the new size; a line being typed is written
 // again, wrapped at the new width, and keeps what was typed.
 TEST(ScreenWidth, TheMenuAndALineBeingTypedFollowAResize) {
