@@ -10,8 +10,19 @@
 namespace bausatz {
 namespace {
 
+// The stop's bytes, in two copies: the console fills the one the handler
+// does not read and then switches.
+struct StopBytes {
+  char stop[96];
+  std::size_t stopLength;
+  char notStopped[96];
+  std::size_t notStoppedLength;
+};
+
 // What the handlers reach: put aside before they are installed.
 struct ScreenSignalState {
+  StopBytes stopBytes[2] = {};
+  std::atomic<int> stopBytesShown{-1};  // the copy the handler reads, -1 before the first
   int fd = -1;
   termios saved{};
   termios raw{};
@@ -67,8 +78,11 @@ void OnContinue(int) {
 void OnStop(int) {
   int saved = errno;
   ScreenSignalState& s = g_screenSignals;
+  const int shown = s.stopBytesShown;
+  const StopBytes* bytes = shown >= 0 ? &s.stopBytes[shown] : nullptr;
   if (s.active) {
-    ssize_t ignored = write(s.fd, kStopBytes, sizeof kStopBytes - 1);
+    ssize_t ignored =
+        bytes != nullptr ? write(s.fd, bytes->stop, bytes->stopLength) : write(s.fd, kStopBytes, sizeof kStopBytes - 1);
     (void)ignored;
     tcsetattr(s.fd, TCSADRAIN, &s.saved);
   }
@@ -86,8 +100,13 @@ void OnStop(int) {
   Handle(SIGTSTP, OnStop);
   if (s.active) {
     tcsetattr(s.fd, TCSADRAIN, &s.raw);
-    const char* take = stopped ? kTakeBytes : kNotStoppedBytes;
-    ssize_t ignored = write(s.fd, take, stopped ? sizeof kTakeBytes - 1 : sizeof kNotStoppedBytes - 1);
+    ssize_t ignored = 0;
+    if (stopped)
+      ignored = write(s.fd, kTakeBytes, sizeof kTakeBytes - 1);
+    else if (bytes != nullptr)
+      ignored = write(s.fd, bytes->notStopped, bytes->notStoppedLength);
+    else
+      ignored = write(s.fd, kNotStoppedBytes, sizeof kNotStoppedBytes - 1);
     (void)ignored;
   }
   if (!stopped) s.resized = true;  // painted again in place
@@ -124,6 +143,18 @@ void RemoveScreenSignals() {
     if (end >= 0) close(end);
     end = -1;
   }
+}
+
+void SetStopBytes(std::string_view stop, std::string_view notStopped) {
+  ScreenSignalState& s = g_screenSignals;
+  if (stop.size() > sizeof s.stopBytes[0].stop || notStopped.size() > sizeof s.stopBytes[0].notStopped) return;
+  const int next = s.stopBytesShown == 0 ? 1 : 0;
+  StopBytes& b = s.stopBytes[next];
+  stop.copy(b.stop, stop.size());
+  b.stopLength = stop.size();
+  notStopped.copy(b.notStopped, notStopped.size());
+  b.notStoppedLength = notStopped.size();
+  s.stopBytesShown = next;  // the handler runs on this thread: it sees either copy whole
 }
 
 int ScreenEventFd() { return g_screenSignals.wake[0]; }

@@ -9,6 +9,8 @@
 
 #include <termios.h>
 
+#include <string_view>
+
 namespace bausatz {
 
 struct ScreenEvents {
@@ -22,6 +24,12 @@ struct ScreenEvents {
 void InstallScreenSignals(int fd, const termios& saved, const termios& raw);
 // Before the terminal is given back at the end: the default actions again.
 void RemoveScreenSignals();
+// What the stop takes back and gives: `stop` is written before the
+// terminal is given back (it erases the run's part of the screen, so that
+// the fresh copy after the continue is the only one), `notStopped` when
+// the stop did not happen (the cursor back where it was). Set by the
+// console after each write to the terminal; each at most 96 bytes.
+void SetStopBytes(std::string_view stop, std::string_view notStopped);
 // Readable when an event waits; -1 when none are installed.
 int ScreenEventFd();
 // The events since the last call; the wake-up bytes are drained.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/cp437.h"
 #include "platform/screen_signals.h"
@@ -192,6 +193,21 @@ void TerminalConsole::Flush() {
   if (!restored_ && ActOnScreenEvents()) resizeKeyDue_ = true;
   MoveTo(WhereX() > Columns() ? Columns() : WhereX(), WhereY());
   WriteOut();
+  UpdateStopBytes();
+}
+
+void TerminalConsole::UpdateStopBytes() {
+  if (restored_) return;
+  auto at = [](int row, int col) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H"; };
+  const int top = narrow_ ? noticeRow_ : OwnedTop();
+  const int col = narrow_ ? 1 : OwnedTopColumn();
+  // Erased from where the run began; the shell goes on there, on a line
+  // of its own.
+  std::string stop = at(top, col) + "\x1b[0m\x1b[J\x1b[?7h\x1b[?25h";
+  if (col > 1) stop += "\r\n";
+  const int row = termRow_ > 0 ? termRow_ : WhereY();
+  const int cursorCol = termCol_ > 0 ? termCol_ : std::min(WhereX(), Columns());
+  SetStopBytes(stop, at(row, cursorCol) + "\x1b[?7l");
 }
 
 void TerminalConsole::WriteOut() {

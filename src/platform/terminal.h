@@ -62,12 +62,16 @@ class TerminalConsole : public Console {
   void PaintModel(int top);
   void ShowNarrowNotice(int top, int columns);
   void WriteOut();  // out_ to the terminal
+  // After a write: what a stop erases (the run's part of the terminal) and
+  // where the cursor goes back to when the stop does not happen.
+  void UpdateStopBytes();
 
   int fd_;
   termios saved_;
   termios raw_{};
   bool narrow_ = false;        // only the notice is shown, keys wait
   int noticeColumns_ = 0;      // the notice's length as shown
+  int noticeRow_ = 1;          // and its row
   bool resizeKeyDue_ = false;  // a repaint outside the key loop still owes the key
   bool restored_ = false;
   bool plain_ = false;  // released: text and line ends only, no positions or attributes

@@ -95,6 +95,7 @@ void TerminalConsole::Repaint(bool afresh) {
     MoveTo(std::min(WhereX(), Columns()), WhereY());
   }
   WriteOut();
+  UpdateStopBytes();
 }
 
 void TerminalConsole::PaintModel(int top) {
@@ -117,6 +118,7 @@ void TerminalConsole::ShowNarrowNotice(int top, int columns) {
   sgrAttr_ = kDefaultAttr;
   for (std::size_t i = 0; i < shown; ++i) out_.append(Cp437Glyph(static_cast<unsigned char>(notice[i])));
   noticeColumns_ = static_cast<int>(shown);
+  noticeRow_ = top;
   termCol_ = termRow_ = 0;
 }
 

@@ -1616,30 +1616,40 @@ JOB = "%s %s --job" % (shlex.quote(sys.executable), shlex.quote(os.path.abspath(
 
 @case
 def stop_and_continue(c):
-    """kill -TSTP on the browse screen gives the terminal back and stops;
-    kill -CONT takes it again and shows the screen afresh, and a key acts."""
+    """kill -TSTP on the browse screen takes its part of the screen back,
+    gives the terminal back and stops; kill -CONT takes it again and shows
+    the screen afresh, the only copy of it, and a key acts (at 80 x 25, at
+    40 x 12 where the screen has scrolled, and at 200 x 60)."""
     c.definitions(*RESIZE_FILE)
-    pane = c.run(["/K"], before=JOB)
-    prompt = [cut(LONG_LINE, 80), NARROW_FILE[3]] + browse_prompt(80)
-    pane.wait_for(ends_with(prompt))
-    pid = pane.program_pid()
-    os.kill(pid, signal.SIGTSTP)
-    deadline = time.monotonic() + TIMEOUT
-    while not pane.terminal_given_back():
-        check(time.monotonic() < deadline, "terminal not given back at the stop", pane.screen())
-        time.sleep(0.02)
-    with open("/proc/%d/stat" % pid) as f:
-        check(f.read().split(") ")[1][0] == "T", "the program stopped")
-    before = pane.screen().count(BROWSE_LAST)
-    os.kill(pid, signal.SIGCONT)
-    screen = pane.wait_for(lambda s: s.count(BROWSE_LAST) == before + 1 and ends_with(prompt)(s))
-    check(not pane.cursor_visible(), "cursor hidden again", screen)
-    pane.keys("Down")
-    pane.wait_for(ends_with(list(ANNA) + browse_prompt(80)))
-    pane.keys("Enter")
-    code = pane.wait_exit(screen_kept=True)  # the copy from before the stop is the terminal's now
-    check(code == 0, "exit code %d" % code, pane.screen())
-    check(c.read("brief.txt") == crlf(*ANNA), "brief.txt holds %r" % c.read("brief.txt"))
+    for cols, rows in ((80, 25), (40, 12), (200, 60)):
+        width = min(cols, 80)
+        pane = c.run(["/K"], before=JOB, rows=rows, cols=cols)
+        prompt = [cut(LONG_LINE, width), NARROW_FILE[3]] + browse_prompt(width)
+        pane.wait_for(ends_with(prompt))
+        pid = pane.program_pid()
+        os.kill(pid, signal.SIGTSTP)
+        deadline = time.monotonic() + TIMEOUT
+        while not pane.terminal_given_back():
+            check(time.monotonic() < deadline, "terminal not given back at the stop", pane.screen())
+            time.sleep(0.02)
+        with open("/proc/%d/stat" % pid) as f:
+            check(f.read().split(") ")[1][0] == "T", "the program stopped")
+        stopped = pane.wait_for(lambda s: BROWSE_LAST[:20] not in s)
+        check(stopped.strip("\n") == "", "its screen taken back at %d x %d" % (cols, rows), stopped)
+        os.kill(pid, signal.SIGCONT)
+        screen = pane.wait_for(lambda s: ends_with(prompt)(s))
+        check(screen.count(BROWSE_LAST[:20]) == 1 and screen.count(LONG_LINE[:20]) == 1,
+              "one copy of the screen at %d x %d" % (cols, rows), screen)
+        check(not pane.cursor_visible(), "cursor hidden again", screen)
+        pane.keys("Down")
+        pane.wait_for(ends_with(list(ANNA) + browse_prompt(width)))
+        pane.keys("Enter")
+        code = pane.wait_exit()
+        screen = pane.screen()
+        check(code == 0, "exit code %d" % code, screen)
+        check(c.read("brief.txt") == crlf(*ANNA), "brief.txt holds %r" % c.read("brief.txt"))
+        check(BROWSE_LAST[:20] not in screen and screen.count(TITLE[:30]) <= 1, "all taken back", screen)
+        pane.close()
 
 
 def run_job(argv):
