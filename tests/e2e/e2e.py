@@ -354,9 +354,9 @@ def help_redirected(c):
 def version_and_help_leave_the_shell_at_column_1(c):
     """--version and the help, straight on the terminal and through a pipe
     (| cat): the shell's next output starts at column 1 of the next row."""
-    version = stored_text("Version")
+    version = [stored_text(name) for name in ("Version", "Copyright", "Licence")]
     for redirect, cols, rows in (("", 80, 25), ("| cat", 80, 25), ("| cat", 40, 12)):
-        for args, expected in ((["--version"], [version]), (["/?"], HELP_LINES)):
+        for args, expected in ((["--version"], version), (["/?"], HELP_LINES)):
             pane = c.run(args, redirect=redirect, rows=rows, cols=cols)
             code = pane.wait_exit()
             # Written by the terminal itself: a line of the full width takes one row.
