@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/utf8.h"
+
 namespace bausatz {
 namespace {
 
@@ -30,23 +32,8 @@ constexpr std::array<char, 96> MakeAscii() {
 }
 constexpr std::array<char, 96> kAscii = MakeAscii();
 
-char32_t DecodeOne(std::string_view s) {
-  auto u = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  if (s.size() == 1) return u(0);
-  char32_t cp = u(0) & (0xFF >> (s.size() + 1));
-  for (std::size_t i = 1; i < s.size(); ++i) cp = (cp << 6) | (u(i) & 0x3F);
-  return cp;
-}
-
-// Length of the UTF-8 sequence starting at s[i], 0 when it is invalid.
-std::size_t SequenceLength(std::string_view s, std::size_t i) {
-  unsigned char b = static_cast<unsigned char>(s[i]);
-  std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k)
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-  return n;
-}
+// The code point of a glyph of the tables (each one valid UTF-8).
+char32_t DecodeOne(std::string_view glyph) { return DecodeUtf8(glyph, 0, Utf8SequenceLength(glyph, 0)); }
 
 }  // namespace
 
@@ -96,12 +83,12 @@ std::string Utf8ToCp437(std::string_view utf8, char missing) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    std::size_t n = SequenceLength(utf8, i);
+    std::size_t n = Utf8SequenceLength(utf8, i);
     if (n == 0) {
       out.push_back(utf8[i++]);
       continue;
     }
-    int code = UnicodeToCp437(DecodeOne(utf8.substr(i, n)));
+    int code = UnicodeToCp437(DecodeUtf8(utf8, i, n));
     if (code >= 0)
       out.push_back(static_cast<char>(code));
     else if (missing != 0)

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
+
 namespace bausatz {
 
 enum class Encoding : std::uint8_t { Cp437, Utf8 };
@@ -43,13 +45,6 @@ std::size_t FindLatin1Word(std::string_view bytes);
 inline Encoding EncodingOf(FileEncoding e, Encoding otherwise) {
   return e == FileEncoding::Utf8 ? Encoding::Utf8 : e == FileEncoding::Cp437 ? Encoding::Cp437 : otherwise;
 }
-
-// The length of the valid UTF-8 sequence at s[i] (no overlong forms, no
-// surrogates, at most U+10FFFF); 0 when the bytes there are not one.
-std::size_t Utf8SequenceLength(std::string_view s, std::size_t i);
-// The code point of the valid sequence of `length` bytes at s[i].
-char32_t DecodeUtf8(std::string_view s, std::size_t i, std::size_t length);
-void AppendUtf8(std::string& out, char32_t cp);
 
 // One character: its bytes at s[i], its code point (a byte that is no
 // valid UTF-8 is one character of its own, code point kInvalidByte) and

@@ -103,7 +103,12 @@ TEST(FrameCommandLine, ANameCp437CannotHoldKeepsItsSpellingAsGiven) {
         "ber.dat"},
        "\xFC"
        "ber.dat",
-       ""},                                              // bytes that are no UTF-8
+       ""},  // bytes that are no UTF-8
+      {{"A\xC0\x80"
+        "B.dat"},
+       "A\xC0\x80"
+       "B.dat",
+       ""},                                              // an overlong NUL is no UTF-8 either: no NUL inside the name
       {{"/X:€.txt", "/Z:post.txt"}, "", ""},             // a later mail file replaces the earlier
       {{"eins-€.dat", "zwei-€.dat"}, "eins-€.dat", ""},  // further names are ignored
   };

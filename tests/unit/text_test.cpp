@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
+
 namespace bausatz {
 namespace {
 
@@ -265,6 +267,27 @@ TEST(Text, ConvertsBetweenCp437AndUtf8) {
   EXPECT_EQ(ConvertText("\x01\x1A", C, U), "\x01\x1A");  // control bytes stay
   EXPECT_EQ(ConvertText("x\xFFy", U, C), "x\xFFy");      // invalid bytes stay
   EXPECT_EQ(ConvertText("same", U, U), "same");
+}
+
+TEST(Text, Utf8ToCp437TakesOnlyStrictSequencesAndKeepsEveryOtherByte) {
+  struct Case {
+    const char* what;
+    std::string utf8, cp437;
+  };
+  const Case cases[] = {
+      {"umlauts", "gr\xC3\xBC\xC3\x9F", "gr\x81\xE1"},
+      {"no code in CP437", "\xE2\x82\xAC", "?"},
+      {"overlong NUL",
+       "A\xC0\x80"
+       "B",
+       "A\xC0\x80"
+       "B"},
+      {"overlong slash", "\xE0\x80\xAF", "\xE0\x80\xAF"},
+      {"surrogate", "\xED\xA0\x80", "\xED\xA0\x80"},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", "\xF4\x90\x80\x80"},
+      {"cut off", "x\xC3", "x\xC3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8ToCp437(c.utf8), c.cp437) << c.what;
 }
 
 }  // namespace
