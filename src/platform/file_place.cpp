@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -21,13 +23,14 @@ bool InProcFs(int dirFd) {
   return fstatfs(dirFd, &fs) == 0 && fs.f_type == kProcFsMagic;
 }
 
-// The directory descriptor a walk stands on, closed when the walk moves on.
-class HeldDir {
+// A descriptor the walk holds (the directory it stands on), closed when
+// the walk moves on.
+class HeldFd {
  public:
-  explicit HeldDir(int fd) : fd_(fd) {}
-  ~HeldDir() { Reset(-1); }
-  HeldDir(const HeldDir&) = delete;
-  HeldDir& operator=(const HeldDir&) = delete;
+  explicit HeldFd(int fd) : fd_(fd) {}
+  ~HeldFd() { Reset(-1); }
+  HeldFd(const HeldFd&) = delete;
+  HeldFd& operator=(const HeldFd&) = delete;
   int get() const { return fd_; }
   void Reset(int fd) {
     if (fd_ >= 0) close(fd_);
@@ -42,6 +45,20 @@ class HeldDir {
  private:
   int fd_;
 };
+
+// The directory, opened only when no link stands anywhere in its path; -1
+// otherwise, and where the kernel has no openat2.
+int OpenWithoutLinks(const std::string& directory) {
+#ifdef SYS_openat2
+  open_how how{};
+  how.flags = kDirFlags;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  return static_cast<int>(syscall(SYS_openat2, AT_FDCWD, directory.c_str(), &how, sizeof how));
+#else
+  (void)directory;
+  return -1;
+#endif
+}
 
 }  // namespace
 
@@ -87,6 +104,15 @@ void FilePlace::Clear() {
 int FilePlace::Find(const std::string& path) {
   Clear();
   if (path.empty()) return ENOENT;
+  // Most names have no link on the way to their directory: the kernel then
+  // opens it in one step.
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (!name.empty() && name != "." && name != "..") {
+    const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    int start = OpenWithoutLinks(directory.empty() ? "." : directory);
+    if (start >= 0) return Walk(start, directory, name);
+  }
   const bool absolute = path[0] == '/';
   int start = open(absolute ? "/" : ".", kDirFlags);
   if (start < 0) return errno;
@@ -104,7 +130,7 @@ int FilePlace::FindIn(const FilePlace& directory, const std::string& name) {
 // rest is what is left of the name, relative to the directory cur stands
 // on (a link's text takes the place of the link in it).
 int FilePlace::Walk(int startFd, std::string directory, std::string rest) {
-  HeldDir cur(startFd);
+  HeldFd cur(startFd);
   for (int links = 0;;) {
     std::size_t from = rest.find_first_not_of('/');
     if (from == std::string::npos) return EISDIR;  // the name ends in a directory
@@ -123,10 +149,26 @@ int FilePlace::Walk(int startFd, std::string directory, std::string rest) {
       continue;
     }
     struct stat st {};
-    if (fstatat(cur.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT || !last) return errno;
-      st = {};  // a new file: its place is known, it does not exist yet
-    } else if (S_ISLNK(st.st_mode)) {
+    HeldFd held(-1);  // the last entry's file, held open
+    if (!last) {
+      int down = openat(cur.get(), entry.c_str(), kDirFlags | O_NOFOLLOW);
+      if (down >= 0) {  // a directory, no link
+        cur.Reset(down);
+        directory += entry + "/";
+        continue;
+      }
+      int error = errno;
+      if ((error != ENOTDIR && error != ELOOP) || fstatat(cur.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+          !S_ISLNK(st.st_mode))
+        return error;
+    } else {
+      // Held open, the file keeps its inode number for as long as the place
+      // is kept: no other file can take it meanwhile.
+      held.Reset(openat(cur.get(), entry.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+      if (held.get() < 0 && errno != ENOENT) return errno;
+      if (held.get() >= 0 && fstat(held.get(), &st) != 0) return errno;
+    }
+    if (S_ISLNK(st.st_mode)) {
       struct stat dir {};
       if (fstat(cur.get(), &dir) != 0) return errno;
       if (!MayFollowLink(dir, st.st_uid, geteuid())) return kLinkNotFollowed;
@@ -148,38 +190,10 @@ int FilePlace::Walk(int startFd, std::string directory, std::string rest) {
       }
       kernelLink_ = true;
     }
-    if (!last) {
-      int down = openat(cur.get(), entry.c_str(), kDirFlags | O_NOFOLLOW);
-      if (down < 0) {
-        // An entry that became a link since it was looked at is looked at again.
-        if ((errno == ENOTDIR || errno == ELOOP) && S_ISDIR(st.st_mode) && ++links <= kMostLinks) {
-          rest.insert(0, entry);
-          continue;
-        }
-        return errno;
-      }
-      cur.Reset(down);
-      directory += entry + "/";
-      continue;
-    }
-    if (st.st_mode != 0) {
-      // The entry's file is held open, so that no other file can take its
-      // inode number while the place is kept.
-      int held = openat(cur.get(), entry.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-      struct stat now {};
-      if (held >= 0 && fstat(held, &now) != 0) now = {};
-      if (held < 0 || (now.st_mode & S_IFMT) != (st.st_mode & S_IFMT)) {
-        if (held >= 0) close(held);
-        if (++links > kMostLinks) return ELOOP;
-        rest.insert(0, entry);  // changed since it was looked at: looked at again
-        continue;
-      }
-      entryFd_ = held;
-      st = now;
-    }
     struct stat dir {};
     if (fstat(cur.get(), &dir) != 0) return errno;
     dirFd_ = cur.Release();
+    entryFd_ = held.Release();
     directory_ = std::move(directory);
     name_ = entry;
     exists_ = st.st_mode != 0;
