@@ -1,8 +1,6 @@
 // The reader of the definition file: line scanner, header, sections.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +8,7 @@
 
 #include "definitions/output_file_index.h"
 #include "definitions/store.h"
+#include "platform/file_types.h"
 #include "platform/fixed_string.h"
 
 namespace bausatz {
@@ -23,8 +22,7 @@ inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // A file the run reads, which no output file may be: the same file on
 // disk, whatever its name.
 struct ProtectedFile {
-  dev_t device;
-  ino_t inode;
+  FileIdentity identity;
   const char* what;  // the message's ending
 };
 

@@ -1,7 +1,5 @@
 // The checks that keep a header line from naming a file that must not be
 // written: a name with a control character, and the files the run reads.
-#include <sys/stat.h>
-
 #include "frame/run.h"
 
 namespace bausatz {
@@ -32,8 +30,7 @@ void NoteProtectedFiles(Run& run) {
   std::vector<ProtectedFile>& files = run.definitions.protectedFiles;
   files.clear();
   auto note = [&](const std::string& diskPath, const char* what) {
-    struct stat st {};
-    if (stat(diskPath.c_str(), &st) == 0) files.push_back({st.st_dev, st.st_ino, what});
+    if (std::optional<FileIdentity> id = IdentityOfPath(diskPath)) files.push_back({*id, what});
   };
   note(f.InFile.Path(), " ist die Definitionsdatei!");
   if (f.MailMode == 'Y' || f.MailMode == 'Z') note(DiskPath(MacroFileName(run)), " ist die Makrodatei!");
@@ -43,12 +40,12 @@ void NoteProtectedFiles(Run& run) {
 bool RefuseProtectedFile(Run& run, std::string_view typed, std::string_view name) {
   const std::vector<ProtectedFile>& files = run.definitions.protectedFiles;
   if (files.empty()) return false;
-  struct stat st {};
   // The name resolved as its file will be opened; not there yet: none of them.
-  if (stat(DiskPath(typed, &run.frame.listings, run.frame.TextEncoding, LastComponent::Exact).c_str(), &st) != 0)
-    return false;
+  std::optional<FileIdentity> id =
+      IdentityOfPath(DiskPath(typed, &run.frame.listings, run.frame.TextEncoding, LastComponent::Exact));
+  if (!id) return false;
   for (const ProtectedFile& p : files) {
-    if (p.device == st.st_dev && p.inode == st.st_ino) {
+    if (p.identity == *id) {
       ReportError(run, -1, "Ausgabedatei " + Quoted(name) + p.what);
       return true;
     }

@@ -1,7 +1,5 @@
 // The one input file and the one output file of the run, the mail file's
 // replacement, and the completion of file names.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -115,7 +113,8 @@ void ReportOpenFailure(Run& run, std::string_view name, int error, std::string_v
 
 }  // namespace
 
-void OpenOutputFile(Run& run, std::string_view name, std::string_view diskName, mode_t newMode, Encoding nameEncoding) {
+void OpenOutputFile(Run& run, std::string_view name, std::string_view diskName, FileMode newMode,
+                    Encoding nameEncoding) {
   FrameState& f = run.frame;
   int error = f.OutFile.OpenReplacement(
       DiskPath(diskName.empty() ? name : diskName, &f.listings, nameEncoding, LastComponent::Exact), {}, kNoAppend,
@@ -133,7 +132,7 @@ void OpenMacroFile(Run& run) {
   f.outWaitsIn = &f.macroFile;
 }
 
-void OpenTemporaryFile(Run& run, off_t appendAt) {
+void OpenTemporaryFile(Run& run, FileOffset appendAt) {
   FrameState& f = run.frame;
   int error = f.OutFile.OpenReplacement(MailFilePath(run), Cp437ToUtf8(f.ProgName) + ".TMP", appendAt);
   f.LastIoResult = static_cast<std::uint16_t>(error);
@@ -276,8 +275,7 @@ void ResolveFileName(Run& run, std::string& name, std::string_view defaultExtens
   std::string given = spelled ? *spelling : std::string();
   auto exists = [&](const std::string& cp437, const std::string& utf8) {
     if (!spelled) return IsExistingFile(cp437);
-    struct stat st {};
-    return stat(NamePath(cp437, utf8).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return IsExistingFileAtPath(NamePath(cp437, utf8));
   };
   std::string result, resultSpelled;
   if (!f.SearchPath) {

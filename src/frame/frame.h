@@ -190,11 +190,11 @@ void CloseInputFile(Run& run);
 // place when it is closed. The directories of its path are found without
 // regard to letter case, its own name only as spelled. An output file's names are in the run's encoding, other names in
 // CP437.
-void OpenOutputFile(Run& run, std::string_view name, std::string_view diskName = {}, mode_t newMode = 0666,
+void OpenOutputFile(Run& run, std::string_view name, std::string_view diskName = {}, FileMode newMode = 0666,
                     Encoding nameEncoding = Encoding::Cp437);
 // The new contents of the mail file, written beside it (TmpFileName);
 // appendAt as for Replacement::Begin.
-void OpenTemporaryFile(Run& run, off_t appendAt = kNoAppend);
+void OpenTemporaryFile(Run& run, FileOffset appendAt = kNoAppend);
 // The new contents of the macro file, which wait in macroFile when closed.
 void OpenMacroFile(Run& run);
 // Closes the output file: an output file's new contents take its place, the

@@ -1,6 +1,4 @@
 // bausatz: assembles text files from prepared text blocks.
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 #include <memory>

@@ -1,6 +1,4 @@
 // Start-up, the command line and the order of the phases.
-#include <unistd.h>
-
 #include <new>
 
 #include "frame/run.h"

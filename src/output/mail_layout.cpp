@@ -9,14 +9,14 @@ namespace {
 
 struct LineSeen {
   std::uint64_t index = 0;
-  off_t start = 0;
+  FileOffset start = 0;
   bool blank = false;  // empty, or blanks and tabs only
 };
 
 // Appended text in front of the line at start: where it goes, and whether
 // an empty line goes in front of it; above and above2 are the two lines
 // before that one, where there are any.
-void PlaceAt(MailLayout& layout, off_t start, const LineSeen* above, const LineSeen* above2) {
+void PlaceAt(MailLayout& layout, FileOffset start, const LineSeen* above, const LineSeen* above2) {
   // Above the empty line that sets the signature off, too: the signature
   // stays last.
   if (above != nullptr && above->index >= layout.blockLines && above->blank) {
@@ -32,7 +32,7 @@ void PlaceAt(MailLayout& layout, off_t start, const LineSeen* above, const LineS
 
 }  // namespace
 
-int ScanMailLayout(Run& run, const std::string& path, off_t length, MailLayout& layout) {
+int ScanMailLayout(Run& run, const std::string& path, FileOffset length, MailLayout& layout) {
   layout = MailLayout{};
   LineReader reader;
   if (int error = reader.OpenPath(path, EndMark::TrailingRun); error != 0) return error;
@@ -42,13 +42,13 @@ int ScanMailLayout(Run& run, const std::string& path, off_t length, MailLayout& 
   std::uint64_t seen = 0;  // lines read
   bool signature = false;  // a signature line was met
   MailLayout atSignature;  // the place in front of the last one
-  off_t at = 0;
+  FileOffset at = 0;
   while (at < length && reader.ReadRawLine(line, ending)) {
     std::string_view text = line;
     if (seen == 0 && StartsWithBom(text)) text.remove_prefix(kByteOrderMark.size());
     if (seen == 0 && IsHeaderField(text) && !IsMailKeywordLine(run, text)) inBlock = true;
     const LineSeen current{seen, at, text.find_first_not_of(" \t") == std::string_view::npos};
-    at += static_cast<off_t>(line.size() + ending.size());
+    at += static_cast<FileOffset>(line.size() + ending.size());
     if (inBlock && text.empty()) {
       inBlock = false;
       layout.blockLines = seen + 1;

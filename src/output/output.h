@@ -2,13 +2,12 @@
 // of the output files with their columns.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "definitions/store.h"
+#include "platform/file_types.h"
 #include "platform/fixed_string.h"
 
 namespace bausatz {
@@ -37,8 +36,8 @@ struct ColumnEntry {
 // Where the merge puts its text into the mail file's contents.
 struct MailLayout {
   std::uint64_t blockLines = 0;  // the mail program's header block, its empty line included
-  off_t blockEnd = 0;            // and the bytes it takes (0: none)
-  off_t insertAt = 0;            // where appended text goes: above the signature, else at the end
+  FileOffset blockEnd = 0;       // and the bytes it takes (0: none)
+  FileOffset insertAt = 0;       // where appended text goes: above the signature, else at the end
   bool blankNeeded = false;      // an empty line goes in front of appended text
 };
 struct OutputState {
@@ -60,8 +59,8 @@ struct OutputState {
   bool ContinueRun = true;
   std::vector<ColumnEntry> PendingColumns;
   OutputFileEntry* currentFile = nullptr;
-  MailLayout mailLayout;  // of the mail contents the current merge reads
-  off_t mailLength = 0;   // their text, without a trailing run of end marks
+  MailLayout mailLayout;      // of the mail contents the current merge reads
+  FileOffset mailLength = 0;  // their text, without a trailing run of end marks
   // Choice.
   std::uint64_t GroupWeightTotal = 0;
   std::uint64_t FirstInteractiveBlock = NoBlock;
@@ -91,7 +90,7 @@ bool EnterOwnText(Run& run, OutputFileEntry& entry, std::uint64_t block);
 
 // The layout of the first `length` bytes of the mail contents at path;
 // 0 or the errno of a failed read.
-int ScanMailLayout(Run& run, const std::string& path, off_t length, MailLayout& layout);
+int ScanMailLayout(Run& run, const std::string& path, FileOffset length, MailLayout& layout);
 
 void ProduceOutputFiles(Run& run);
 void WriteBlock(Run& run, const LineRange& lines, bool preview, bool emit);

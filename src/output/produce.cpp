@@ -1,8 +1,5 @@
 // The output phase: each selected output file gets its header line on the
 // screen, one block per group, and its target written.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -22,22 +19,9 @@ void WriteQuotedNote(Run& run, std::string_view text) { WriteText(run, "\" (" + 
 
 // The bytes of the mail file's contents from `from` up to `to`, as they
 // stand; false (reported) when they cannot be read.
-bool CopyMailBytes(Run& run, const std::string& source, off_t from, off_t to) {
+bool CopyMailBytes(Run& run, const std::string& source, FileOffset from, FileOffset to) {
   FrameState& f = run.frame;
-  int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  int error = fd < 0 ? errno : 0;
-  std::string buf(1 << 16, '\0');
-  for (off_t done = from; error == 0 && done < to;) {
-    std::size_t want = std::min<off_t>(static_cast<off_t>(buf.size()), to - done);
-    ssize_t n = pread(fd, buf.data(), want, done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    if (n == 0) error = EIO;  // the file shrank under the run
-    if (n <= 0) break;
-    f.OutFile.WriteBytes(std::string_view(buf.data(), static_cast<std::size_t>(n)));
-    done += n;
-  }
-  if (fd >= 0) close(fd);
+  int error = ReadFileRange(source, from, to, [&](std::string_view bytes) { f.OutFile.WriteBytes(bytes); });
   if (error == 0) return true;
   f.OutFile.Abandon();
   ReportMailReadFailure(run, error);

@@ -91,9 +91,11 @@ std::string DiskPath(std::string_view name, DirectoryListings* listings, Encodin
   return path;
 }
 
-bool IsExistingFile(std::string_view name) {
+bool IsExistingFile(std::string_view name) { return IsExistingFileAtPath(DiskPath(name)); }
+
+bool IsExistingFileAtPath(const std::string& diskPath) {
   struct stat st {};
-  return stat(DiskPath(name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return stat(diskPath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace bausatz

@@ -3,12 +3,12 @@
 // lines written with CR LF, errors as errno values.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "platform/file_types.h"
 #include "platform/fixed_string.h"
 #include "platform/replacement.h"
 #include "platform/text.h"
@@ -33,6 +33,8 @@ std::string DiskPath(std::string_view name, DirectoryListings* listings = nullpt
 
 // Whether the name is an existing file that is not a directory.
 bool IsExistingFile(std::string_view name);
+// The same for a path on disk, taken as it stands.
+bool IsExistingFileAtPath(const std::string& diskPath);
 
 // How the links in a name are followed when a file is opened to be read.
 enum class Links {
@@ -58,8 +60,8 @@ std::string FirstLineEndOfPath(const std::string& diskPath, int& error);
 
 // The end of a text file by the rule of TrailingRun.
 struct TextEnd {
-  off_t length = 0;      // the bytes before the run of end marks
-  bool endsLine = true;  // those bytes are none or end in CR or LF
+  FileOffset length = 0;  // the bytes before the run of end marks
+  bool endsLine = true;   // those bytes are none or end in CR or LF
 };
 // 0 or the errno of a failed read.
 int MeasureTextEnd(const std::string& diskPath, TextEnd& end);
@@ -128,7 +130,7 @@ class LineReader {
   bool eof_ = false;
   int error_ = 0;
   bool markIsByte_ = false;  // TrailingRun: a 1A is an ordinary byte
-  off_t left_ = -1;          // TrailingRun: bytes still to be read
+  FileOffset left_ = -1;     // TrailingRun: bytes still to be read
   bool detect_ = false;
   bool started_ = false;  // the first bytes were read
   bool bom_ = false;
@@ -151,8 +153,8 @@ class LineWriter {
            Encoding nameEncoding = Encoding::Cp437);
   // The new contents of a file on disk, put in its place when committed
   // (see Replacement::Begin). 0 or the errno.
-  int OpenReplacement(const std::string& diskPath, const std::string& tempName = {}, off_t appendAt = kNoAppend,
-                      mode_t newMode = 0666);
+  int OpenReplacement(const std::string& diskPath, const std::string& tempName = {}, FileOffset appendAt = kNoAppend,
+                      FileMode newMode = 0666);
   // Standard output; the text goes out as UTF-8 for the reader's terminal.
   int OpenStandardOutput();
 
@@ -203,5 +205,11 @@ class LineWriter {
 // Every byte of a file ("" when it cannot be read); what a read error
 // leaves is what was read before it.
 std::string FileBytes(const std::string& diskPath);
+
+// The bytes of a file from `from` up to `to`, handed to `take` in pieces
+// as they are read; 0, or the errno of the failed open or read (EIO when
+// the file ends before `to`).
+int ReadFileRange(const std::string& diskPath, FileOffset from, FileOffset to,
+                  const std::function<void(std::string_view)>& take);
 
 }  // namespace bausatz

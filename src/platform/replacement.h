@@ -5,16 +5,16 @@
 #pragma once
 
 #include <sys/stat.h>
-#include <sys/types.h>
 
 #include <set>
 #include <string>
 
 #include "platform/file_place.h"
+#include "platform/file_types.h"
 
 namespace bausatz {
 
-constexpr off_t kNoAppend = -1;
+constexpr FileOffset kNoAppend = -1;
 
 class Replacement {
  public:
@@ -51,8 +51,8 @@ class Replacement {
   // newMode less the umask.
   // 0, the errno of the step that failed, or kLinkNotFollowed. Everything
   // after Begin happens in the directory found then, by its descriptor.
-  int Begin(const std::string& target, const std::string& tempName = {}, off_t appendAt = kNoAppend,
-            mode_t newMode = 0666);
+  int Begin(const std::string& target, const std::string& tempName = {}, FileOffset appendAt = kNoAppend,
+            FileMode newMode = 0666);
 
   // The file descriptor the new contents are written to.
   int Fd() const { return fd_; }
@@ -97,8 +97,9 @@ class Replacement {
   int OpenUnnamed();
   int LinkUnnamed(std::set<std::string>& directories);
   int CommitByName(std::set<std::string>& directories);
-  int BeginAt(FilePlace place, const std::string& given, const std::string& tempName, off_t appendAt, mode_t newMode);
-  int BeginDirect(FilePlace place, const std::string& given, mode_t newMode);
+  int BeginAt(FilePlace place, const std::string& given, const std::string& tempName, FileOffset appendAt,
+              FileMode newMode);
+  int BeginDirect(FilePlace place, const std::string& given, FileMode newMode);
   int BeginInPlace();
   int RewriteInPlace();
   bool SameFile(int fd) const;
@@ -106,20 +107,20 @@ class Replacement {
   void Clear();
 
   Route route_ = Route::None;
-  int fd_ = -1;                 // the new contents
-  int targetFd_ = -1;           // in place: the target, opened for writing
-  int slot_ = -1;               // the new contents' file in the temp-file registry
-  bool existed_ = false;        // the target existed at Begin
-  bool finished_ = false;       // without a name: Finish done, the file still open
-  int unnamedError_ = 0;        // see SimulateNoUnnamedFiles
-  struct stat old_ {};          // and was this file
-  off_t appendAt_ = kNoAppend;  // see Begin
-  mode_t newMode_ = 0666;       // see Begin
-  FilePlace place_;             // the target's entry and its directory
-  std::string target_;          // links followed
-  std::string directory_;       // the target's directory, "" or ending with "/"
-  std::string path_;            // the file written to
-  std::string entry_;           // its name in the target's directory
+  int fd_ = -1;                      // the new contents
+  int targetFd_ = -1;                // in place: the target, opened for writing
+  int slot_ = -1;                    // the new contents' file in the temp-file registry
+  bool existed_ = false;             // the target existed at Begin
+  bool finished_ = false;            // without a name: Finish done, the file still open
+  int unnamedError_ = 0;             // see SimulateNoUnnamedFiles
+  struct stat old_ {};               // and was this file
+  FileOffset appendAt_ = kNoAppend;  // see Begin
+  FileMode newMode_ = 0666;          // see Begin
+  FilePlace place_;                  // the target's entry and its directory
+  std::string target_;               // links followed
+  std::string directory_;            // the target's directory, "" or ending with "/"
+  std::string path_;                 // the file written to
+  std::string entry_;                // its name in the target's directory
 };
 
 // The file a path names, symbolic links followed one by one as FilePlace

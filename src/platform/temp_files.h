@@ -12,9 +12,9 @@
 // slot when the change is committed or rolled back.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
+
+#include "platform/file_types.h"
 
 namespace bausatz {
 
@@ -26,7 +26,7 @@ int RegisterTempFile(const std::string& path);
 int RegisterInPlaceRewrite(const std::string& target, const std::string& backup);
 // The append writes from appendFrom on; the bytes from there to oldLength
 // were end marks.
-int RegisterInPlaceAppend(const std::string& target, off_t oldLength, off_t appendFrom);
+int RegisterInPlaceAppend(const std::string& target, FileOffset oldLength, FileOffset appendFrom);
 void ReleaseTempSlot(int slot);
 // Undoes one registered change outside the signal path and frees the slot:
 // false when the old contents could not be put back (an in-place
