@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""The includes of src/ keep the platform layer sealed.
+
+Outside src/platform/ a file includes only headers of the C++ standard
+library and of the program itself: a system header (POSIX, windows.h, a
+compiler's intrinsics, a library's C header) is the layer's business.
+Inside src/platform/ a file includes nothing from a folder above it: its
+own includes name platform/ only.
+
+Usage: include_rules_test.py SOURCE_DIR      checks SOURCE_DIR/src
+       include_rules_test.py --self-test     plants each kind of fault in a
+                                             scratch tree and checks that
+                                             every one is named
+Every fault is printed as FILE:LINE: INCLUDE: REASON; the exit code is 1
+when there is one.
+"""
+import os
+import re
+import sys
+import tempfile
+
+# The headers of the C++ standard library (C++20), the C ones in their
+# <cxxx> form included.
+STANDARD = set("""
+algorithm any array atomic barrier bit bitset charconv chrono codecvt compare complex concepts
+condition_variable coroutine deque exception execution filesystem format forward_list fstream
+functional future initializer_list iomanip ios iosfwd iostream istream iterator latch limits list
+locale map memory memory_resource mutex new numbers numeric optional ostream queue random ranges
+ratio regex scoped_allocator semaphore set shared_mutex source_location span sstream stack
+stdexcept stop_token streambuf string string_view syncstream system_error thread tuple type_traits
+typeindex typeinfo unordered_map unordered_set utility valarray variant vector version
+cassert cctype cerrno cfenv cfloat cinttypes climits clocale cmath csetjmp csignal cstdarg cstddef
+cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype
+""".split())
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def faults_of(src):
+    faults = []
+    for folder, _, names in os.walk(src):
+        for name in sorted(names):
+            if not name.endswith((".h", ".cpp", ".hpp", ".cc")):
+                continue
+            path = os.path.join(folder, name)
+            rel = os.path.relpath(path, src).replace(os.sep, "/")
+            in_platform = rel.startswith("platform/")
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for number, line in enumerate(f, 1):
+                    m = INCLUDE.match(line)
+                    if not m:
+                        continue
+                    kind, header = m.groups()
+                    shown = f"src/{rel}:{number}: #include {kind}{header}{'>' if kind == '<' else chr(34)}"
+                    if kind == "<" and header not in STANDARD and not in_platform:
+                        faults.append(f"{shown}: a system header outside src/platform/")
+                    if kind == '"' and in_platform and not header.startswith("platform/"):
+                        faults.append(f"{shown}: src/platform/ includes a folder above it")
+                    elif kind == '"' and ".." in header.split("/"):
+                        faults.append(f"{shown}: a path that climbs out of its folder")
+    return faults
+
+
+def self_test():
+    planted = {
+        "frame/a.cpp": ["#include <unistd.h>", "src/frame/a.cpp:1: #include <unistd.h>: a system header"],
+        "output/b.h": ["#include <windows.h>", "src/output/b.h:2: #include <windows.h>: a system header"],
+        "macros/c.cpp": ["  #  include <sys/stat.h>", "src/macros/c.cpp:1: #include <sys/stat.h>: a system header"],
+        "platform/d.cpp": ['#include "frame/run.h"', 'src/platform/d.cpp:1: #include "frame/run.h": src/platform/ includes'],
+        "platform/posix/e.cpp": ['#include "texts/stored_texts.h"',
+                                 'src/platform/posix/e.cpp:1: #include "texts/stored_texts.h": src/platform/ includes'],
+        "platform/f.h": ['#include "../frame/frame.h"', 'src/platform/f.h:2: #include "../frame/frame.h": src/platform/'],
+    }
+    clean = {"frame/ok.cpp": '#include <string>\n#include "platform/text.h"\n',
+             "platform/ok.cpp": '#include <termios.h>\n#include "platform/files.h"\n'}
+    ok = True
+    with tempfile.TemporaryDirectory() as work:
+        src = os.path.join(work, "src")
+        for rel, text in clean.items():
+            os.makedirs(os.path.dirname(os.path.join(src, rel)), exist_ok=True)
+            with open(os.path.join(src, rel), "w") as f:
+                f.write(text)
+        if faults_of(src):
+            print("a clean tree gives faults:", *faults_of(src), sep="\n  ")
+            ok = False
+        for rel, (line, expected) in planted.items():
+            path = os.path.join(src, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(("#include <string>\n" if rel.endswith(".h") else "") + line + "\n")
+            found = faults_of(src)
+            if len(found) != 1 or not found[0].startswith(expected):
+                print(f"planted {line!r} in {rel}: expected {expected!r}, got {found}")
+                ok = False
+            os.remove(path)
+    print("self-test", "passed" if ok else "FAILED")
+    return 0 if ok else 1
+
+
+def main():
+    if sys.argv[1:] == ["--self-test"]:
+        return self_test()
+    if len(sys.argv) != 2:
+        print("usage: include_rules_test.py SOURCE_DIR | --self-test", file=sys.stderr)
+        return 2
+    faults = faults_of(os.path.join(sys.argv[1], "src"))
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
