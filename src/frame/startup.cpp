@@ -216,7 +216,11 @@ int RunProgram(Run& run, const std::vector<std::string>& args, const std::vector
   FrameState& f = run.frame;
   f.InFile.Close();
   f.OutFile.Abandon();
+  const bool mailWaiting = f.mailBase.Active(), macroWaiting = f.macroFile.Active();
   if (!FinishMailFiles(run, exitCode)) exitCode = 1;
+  // What the run wrote, unless it ended as by a signal.
+  if (exitCode != kExitCancelled && exitCode != kExitTerminalGone)
+    ShowSummary(run, exitCode == 0 && mailWaiting, exitCode == 0 && macroWaiting);
   SyncDirectories(f.writtenDirectories);
   f.writtenDirectories.clear();
   run.console.Flush();

@@ -59,6 +59,11 @@ struct OutputState {
   bool ContinueRun = true;
   std::vector<ColumnEntry> PendingColumns;
   OutputFileEntry* currentFile = nullptr;
+  // For the summary at the end: the files whose new contents took their
+  // place (in mail mode: whose text went into the mail file), and those
+  // due that were not produced (Esc ended the run early).
+  std::vector<const OutputFileEntry*> writtenFiles;
+  std::vector<const OutputFileEntry*> leftOutFiles;
   MailLayout mailLayout;      // of the mail contents the current merge reads
   FileOffset mailLength = 0;  // their text, without a trailing run of end marks
   // Choice.
@@ -93,6 +98,10 @@ bool EnterOwnText(Run& run, OutputFileEntry& entry, std::uint64_t block);
 int ScanMailLayout(Run& run, const std::string& path, FileOffset length, MailLayout& layout);
 
 void ProduceOutputFiles(Run& run);
+// The lines that stay on the screen at the end of the run: the files
+// written (or emptied) and left out, and in mail modes the mail and macro
+// files changed. Nothing under /B or when nothing was written.
+void ShowSummary(Run& run, bool mailChanged, bool macroChanged);
 void WriteBlock(Run& run, const LineRange& lines, bool preview, bool emit);
 void FlushColumns(Run& run);
 bool FileDisplayOn(const Run& run, const OutputFileEntry& entry);

@@ -172,8 +172,14 @@ void ProduceOutputFiles(Run& run) {
         WriteLine(run,
                   std::to_string(replaced) + Local(run, " Zeichen ohne Entsprechung in CP437 durch \"?\" ersetzt"));
       if (f.MailMode != ' ') ReplaceMailFile(run);
+      if (!f.StopFlag) o.writtenFiles.push_back(e);
     }
-    if (!o.ContinueRun || f.StopFlag) break;
+    if (f.StopFlag) break;
+    if (!o.ContinueRun) {
+      for (const OutputFileEntry* later = e->next; later != nullptr; later = later->next)
+        if (!f.SelectFiles || later->selected) o.leftOutFiles.push_back(later);
+      break;
+    }
   }
 }
 

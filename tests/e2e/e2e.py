@@ -314,6 +314,11 @@ CANCEL_QUESTION = stored_text("CancelQuestion")
 BROWSE_FIRST_ROW = ("(↑↓" + stored_text("BrowseLeft") + "◄" + stored_text("BrowseMiddle") + "←→"
                     + stored_text("BrowseRight").split("\r\n")[0])
 
+def written(*names):
+    """The summary line of the files written."""
+    return [stored_text("SummaryWritten") + ", ".join(names)]
+
+
 TWO_FILES = ("a.txt a Erste Datei", "b.txt b Zweite Datei",
              "_! a", "Text für A", "_! b", "Text für B")
 THREE_FILES = ("a.txt a Eins", "b.txt b Zwei", "c.txt c Drei",
@@ -560,7 +565,7 @@ def browse(c):
     check(code == 0, "exit code %d" % code, pane.screen())
     check(c.read("brief.txt") == crlf(*MEIER), "brief.txt holds %r" % c.read("brief.txt"))
     screen = pane.screen()
-    check(below_free_memory(screen)[:1] == ["EXIT=0"] and 'Datei "BRIEF.TXT"' not in screen
+    check(below_free_memory(screen)[:2] == written("BRIEF.TXT") + ["EXIT=0"] and 'Datei "BRIEF.TXT"' not in screen
           and not any(line in screen for line in MEIER + ANNA + OTTO),
           "the browse is gone from the screen", screen)
 
@@ -609,7 +614,7 @@ def browse_auto(c):
     code = pane.wait_exit()
     check(code == 0, "exit code %d" % code, pane.screen())
     check(c.read("brief.txt") in (crlf(*MEIER), crlf(*ANNA), crlf(*OTTO)), "one block: %r" % c.read("brief.txt"))
-    check(below_free_memory(pane.screen())[:1] == ["EXIT=0"], "clean screen", pane.screen())
+    check(below_free_memory(pane.screen())[:2] == written("BRIEF.TXT") + ["EXIT=0"], "clean screen", pane.screen())
 
 
 def menu_rows(screen):
@@ -630,7 +635,7 @@ def menu_one_file(c):
     pane.keys("Enter")
     check(pane.wait_exit() == 0, "exit code", pane.screen())
     check(c.read("nur.txt") == crlf("Zeile"), "nur.txt produced")
-    check(below_free_memory(pane.screen())[:1] == ["EXIT=0"], "menu erased", pane.screen())
+    check(below_free_memory(pane.screen())[:2] == written("NUR.TXT") + ["EXIT=0"], "menu erased", pane.screen())
 
 
 @case
@@ -849,6 +854,28 @@ def signals_end_the_run(c):
         check(flags == {"icanon": True, "echo": True, "isig": True}, "stty after %s: %s" % (sig.name, flags),
               pane.screen())
         check(c.files() == ["bausatz", "bausatz.DAT"], "files left: %s" % c.files())
+        pane.close()
+
+
+@case
+def summary_at_the_end(c):
+    """The summary stays on the screen: the file written, and the files left
+    out after Esc at Ok?; the same at 40 x 12 and 200 x 60."""
+    c.definitions(*THREE_FILES[:3], "_! a #", "Text A", "_! b", "Text B", "_! c", "Text C")
+    for cols, rows in ((80, 25), (40, 12), (200, 60)):
+        pane = c.run(["/K"], rows=rows, cols=cols)
+        pane.wait_for(lambda s: stored_text("SingleLeft") + "◄" in s and "Text A" in s)
+        pane.keys("Escape")
+        code = pane.wait_exit()
+        screen = pane.screen()
+        check(code == 0, "exit code %d" % code, screen)
+        lines = screen.split("\n")
+        end = lines.index("EXIT=0")
+        expected = written("A.TXT") + [stored_text("SummaryLeftOut") + "B.TXT, C.TXT"]
+        check(lines[end - 2:end] == expected and 'Datei "A.TXT"' not in screen,
+              "the summary at %d x %d" % (cols, rows), screen)
+        check(c.read("a.txt") == crlf("Text A") and not c.exists("b.txt"), "the files")
+        os.unlink(c.path("a.txt"))
         pane.close()
 
 
@@ -1518,7 +1545,7 @@ def narrow_pane(c):
     code = pane.wait_exit()
     check(code == 0, "exit code %d" % code, pane.screen())
     check(c.read("brief.txt") == crlf(LONG_LINE, NARROW_FILE[3]), "brief.txt holds %r" % c.read("brief.txt"))
-    check(below_free_memory(pane.screen())[:1] == ["EXIT=0"], "all taken back", pane.screen())
+    check(below_free_memory(pane.screen())[:2] == written("BRIEF.TXT") + ["EXIT=0"], "all taken back", pane.screen())
 
 
 def as_cut(rows, width):
@@ -1549,7 +1576,7 @@ def resize_browse(c):
     code = pane.wait_exit()
     check(code == 0, "exit code %d" % code, pane.screen())
     check(c.read("brief.txt") == crlf(*ANNA), "brief.txt holds %r" % c.read("brief.txt"))
-    check(below_free_memory(pane.screen()) == ["EXIT=0"], "all taken back", pane.screen())
+    check(below_free_memory(pane.screen()) == written("BRIEF.TXT") + ["EXIT=0"], "all taken back", pane.screen())
 
 
 @case
@@ -1571,7 +1598,7 @@ def resize_too_narrow(c):
     code = pane.wait_exit()
     check(code == 0, "exit code %d" % code, pane.screen())
     check(c.read("brief.txt") == crlf(*ANNA), "brief.txt holds %r" % c.read("brief.txt"))
-    check(below_free_memory(pane.screen()) == ["EXIT=0"], "all taken back", pane.screen())
+    check(below_free_memory(pane.screen()) == written("BRIEF.TXT") + ["EXIT=0"], "all taken back", pane.screen())
 
 
 DATE_ROW_FILE = ("brief.txt b Brief",
@@ -1608,7 +1635,7 @@ def resize_rows_whole(c):
     check(code == 0, "exit code %d" % code, pane.screen())
     check(c.read("brief.txt") == crlf(LONG_LINE, whole[1], whole[2], "Hallo Otto,"),
           "brief.txt holds %r" % c.read("brief.txt"))
-    check(below_free_memory(pane.screen()) == ["EXIT=0"], "all taken back", pane.screen())
+    check(below_free_memory(pane.screen()) == written("BRIEF.TXT") + ["EXIT=0"], "all taken back", pane.screen())
 
 
 JOB = "%s %s --job" % (shlex.quote(sys.executable), shlex.quote(os.path.abspath(__file__)))

@@ -130,7 +130,7 @@ TEST(Counters, MoreThan255LinesShownForAFileAreAllTakenBack) {
     t.Key(kKeyEnter);  // the wait after the file
     EXPECT_EQ(t.Start({"/K", "/W", t.dir.File("test.dat")}), 0);
     EXPECT_EQ(t.Screen().find("Zeile"), std::string::npos) << lines << "\n" << t.Screen();
-    EXPECT_EQ(t.Screen().find("A.TXT"), std::string::npos) << lines;
+    EXPECT_EQ(t.Screen().find("Datei \"A.TXT\""), std::string::npos) << lines;
   }
 }
 
