@@ -15,6 +15,11 @@ namespace bausatz {
 
 enum class SectionKind { Header, Block, Alternative, Skipped };
 
+// The bytes a line of the definition file keeps (the long form of a heap
+// string's length); the rest of a longer line is cut, and said. A line
+// that placeholders are expanded in keeps 255 characters.
+constexpr std::size_t kLineBytes = 65535;
+
 // What separates the tokens of header and marker lines: blanks and tabs.
 constexpr std::string_view kBlanks = " \t";
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -27,10 +32,11 @@ struct ProtectedFile {
 };
 
 struct DefinitionState {
-  std::uint16_t TokenPos = 1;  // 1-based position in CurrentLine
+  std::string_view tokenLine;  // the line NextToken scans
+  std::uint32_t TokenPos = 1;  // 1-based position in tokenLine
   Str79 Token;
   // The token as typed: quotes taken out, neither upper-cased nor cut; a
-  // view into CurrentLine or unquoted, until the next token is scanned.
+  // view into tokenLine or unquoted, until the next token is scanned.
   std::string_view TokenText;
   std::string unquoted;     // a token that held quotes, without them
   std::string tokenQuoted;  // for each byte of Token: 'q' inside quotes; empty when it held none
@@ -51,10 +57,14 @@ struct DefinitionState {
   std::uint64_t gluedMarkers = 0;
   std::uint64_t firstGluedLine = 0;
   std::string firstGluedWord;
+  // Lines cut (longer than kLineBytes, or than 255 characters where
+  // placeholders are expanded): how many, and the first one's number.
+  std::uint64_t cutLines = 0;
+  std::uint64_t firstCutLine = 0;
 };
 
 void ReadDefinitionFile(Run& run);
-// Scans the next token of CurrentLine from TokenPos. Double quotes hold
+// Scans the next token of tokenLine from TokenPos. Double quotes hold
 // blanks and tabs and are taken out; an unclosed one is reported (with
 // ReportError's code, -1 for the definition file) and gives no token.
 bool NextToken(Run& run, int reportCode = -1);
@@ -75,6 +85,8 @@ void HandleDefaultsMarker(Run& run, SectionKind kind, char mode, std::uint16_t w
 // A text line of the current section, a view into the definition file's
 // buffer; percent: whether it holds a "%".
 void HandleTextLine(Run& run, std::string_view line, bool percent);
+// A line cut to what the store keeps: counted, for one report at the end.
+void NoteCutLine(Run& run, std::uint64_t lineNo);
 bool IsInteractiveMode(const Run& run, char mode);
 void SetAllSelected(Run& run, std::uint8_t value, bool resetOverrides);
 void ApplyBlockDefaults(Run& run, OutputFileEntry& entry, TextBlock& block);

@@ -30,16 +30,16 @@ bool HasByteAbove7F(std::string_view s) {
 
 bool NextToken(Run& run, int reportCode) {
   DefinitionState& d = run.definitions;
-  const std::string_view line = run.frame.CurrentLine.view();
+  const std::string_view line = d.tokenLine;
   d.Token.Clear();
   d.TokenText = {};
   d.tokenQuoted.clear();
   std::size_t at = d.TokenPos - 1u;  // 0-based
   while (at < line.size() && IsBlank(line[at])) ++at;
-  d.TokenPos = static_cast<std::uint16_t>(at + 1);
+  d.TokenPos = static_cast<std::uint32_t>(at + 1);
   if (at >= line.size()) return false;
   if (line[at] == ':') {
-    d.TokenPos = static_cast<std::uint16_t>(line.size() + 1);
+    d.TokenPos = static_cast<std::uint32_t>(line.size() + 1);
     return false;
   }
   std::size_t end = at;  // tokens are short: a plain walk beats a search call
@@ -60,7 +60,7 @@ bool NextToken(Run& run, int reportCode) {
       text.push_back(line[end]);
       d.tokenQuoted.push_back(inside ? 'q' : ' ');
     }
-    d.TokenPos = static_cast<std::uint16_t>(end + 1);
+    d.TokenPos = static_cast<std::uint32_t>(end + 1);
     if (inside) {
       d.tokenQuoted.clear();
       ReportUnclosedQuote(run, reportCode);
@@ -72,7 +72,7 @@ bool NextToken(Run& run, int reportCode) {
   if (!d.tokenQuoted.empty()) d.tokenQuoted.resize(d.Token.size());
   for (std::size_t i = 0; i < d.Token.size(); ++i)
     if (d.Token[i] >= 'a' && d.Token[i] <= 'z') d.Token[i] = static_cast<char>(d.Token[i] - 32);
-  d.TokenPos = static_cast<std::uint16_t>(end + 1);
+  d.TokenPos = static_cast<std::uint32_t>(end + 1);
   return true;
 }
 
@@ -276,22 +276,38 @@ std::string_view LoadDefinitionFile(Run& run, bool& bom) {
   return view;
 }
 
-// A line cut to 255 characters, and the encoding decided by it where it
-// is the first with a byte above 7F. Until the encoding is decided a line
-// is cut as UTF-8 counts it (for ASCII the same as code page 437); a line
-// that decides for code page 437 is cut again by its bytes. percent and
-// high tell of the whole line and are made to tell of the line as cut.
+// The bytes of a line kept: up to kLineBytes, in UTF-8 without splitting
+// a character (a byte that is no UTF-8 counts as one).
+std::size_t KeptBytes(Encoding e, std::string_view line) {
+  if (line.size() <= kLineBytes) return line.size();
+  std::size_t keep = kLineBytes;
+  if (e == Encoding::Utf8) {
+    std::size_t start = keep;
+    while (start > 0 && keep - start < 3 && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80) --start;
+    if (Utf8SequenceLength(line, start) > keep - start) keep = start;
+  }
+  return keep;
+}
+
+// A line cut to kLineBytes (and said), and the encoding decided by it
+// where it is the first with a byte above 7F. Until the encoding is
+// decided a line is cut as UTF-8 counts it; a line that decides for code
+// page 437 is cut again by its bytes. percent and high tell of the whole
+// line and are made to tell of the line as cut.
 std::string_view CutLine(Run& run, std::string_view whole, bool high, bool& percent) {
   FrameState& f = run.frame;
   const bool deciding = f.InFile.Detected() == FileEncoding::Undecided;
   const Encoding cut = deciding ? Encoding::Utf8 : f.CurrentLine.encoding();
-  std::string_view line = whole.substr(0, CutToChars(cut, whole, Str255::kCapacity));
+  std::string_view line = whole.substr(0, KeptBytes(cut, whole));
   if (deciding && high && HasByteAbove7F(line)) {
     FileEncoding found = DecideEncoding(line);
-    if (found != FileEncoding::Utf8) line = whole.substr(0, std::min(whole.size(), Str255::kCapacity));
+    if (found != FileEncoding::Utf8) line = whole.substr(0, KeptBytes(Encoding::Cp437, whole));
     f.InFile.NoteDecision(found, {});
   }
-  if (percent && line.size() < whole.size()) percent = line.find('%') != std::string_view::npos;
+  if (line.size() < whole.size()) {
+    NoteCutLine(run, f.LineNo + 1);  // the line is counted once it is handled
+    if (percent) percent = line.find('%') != std::string_view::npos;
+  }
   return line;
 }
 
@@ -329,17 +345,30 @@ void HandleLine(Run& run, std::string_view line, bool percent) {
   const std::string_view word = FirstWord(line, wordEnd);
   SectionKind kind;
   if (MarkerKind(word, kind)) {
-    run.frame.CurrentLine = line;
-    d.TokenPos = static_cast<std::uint16_t>(wordEnd + 1);
+    d.tokenLine = line;
+    d.TokenPos = static_cast<std::uint32_t>(wordEnd + 1);
     HandleMarkerLine(run, kind);
   } else if (d.CurrentSection == SectionKind::Header) {
-    run.frame.CurrentLine = line;
+    d.tokenLine = line;
     d.TokenPos = 1;
     if (NextToken(run) || !run.frame.StopFlag) HandleHeaderLine(run);
   } else {
     NoteGluedMarker(run, word);
     HandleTextLine(run, line, percent);
   }
+}
+
+// One report for the lines that were cut: the first one, and how many
+// more there are. The run goes on.
+void ReportCutLines(Run& run) {
+  const DefinitionState& d = run.definitions;
+  if (d.cutLines == 0) return;
+  std::string report = LocalText(run, texts::kLineCutStart, texts::kLineCutStartKey) + std::to_string(d.firstCutLine) +
+                       LocalText(run, texts::kLineCutEnd, texts::kLineCutEndKey);
+  if (d.cutLines > 1)
+    report += LocalText(run, texts::kGluedMarkerMore, texts::kGluedMarkerMoreKey) + std::to_string(d.cutLines - 1);
+  WriteLine(run, report);
+  run.frame.ScreenLinesUsed += ScreenRowsOf(run, DisplayWidth(run.frame.TextEncoding, report));
 }
 
 // One warning for the text lines that begin with a glued marker: the
@@ -400,6 +429,7 @@ void ReadDefinitionFile(Run& run) {
   d.lastEntry = nullptr;
   d.OutputFileCount = 0;
   d.gluedMarkers = 0;
+  d.cutLines = 0;
   f.LineNo = 0;
   NoteProtectedFiles(run);
   bool bom = false;
@@ -411,7 +441,7 @@ void ReadDefinitionFile(Run& run) {
     HaltProgram(run, 1);
   }
   // One pass: each line a view into the buffer; a line ends at CR, CR LF
-  // or LF, only its first 255 characters count, and the first 1A hex ends
+  // or LF, only its first 65,535 bytes count, and the first 1A hex ends
   // the file. Until the encoding is decided a line is cut as UTF-8 counts
   // it (for ASCII the same as code page 437); the first line with a byte
   // above 7F decides.
@@ -422,7 +452,7 @@ void ReadDefinitionFile(Run& run) {
     bool percent = false, high = false;
     const char* lineEnd = FindLineEnd(p, end, percent, high);
     std::string_view line(p, static_cast<std::size_t>(lineEnd - p));
-    if (line.size() > Str255::kCapacity || (high && f.InFile.Detected() == FileEncoding::Undecided))
+    if (line.size() > kLineBytes || (high && f.InFile.Detected() == FileEncoding::Undecided))
       line = CutLine(run, line, high, percent);
     std::string_view ending;
     p = lineEnd;
@@ -459,6 +489,7 @@ void ReadDefinitionFile(Run& run) {
   if (f.TextEncoding == Encoding::Utf8 && !f.InFile.FirstLineEnd().empty()) f.outputLineEnd = f.InFile.FirstLineEnd();
   NoteLatin1(run, text);
   CloseInputFile(run);
+  ReportCutLines(run);
   WarnGluedMarkers(run);
   // Output files but not one section: not a definition file (a list of
   // words would otherwise name files to create and empty).

@@ -180,6 +180,11 @@ void HandleDefaultsMarker(Run& run, SectionKind kind, char mode, std::uint16_t w
   OpenSection(run, kind);
 }
 
+void NoteCutLine(Run& run, std::uint64_t lineNo) {
+  DefinitionState& d = run.definitions;
+  if (d.cutLines++ == 0) d.firstCutLine = lineNo;
+}
+
 void HandleTextLine(Run& run, std::string_view line, bool percent) {
   if (run.definitions.CurrentSection == SectionKind::Skipped) return;
   // Only a line in which a name may begin is copied and expanded; a line
@@ -188,6 +193,7 @@ void HandleTextLine(Run& run, std::string_view line, bool percent) {
   if (percent && run.frame.ExpandPlaceholders && MayHoldName(run, line)) {
     Str255& current = run.frame.CurrentLine;
     current = line;
+    if (current.size() < line.size()) NoteCutLine(run, run.frame.LineNo);  // the expansion keeps 255 characters
     ExpandLine(run);
     if (current.view() != line) text = StoreText(run, current);
   }

@@ -42,41 +42,26 @@ struct TextLine {
   HeapString* text = nullptr;
 };
 
-// Where a stored line's text lies, in six bytes: a 38-bit address and a
-// 10-bit length (a UTF-8 line of 255 characters takes up to 1020 bytes).
+// Where a stored line's text lies, in eight bytes: a 38-bit address and a
+// 16-bit length (a line of the definition file keeps up to 65,535 bytes).
 // Addresses below kHeapTextBase are offsets into the definition file's
 // buffer; from it on they name a place in the text chunks.
 class LineRef {
  public:
   static constexpr std::uint64_t kHeapTextBase = std::uint64_t{1} << 37;
   static constexpr std::uint64_t kAddressLimit = std::uint64_t{1} << 38;
-  static constexpr std::size_t kLengthLimit = 1024;
+  static constexpr std::size_t kLengthLimit = std::size_t{1} << 16;
 
   LineRef() = default;
-  LineRef(std::uint64_t address, std::size_t length) {
-    std::uint64_t bits = address << 10 | (length & (kLengthLimit - 1));
-    auto low = static_cast<std::uint32_t>(bits);
-    auto high = static_cast<std::uint16_t>(bits >> 32);
-    std::memcpy(bytes_, &low, 4);
-    std::memcpy(bytes_ + 4, &high, 2);
-  }
-  std::uint64_t address() const { return Bits() >> 10; }
-  std::size_t length() const { return Bits() & (kLengthLimit - 1); }
-  bool operator==(const LineRef& o) const { return Bits() == o.Bits(); }
+  LineRef(std::uint64_t address, std::size_t length) : bits_(address << 16 | (length & (kLengthLimit - 1))) {}
+  std::uint64_t address() const { return bits_ >> 16; }
+  std::size_t length() const { return bits_ & (kLengthLimit - 1); }
+  bool operator==(const LineRef& o) const { return bits_ == o.bits_; }
 
  private:
-  // Four bytes and two, each loaded whole: a six-byte copy into a word
-  // would go through the stack and stall the load.
-  std::uint64_t Bits() const {
-    std::uint32_t low;
-    std::uint16_t high;
-    std::memcpy(&low, bytes_, 4);
-    std::memcpy(&high, bytes_ + 4, 2);
-    return std::uint64_t{high} << 32 | low;
-  }
-  unsigned char bytes_[6] = {};
+  std::uint64_t bits_ = 0;
 };
-static_assert(sizeof(LineRef) == 6);
+static_assert(sizeof(LineRef) == 8);
 
 // One block in eight bytes: the index of its first line in its file's line
 // array (37 bits), whether it begins a group, its mode, column and weight.

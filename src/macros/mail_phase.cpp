@@ -63,6 +63,7 @@ bool ReadHeaderLine(Run& run, bool wordOption, bool wholeWord) {
   if (KeywordAt(run, line.view(), wholeWord)) {
     m.HeaderState = InHeader;
     if (wordOption) {
+      run.definitions.tokenLine = line.view();
       run.definitions.TokenPos = 8;
       if (NextToken(run, -2)) {  // an unclosed quote is an error of the macro file's line
         NewHeapString(run, m.MailHeaderWord, run.definitions.Token);

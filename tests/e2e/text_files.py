@@ -181,6 +181,29 @@ def plain_template_cp437(c):
         check(c.read("brief.txt") == cp("Öz  ok") + b"\r\n", "brief.txt holds %r" % c.read("brief.txt"))
 
 
+@case
+def long_lines(c):
+    """A paragraph of 350 characters on one line stays whole; a header line
+    naming a path of more than 255 characters creates that file and keeps
+    its abbreviation; a line beyond 65,535 bytes is cut and said with its
+    number, on standard error without a terminal, once with a count."""
+    paragraph = " ".join(["Ein Satz von vierzig Zeichen Länge, gut."] * 9)[:350]
+    dirs = "".join("verzeichnis%d/" % i for i in range(19))
+    os.makedirs(c.path(dirs))
+    path = dirs + "brief.txt"
+    check(len(path) > 255, "a path of %d characters" % len(path))
+    c.definitions(path + " b Brief", "_! b", paragraph, "Ende")
+    code, err = run_without_terminal(c, ["/K"])
+    check(code == 0, "exit code %d: %s" % (code, err.decode("utf-8")))
+    check(c.read(path) == crlf(paragraph, "Ende"), "the paragraph whole: %r" % c.read(path)[:80])
+    long = "x" * 65535
+    c.definitions("a.txt a", "_!", long + "yz", "kurz", long + "y")
+    code, err = run_without_terminal(c, ["/K"])
+    report = stored_text("LineCutStart") + "3" + stored_text("LineCutEnd") + stored_text("GluedMarkerMore") + "1"
+    check(code == 0 and report in err.decode("utf-8").split("\n"), "the report on stderr: %r" % err)
+    check(c.read("a.txt") == crlf(long, "kurz", long), "the lines cut to 65,535 bytes")
+
+
 def main():
     e2e.fix_environment()
     parser = argparse.ArgumentParser()

@@ -9,6 +9,7 @@
 #include "frame/run.h"
 #include "support/definition_read.h"
 #include "support/test_run.h"
+#include "texts/stored_texts.h"
 
 namespace bausatz::testing {
 namespace {
@@ -23,6 +24,7 @@ struct LineCase {
 TEST(DefinitionLines, LinesEndAtCrCrLfOrLfAndTheFileAtTheFirstCtrlZ) {
   using V = std::vector<std::string>;
   const std::string x255(255, 'x');
+  const std::string xMax(65535, 'x');  // the most a line keeps
   const LineCase cases[] = {
       {"CR LF", "a.txt\r\n_!\r\neins\r\nzwei\r\n", V{"eins", "zwei"}, 4},
       {"LF alone", "a.txt\n_!\neins\nzwei\n", V{"eins", "zwei"}, 4},
@@ -41,10 +43,14 @@ TEST(DefinitionLines, LinesEndAtCrCrLfOrLfAndTheFileAtTheFirstCtrlZ) {
        V{std::string("a\0b", 3), std::string(1, '\0')}, 4},
       {"blanks at the end are kept", "a.txt\r\n_!\r\neins  \r\n", V{"eins  "}, 3},
       {"255 characters", "a.txt\r\n_!\r\n" + x255 + "\r\nnext\r\n", V{x255, "next"}, 4},
-      {"300 characters, CR LF", "a.txt\r\n_!\r\n" + x255 + std::string(45, 'y') + "\r\nnext\r\n", V{x255, "next"}, 4},
-      {"300 characters, LF", "a.txt\n_!\n" + x255 + std::string(45, 'y') + "\nnext\n", V{x255, "next"}, 4},
-      {"256 characters, then CR alone", "a.txt\r_!\r" + x255 + "y\rnext\r", V{x255, "next"}, 4},
-      {"Ctrl-Z in the cut-off part", "a.txt\r\n_!\r\n" + x255 + "yy\x1Ayy\r\nnext\r\n", V{x255}, 3},
+      // Longer lines are kept whole up to 65,535 bytes.
+      {"300 characters, CR LF", "a.txt\r\n_!\r\n" + x255 + std::string(45, 'y') + "\r\nnext\r\n",
+       V{x255 + std::string(45, 'y'), "next"}, 4},
+      {"300 characters, LF", "a.txt\n_!\n" + x255 + std::string(45, 'y') + "\nnext\n",
+       V{x255 + std::string(45, 'y'), "next"}, 4},
+      {"65,535 bytes", "a.txt\r\n_!\r\n" + xMax + "\r\nnext\r\n", V{xMax, "next"}, 4},
+      {"65,536 bytes, then CR alone", "a.txt\r_!\r" + xMax + "y\rnext\r", V{xMax, "next"}, 4},
+      {"Ctrl-Z in the cut-off part", "a.txt\r\n_!\r\n" + xMax + "yy\x1Ayy\r\nnext\r\n", V{xMax}, 3},
   };
   for (const LineCase& c : cases) {
     DefinitionRead r(c.bytes);
@@ -54,13 +60,60 @@ TEST(DefinitionLines, LinesEndAtCrCrLfOrLfAndTheFileAtTheFirstCtrlZ) {
   }
 }
 
-TEST(DefinitionLines, AHeaderLineOf300CharactersKeepsItsFirst255) {
-  // Name, abbreviation and a description whose last token starts before
-  // character 255 and is cut there.
+TEST(DefinitionLines, AHeaderLineOf300CharactersIsReadWhole) {
+  // Name, abbreviation and a description whose tokens keep 79 characters
+  // each; the last one begins before character 255 and ends behind it.
   std::string line = "a.txt a " + std::string(200, 'd') + " " + std::string(91, 'e');
   DefinitionRead r(line + "\nb.txt b\n");
   ASSERT_EQ(r.run.definitions.OutputFileCount, 2);
-  EXPECT_EQ(View(r.run.store.OutputFileList->description), std::string(79, 'D') + " " + std::string(46, 'E'));
+  EXPECT_EQ(View(r.run.store.OutputFileList->description), std::string(79, 'D') + " " + std::string(79, 'E'));
+}
+
+TEST(DefinitionLines, ALongPathInTheHeaderNamesTheFileWholeAndKeepsItsAbbreviation) {
+  std::string dirs;
+  for (int i = 0; i < 20; ++i) dirs += "verzeichnis" + std::to_string(i) + "/";
+  const std::string name = dirs + "brief.txt";
+  ASSERT_GT(name.size(), 255u);
+  DefinitionRead r(name + " b Brief\n_! b\nText\n");
+  ASSERT_NE(r.run.store.OutputFileList, nullptr);
+  EXPECT_EQ(View(r.run.store.OutputFileList->typedName), name);
+  EXPECT_EQ(View(r.run.store.OutputFileList->abbreviation), "B");
+  EXPECT_EQ(r.Messages(), "");
+}
+
+std::string CutReport(int line, int more) {
+  std::string report = StoredTail(texts::kLineCutStart, texts::kLineCutStartKey) + std::to_string(line) +
+                       StoredTail(texts::kLineCutEnd, texts::kLineCutEndKey);
+  if (more > 0) report += StoredTail(texts::kGluedMarkerMore, texts::kGluedMarkerMoreKey) + std::to_string(more);
+  return report;
+}
+
+// The rows of the screen joined again (a row's blanks at its end are lost:
+// compared without blanks).
+std::string Squeezed(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != '\n' && c != ' ') out += c;
+  return out;
+}
+
+TEST(DefinitionLines, ACutLineIsSaidOnceWithItsNumberAndACount) {
+  const std::string xMax(65535, 'x');
+  const struct {
+    const char* what;
+    std::string sections;  // after "a.txt a", "_!"
+    std::string report;    // empty: none
+  } cases[] = {
+      {"none cut", xMax + "\n", ""},
+      {"one", "eins\n" + xMax + "yz\n", CutReport(4, 0)},
+      {"three", xMax + "y\nzwei\n" + xMax + "y\n" + xMax + "y\n", CutReport(3, 2)},
+      {"a line of placeholders keeps 255 characters", "%DAT " + std::string(300, 'p') + "\n", CutReport(3, 0)},
+  };
+  for (const auto& c : cases) {
+    DefinitionRead r("a.txt a\n_!\n" + c.sections);
+    EXPECT_FALSE(r.run.frame.StopFlag) << c.what;
+    EXPECT_EQ(Squeezed(r.Messages()), Squeezed(c.report)) << c.what;
+  }
 }
 
 TEST(DefinitionLines, ANulByteInAHeaderLineStaysInTheNameWhichIsThenRefused) {

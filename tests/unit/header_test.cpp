@@ -21,12 +21,12 @@ std::string Entry(const std::string& name, const std::string& abbr, const std::s
 std::vector<std::string> Tokens(const std::string& line) {
   MemoryConsole console;
   bausatz::Run run(console, 1u << 20);
-  run.frame.CurrentLine = line;
+  run.definitions.tokenLine = line;
   run.definitions.TokenPos = 1;
   std::vector<std::string> tokens;
   while (NextToken(run)) tokens.emplace_back(run.definitions.Token.view());
   EXPECT_EQ(run.definitions.Token.size(), 0u) << "no token after the last";
-  EXPECT_GT(run.definitions.TokenPos, run.frame.CurrentLine.size()) << "at the end of the line";
+  EXPECT_GT(run.definitions.TokenPos, line.size()) << "at the end of the line";
   return tokens;
 }
 
@@ -46,11 +46,12 @@ TEST(DefinitionNextToken, SplitsAtSpacesUpperCasesAndStopsAtAComment) {
 TEST(DefinitionNextToken, LeavesTheLineAsItIsAndStandsBehindTheToken) {
   MemoryConsole console;
   bausatz::Run run(console, 1u << 20);
-  run.frame.CurrentLine = "  ab  cd";
+  const std::string line = "  ab  cd";
+  run.definitions.tokenLine = line;
   run.definitions.TokenPos = 1;
   ASSERT_TRUE(NextToken(run));
-  EXPECT_EQ(run.definitions.TokenPos, 5);
-  EXPECT_EQ(run.frame.CurrentLine.view(), "  ab  cd");
+  EXPECT_EQ(run.definitions.TokenPos, 5u);
+  EXPECT_EQ(line, "  ab  cd");
 }
 
 struct HeaderLineCase {

@@ -19,7 +19,7 @@ namespace {
 std::vector<std::string> Tokens(const std::string& line, std::vector<std::string>* typed = nullptr) {
   MemoryConsole console;
   bausatz::Run run(console, 1u << 20);
-  run.frame.CurrentLine = line;
+  run.definitions.tokenLine = line;
   run.definitions.TokenPos = 1;
   std::vector<std::string> tokens;
   while (NextToken(run)) {

@@ -241,12 +241,17 @@ TEST(Utf8Run, AnAsciiStartDecidesByLookingAhead) {
   EXPECT_EQ(out.substr(out.size() - 8), "Grüße\n");
 }
 
-TEST(Utf8Run, LinesAreCutAt255Characters) {
+TEST(Utf8Run, LongLinesAreKeptWholeAndCutWithoutSplittingACharacter) {
   std::string line;
   for (int i = 0; i < 300; ++i) line += "ä";
   TestRun t;
   EXPECT_EQ(RunUtf8(t, Lines({"a.txt", "_!", line})), 0);
-  EXPECT_EQ(t.dir.Read("a.txt"), line.substr(0, 255 * 2) + "\n");
+  EXPECT_EQ(t.dir.Read("a.txt"), line + "\n");
+  // Beyond 65,535 bytes a line is cut before the character that would not fit.
+  std::string longer(65534, 'x');
+  TestRun cut;
+  EXPECT_EQ(RunUtf8(cut, Lines({"a.txt", "_!", "Grüße", longer + "äb"})), 0);
+  EXPECT_EQ(cut.dir.Read("a.txt"), "Grüße\n" + longer + "\n");
 }
 
 TEST(Utf8Run, InvalidBytesPassThroughAndShowAsReplacementGlyphs) {
