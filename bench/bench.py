@@ -153,6 +153,10 @@ def main():
     count = int(os.environ.get("MANY_FILES", "70000"))
     many_runs = int(os.environ.get("MANY_RUNS", "3"))
 
+    # The C locale: the ASCII workloads P, A and B are CP437 runs whatever
+    # the caller's locale (a UTF-8 one would make them UTF-8 runs); U is
+    # UTF-8 by its bytes.
+    os.environ["LC_ALL"] = "C"
     work = tempfile.mkdtemp(prefix="bausatz-bench-", dir=os.environ.get("TMPDIR", "/tmp"))
     try:
         rows = workloads(bausatz, work, runs, groups_list)
