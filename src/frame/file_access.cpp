@@ -2,9 +2,11 @@
 // replacement, and the completion of file names.
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "frame/run.h"
+#include "platform/paths.h"
 #include "platform/signals.h"
 #include "texts/stored_texts.h"
 
@@ -140,8 +142,7 @@ void OpenTemporaryFile(Run& run, FileOffset appendAt) {
   if (!f.MailFileSpelling.empty() && f.TextEncoding == Encoding::Utf8) {
     // Beside the mail file, in the directory as it was given.
     const std::string shown = ShownName(run, f.MailFileName, f.MailFileSpelling);
-    const std::size_t slash = shown.rfind('/');
-    f.outFileName = (slash == std::string::npos ? "" : shown.substr(0, slash + 1)) + Local(run, f.ProgName + ".TMP");
+    f.outFileName = std::string(DirectoryPart(shown)) + Local(run, f.ProgName + ".TMP");
   }
   f.outWaitsIn = &f.pendingTemp;
   // A refusal concerns the mail file, not the file beside it.
@@ -240,9 +241,8 @@ bool LockMailFiles(Run& run, std::string_view macroName) {
   if (f.MailMode == 'Z') return true;
   // The macro file may not be there yet: its directory stands for it.
   std::string path = DiskPath(macroName);
-  std::size_t slash = path.rfind('/');
-  return Lock(run, f.macroLock, slash == std::string::npos ? "." : path.substr(0, slash + 1), "Makrodatei",
-              Local(run, macroName));
+  std::string_view dir = DirectoryPart(path);
+  return Lock(run, f.macroLock, dir.empty() ? "." : std::string(dir), "Makrodatei", Local(run, macroName));
 }
 
 bool FinishMailFiles(Run& run, int exitCode) {
@@ -264,7 +264,7 @@ bool FinishMailFiles(Run& run, int exitCode) {
 
 namespace {
 
-bool HasDirectoryPart(std::string_view name) { return name.find('/') != std::string_view::npos; }
+bool HasDirectoryPart(std::string_view name) { return LastSeparator(name) != std::string_view::npos; }
 
 }  // namespace
 
@@ -292,16 +292,13 @@ void ResolveFileName(Run& run, std::string& name, std::string_view defaultExtens
     std::string candidate = name.empty() ? f.ProgName + std::string(defaultExtension) : name;
     result = candidate;
     resultSpelled = given;
-    const char* env = std::getenv("PATH");
-    std::string_view dirs = env != nullptr ? env : "";
-    for (std::size_t start = 0; env != nullptr && !exists(result, resultSpelled) && start <= dirs.size();) {
-      std::size_t colon = std::min(dirs.find(':', start), dirs.size());
-      std::string_view dirGiven = dirs.substr(start, colon - start);
+    const std::optional<std::vector<std::string>> dirs = SearchDirectories();
+    for (std::size_t k = 0; dirs && k < dirs->size() && !exists(result, resultSpelled); ++k) {
+      const std::string& dirGiven = (*dirs)[k];
       std::string dir = Utf8ToCp437(dirGiven);
-      start = colon + 1;
       if (dir.empty()) continue;
-      std::string joined = dir.back() == '/' ? dir + candidate : dir + "/" + candidate;
-      std::string joinedSpelled = std::string(dirGiven) + (dirGiven.back() == '/' ? "" : "/") + given;
+      std::string joined = JoinPath(dir, candidate);
+      std::string joinedSpelled = JoinPath(dirGiven, given);
       if (exists(joined, joinedSpelled)) {
         result = joined;
         resultSpelled = joinedSpelled;

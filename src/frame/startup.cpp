@@ -4,6 +4,7 @@
 #include "frame/run.h"
 #include "platform/data_dir.h"
 #include "platform/locale.h"
+#include "platform/paths.h"
 #include "platform/program_file.h"
 #include "platform/signals.h"
 #include "texts/stored_texts.h"
@@ -50,9 +51,8 @@ void SetOption(Run& run, unsigned char letter) {
 void SplitProgramPath(Run& run) {
   FrameState& f = run.frame;
   const std::string& path = f.programPath;
-  std::size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string file = Utf8ToCp437(slash == std::string::npos ? path : path.substr(slash + 1));
+  std::string dir(DirectoryPart(path));
+  std::string file = Utf8ToCp437(path.substr(dir.size()));
   std::size_t dot = file.rfind('.');
   if (dot != std::string::npos && dot > 0) file.resize(dot);
   if (file.size() > 8) file.resize(8);  // the name of the default files: at most 8 characters
@@ -112,8 +112,7 @@ void StartUp(Run& run, const std::vector<std::string>& args, const std::vector<s
     WriteLine(run, f.BadOptionsText);
     f.ScreenLinesUsed += ScreenRowsOf(run, f.BadOptionsText.size());
   }
-  std::size_t slash = f.MailFileName.rfind('/');
-  f.TmpFileName = (slash == std::string::npos ? "" : f.MailFileName.substr(0, slash + 1)) + f.ProgName + ".TMP";
+  f.TmpFileName = std::string(DirectoryPart(f.MailFileName)) + f.ProgName + ".TMP";
   UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
   UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
   UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
@@ -173,7 +172,7 @@ void ReadCommandLine(Run& run, const std::vector<std::string>& args, const std::
     f.ParamBuf = arg;  // an unrecognised option is listed from here
     std::string_view p = arg;
     if (p.empty()) continue;
-    bool absolutePath = p[0] == '/' && !IsMailForm(p) && p.find('/', 1) != std::string_view::npos;
+    bool absolutePath = IsAbsolutePathWord(p) && !IsMailForm(p);
     if (p == "--help") {
       f.HelpRequested = true;  // the GNU spellings beside the DOS ones
     } else if (p == "--version") {
