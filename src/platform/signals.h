@@ -4,56 +4,40 @@
 // process (here) and the temp-file registry (temp_files.h).
 #pragma once
 
-#include <signal.h>
-#include <termios.h>
-
-#include <initializer_list>
+// The saved settings of a terminal, as the system keeps them; only the
+// twin's terminal code knows their fields.
+struct termios;
 
 namespace bausatz {
 
-// The signals given, held back for the life of the object: the mask as
-// it was is put back at its end.
-class HeldSignals {
+// The signals that end the run (those of the fatal path), held back for the
+// life of the object while two steps must happen both or neither; the mask
+// as it was is put back at its end.
+class EndingSignalsHeld {
  public:
-  explicit HeldSignals(std::initializer_list<int> signals) {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : signals) sigaddset(&set, sig);
-    sigprocmask(SIG_BLOCK, &set, &saved_);
-  }
-  explicit HeldSignals(const sigset_t& set) { sigprocmask(SIG_BLOCK, &set, &saved_); }
-  ~HeldSignals() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-  HeldSignals(const HeldSignals&) = delete;
-  HeldSignals& operator=(const HeldSignals&) = delete;
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
 
  private:
-  sigset_t saved_;
-};
-
-// The signals that end the run by the signal path, held back while two
-// steps must happen both or neither.
-class EndingSignalsHeld : public HeldSignals {
- public:
-  EndingSignalsHeld() : HeldSignals({SIGTERM, SIGHUP, SIGINT, SIGPIPE, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2}) {}
+  alignas(8) unsigned char saved_[128];  // the mask before, as the system keeps it
 };
 
 // The exit code of RunProgram when the terminal went away under the run:
 // main then ends the process as a SIGHUP would have.
-constexpr int kExitTerminalGone = 128 + SIGHUP;
+constexpr int kExitTerminalGone = 128 + 1;  // SIGHUP
 // The exit code of RunProgram when the user cancelled the run (Ctrl-C,
 // then J): main then ends the process as a SIGINT would have.
-constexpr int kExitCancelled = 128 + SIGINT;
+constexpr int kExitCancelled = 128 + 2;  // SIGINT
 
-// The signals that end a run by the fatal handler: every signal whose
-// default action ends the process and that the run has no other use for
-// (SIGPIPE and SIGXFSZ are ignored; SIGTSTP, SIGCONT and SIGWINCH belong
-// to the screen; SIGKILL and SIGSTOP cannot be caught), the real-time
-// signals included.
-sigset_t FatalSignalSet();
-
-// Once, at the start of the process: the signals of FatalSignalSet get
-// the fatal handler, where they have their default action (a signal
-// ignored at start, as under nohup, stays ignored; one that a runtime
+// The signals that end a run are every signal whose default action ends
+// the process and that the run has no other use for (SIGPIPE and SIGXFSZ
+// are ignored; SIGTSTP, SIGCONT and SIGWINCH belong to the screen; SIGKILL
+// and SIGSTOP cannot be caught), SIGIO and the real-time signals included.
+// Once, at the start of the process, they get the fatal handler where they
+// have their default action (a signal ignored at start, as under nohup,
+// stays ignored; one that a runtime
 // handles before the program starts, as a sanitizer does, stays its own);
 // SIGPIPE and SIGXFSZ are ignored, so that a failed write comes back as an
 // error that the run reports.

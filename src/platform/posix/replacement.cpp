@@ -28,12 +28,10 @@ constexpr std::size_t kLongestTempBase = 200;  // leaves room for the suffix wit
 constexpr int kUniqueTries = 1000;
 constexpr std::string_view kNameLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-// The signals that end the run held back while a file and its entry in the
-// registry come or go together, so that the signal path never misses one.
-class SignalsHeld : public HeldSignals {
- public:
-  SignalsHeld() : HeldSignals(FatalSignalSet()) {}
-};
+// The signals that end the run are held back (EndingSignalsHeld) while a
+// file and its entry in the registry come or go together, so that the
+// signal path never misses one.
+using SignalsHeld = EndingSignalsHeld;
 
 // Device and process files are written as they are, whatever they name.
 bool IsSystemName(std::string_view path) { return path.starts_with("/dev/") || path.starts_with("/proc/"); }

@@ -1,5 +1,7 @@
 #include "platform/signals.h"
 
+#include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -64,6 +66,11 @@ void OnFatalSignal(int sig) {
 
 }  // namespace
 
+static_assert(kExitTerminalGone == 128 + SIGHUP && kExitCancelled == 128 + SIGINT);
+
+namespace {
+
+// The signals that end a run, as InstallSignalHandlers lists them.
 sigset_t FatalSignalSet() {
   sigset_t set;
   sigemptyset(&set);
@@ -72,12 +79,22 @@ sigset_t FatalSignalSet() {
   return set;
 }
 
+}  // namespace
+
+EndingSignalsHeld::EndingSignalsHeld() {
+  static_assert(sizeof(sigset_t) <= sizeof saved_ && alignof(sigset_t) <= 8);
+  const sigset_t set = FatalSignalSet();
+  sigprocmask(SIG_BLOCK, &set, reinterpret_cast<sigset_t*>(saved_));
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(saved_), nullptr); }
+
 void InstallSignalHandlers() {
   struct sigaction fatal {};
   fatal.sa_handler = OnFatalSignal;
   sigfillset(&fatal.sa_mask);
   const sigset_t set = FatalSignalSet();
-  HeldSignals held(set);  // a signal that comes meanwhile finds the action meant for it
+  EndingSignalsHeld held;  // a signal that comes meanwhile finds the action meant for it
   for (int sig = 1; sig <= SIGRTMAX; ++sig) {
     if (sigismember(&set, sig) != 1) continue;
     struct sigaction old {};
@@ -121,7 +138,7 @@ void EndBySignal(int sig) noexcept {
 
 void EndAfterUnwinding(int exitCode) noexcept {
   UndoTempFilesFromSignal();
-  EndBySignal(exitCode - 128);
+  EndBySignal(exitCode == kExitCancelled ? SIGINT : SIGHUP);
 }
 
 }  // namespace bausatz
