@@ -14,7 +14,7 @@
 int main(int argc, char** argv) {
   using namespace bausatz;
   InstallSignalHandlers();
-  std::unique_ptr<Console> console = TerminalConsole::Open();
+  std::unique_ptr<Console> console = OpenTerminalConsole();
   if (!console) console = std::make_unique<StreamConsole>();
   std::vector<std::string> given(argv + 1, argv + argc);  // UTF-8, as the system gives them
   std::vector<std::string> args;

@@ -7,9 +7,10 @@
 // draws the screen afresh.
 #pragma once
 
-#include <termios.h>
-
 #include <string_view>
+
+// The settings of a terminal, as the system keeps them.
+struct termios;
 
 namespace bausatz {
 

@@ -1,5 +1,3 @@
-#include "platform/terminal.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/posix/terminal_console.h"
 #include "platform/screen_signals.h"
 #include "platform/signals.h"
 
@@ -35,6 +34,8 @@ void WriteAll(int fd, const std::string& s) {
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
+
+std::unique_ptr<Console> OpenTerminalConsole() { return TerminalConsole::Open(); }
 
 std::unique_ptr<TerminalConsole> TerminalConsole::Open() {
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "platform/posix/terminal_console.h"
 #include "platform/screen_signals.h"
-#include "platform/terminal.h"
 
 namespace bausatz {
 
