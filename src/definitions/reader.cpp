@@ -381,8 +381,7 @@ void WarnGluedMarkers(Run& run) {
                         LocalText(run, texts::kGluedMarkerEnd, texts::kGluedMarkerEndKey);
   if (d.gluedMarkers > 1)
     warning += LocalText(run, texts::kGluedMarkerMore, texts::kGluedMarkerMoreKey) + std::to_string(d.gluedMarkers - 1);
-  WriteLine(run, warning);
-  run.frame.ScreenLinesUsed += ScreenRowsOf(run, DisplayWidth(run.frame.TextEncoding, warning));
+  run.frame.ScreenLinesUsed += WriteLineRows(run, warning);
 }
 
 // The 1-based number of the line that holds text[offset]: line ends are
@@ -405,8 +404,7 @@ void NoteLatin1(Run& run, std::string_view text) {
   const std::string note = LocalText(run, texts::kLatin1Start, texts::kLatin1StartKey) +
                            std::to_string(LineNumberAt(text, at)) +
                            LocalText(run, texts::kLatin1End, texts::kLatin1EndKey);
-  WriteLine(run, note);
-  run.frame.ScreenLinesUsed += ScreenRowsOf(run, DisplayWidth(run.frame.TextEncoding, note));
+  run.frame.ScreenLinesUsed += WriteLineRows(run, note);
 }
 
 }  // namespace
@@ -421,8 +419,7 @@ void ReadDefinitionFile(Run& run) {
   }
   f.InFile.DetectEncoding();
   std::string shown = "Definitionsdatei: " + f.DefFileName;
-  WriteLine(run, shown);
-  f.ScreenLinesUsed += ScreenRowsOf(run, shown.size()) - 1;
+  f.ScreenLinesUsed += WriteLineRows(run, shown) - 1;
   d.CurrentSection = SectionKind::Header;
   run.store.OutputFileList = nullptr;
   d.outputFiles.Clear();

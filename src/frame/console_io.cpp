@@ -14,9 +14,10 @@ void WriteLine(Run& run, std::string_view text) {
   run.console.Write("\r\n");
 }
 
-int ScreenRowsOf(const Run& run, std::size_t length) {
-  const auto width = static_cast<std::size_t>(run.console.Columns());
-  return static_cast<int>(std::min<std::size_t>(length / width, 1000)) + 1;
+int WriteLineRows(Run& run, std::string_view text) {
+  const std::int64_t mark = run.console.LineMark();
+  WriteLine(run, text);
+  return static_cast<int>(std::min<std::int64_t>(run.console.LineMark() - mark, 1000));
 }
 
 void WriteCell(Run& run, unsigned char c) { run.console.PutCell(c); }
@@ -113,7 +114,7 @@ void WaitForKey(Run& run) {
   }
 }
 
-void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& lineCount, std::string_view prompt) {
+void ReadInputLine(Run& run, Str255& text, std::uint8_t /*width*/, std::uint64_t& lineCount, std::string_view prompt) {
   constexpr std::size_t kMaxTyped = 126;
   Console& con = run.console;
   const Encoding e = run.frame.TextEncoding;
@@ -161,7 +162,13 @@ void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& li
   // wrapped at the screen's width.
   auto typeAgain = [&] {
     con.Write(prompt);
-    con.Write(text);
+    // A character at a time, as typed: the text wraps where the row ends.
+    std::string_view v = text.view();
+    for (std::size_t i = 0; i < v.size();) {
+      std::size_t length = CharAt(e, v, i).length;
+      con.Write(v.substr(i, length));
+      i += length;
+    }
   };
   // A key that is not taken: a beep, and a short notice behind the typed
   // text, in what is left of its row; the next key takes it away.
@@ -234,10 +241,9 @@ void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& li
   }
   con.Write("\r\n");
   con.ShowCursor(false);
-  // The typed text stood behind a prompt of 79 - width characters.
-  int before = std::max(0, 79 - static_cast<int>(width));
-  int rows = 1 + (before + static_cast<int>(DisplayWidth(e, text))) / con.Columns();
-  lineCount += static_cast<std::uint64_t>(rows);
+  // The rows the prompt and the text took, as written (the width the
+  // caller gives is the room it counted; the screen decides).
+  lineCount += static_cast<std::uint64_t>(con.LineMark() - startMark);
 }
 
 void EraseLinesUp(Run& run, std::uint64_t count, std::uint8_t column) {

@@ -221,9 +221,9 @@ bool FinishMailFiles(Run& run, int exitCode);
 // Completes a name as the definition file's is completed; its spelling
 // (if given and not empty) the same way.
 void ResolveFileName(Run& run, std::string& name, std::string_view defaultExtension, std::string* spelling = nullptr);
-// The screen rows a line of that many characters takes, its line end
-// included.
-int ScreenRowsOf(const Run& run, std::size_t length);
+// Writes the text as a line and gives the screen rows it took, its line
+// end included, as the screen wrapped it.
+int WriteLineRows(Run& run, std::string_view text);
 std::string Quoted(std::string_view name);
 
 // Stored texts.

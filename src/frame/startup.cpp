@@ -102,15 +102,16 @@ void StartUp(Run& run, const std::vector<std::string>& args, const std::vector<s
     HaltProgram(run, f.StopFlag ? 1 : 0);
   }
   UnscrambleText(run, texts::kTooNarrow, texts::kTooNarrowKey, ToParamBuf);
-  con.SetNarrowNotice(f.ParamBuf);
+  const std::string notice = f.ParamBuf.str();
+  UnscrambleText(run, texts::kTooNarrowShort, texts::kTooNarrowShortKey, ToParamBuf);
+  con.SetNarrowNotice(notice, f.ParamBuf.view());
   // The menu and the file display need the room: a screen too narrow for
   // them ends the run before anything is changed.
   if (f.ShowMenu || f.AskAll || f.ScreenOnly) RequireWidth(run);
   ResolveFileName(run, f.DefFileName, ".DAT", &f.DefFileSpelling);
   SetClockValues(f, f.fixedClock ? f.clockReading : ReadClock());
   if (!f.BadOptionsText.empty()) {
-    WriteLine(run, f.BadOptionsText);
-    f.ScreenLinesUsed += ScreenRowsOf(run, f.BadOptionsText.size());
+    f.ScreenLinesUsed += WriteLineRows(run, f.BadOptionsText);
   }
   f.TmpFileName = std::string(DirectoryPart(f.MailFileName)) + f.ProgName + ".TMP";
   UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
@@ -139,7 +140,7 @@ void RunPhases(Run& run) {
 
 void RequireWidth(Run& run) {
   if (run.console.Columns() >= kMinColumns) return;
-  UnscrambleText(run, texts::kTooNarrow, texts::kTooNarrowKey, ToConsoleLine);
+  WriteLine(run, run.console.NarrowNotice(run.console.Columns()));
   HaltProgram(run, 1);
 }
 

@@ -173,8 +173,7 @@ void RunMailPhase(Run& run) {
   WriteLine(run, "");
   f.ScreenLinesUsed += static_cast<int>(run.console.LineMark() - captionMark);
   std::string shown = "Mail-Datei: " + f.MailFileName;
-  WriteLine(run, shown);
-  f.ScreenLinesUsed += ScreenRowsOf(run, shown.size());
+  f.ScreenLinesUsed += WriteLineRows(run, shown);
   bool header = true;  // mode Z: the macro file is only read
   if (f.MailMode == 'Z') {
     CloseInputFile(run);

@@ -152,10 +152,33 @@ void Console::PutMark(char32_t mark) {
   if (col <= cols_ && Shown(col, row_).ch == cell.ch) OnMark(col, row_, cell);
 }
 
-void Console::Write(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
+// The columns of the word that starts at `from`: up to the next blank or
+// control character.
+int Console::WordWidth(std::string_view text, std::size_t from) const {
+  int width = 0;
+  for (std::size_t i = from; i < text.size();) {
     TextChar c = CharAt(encoding_, text, i);
     i += c.length;
+    if (c.cp <= ' ' || c.cp == 0x7F) break;
+    width += encoding_ == Encoding::Cp437 || c.cp < 0xA0 || c.cp == kInvalidByte ? 1 : CodePointWidth(c.cp);
+  }
+  return width;
+}
+
+void Console::Write(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    TextChar c = CharAt(encoding_, text, i);
+    i += c.length;
+    // A word that does not fit in the rest of the row, but in a row of its
+    // own, goes on the next row; a longer one is cut where the row ends.
+    if (!noWrap_ && c.cp > ' ' && c.cp != 0x7F && col_ > 1 && col_ <= cols_ && At(col_ - 1, row_).ch == ' ') {
+      const int width = WordWidth(text, at);
+      if (col_ + width - 1 > cols_ && width <= cols_) {
+        col_ = 1;
+        NewLine(true);
+      }
+    }
     switch (c.cp) {
       case '\r':
         col_ = 1;
@@ -282,6 +305,13 @@ int Console::ReadKey() {
     return 0;
   }
   return key & 0xFF;
+}
+
+std::string Console::NarrowNotice(int columns) const {
+  const auto room = static_cast<std::size_t>(std::max(columns, 0));
+  if (narrowNotice_.size() <= room) return narrowNotice_;
+  if (narrowShort_.size() <= room) return narrowShort_;
+  return narrowShort_.substr(0, room);
 }
 
 std::string Console::RowText(int row) const {

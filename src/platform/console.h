@@ -88,8 +88,10 @@ class Console {
   // Writes at the cursor: CR goes to column 1, LF to the next row
   // (scrolling at the bottom), BS one column back, BEL rings; every other
   // character is its glyph (in CP437 every byte; in UTF-8 a C1 control or
-  // a byte that is no UTF-8 is the replacement glyph). Wraps at the last column;
-  // a wide character that would not fit leaves a blank and wraps.
+  // a byte that is no UTF-8 is the replacement glyph). Wraps before a word
+  // (a run of characters after a blank) that does not fit in the rest of
+  // the row; a word wider than the screen is cut at the last column. A
+  // wide character that would not fit leaves a blank and wraps.
   void Write(std::string_view text);
   // How Write reads its text; the keys of a UTF-8 run come as characters.
   void SetEncoding(Encoding e) {
@@ -128,9 +130,14 @@ class Console {
   // end, carriage return or positioning); rows wrapped onto belong to it.
   std::int64_t LineStartMark() const { return lineStartMark_; }
   // The one line shown on the device while it is narrower than
-  // kMinColumns (code page 437).
-  void SetNarrowNotice(std::string_view cp437) { narrowNotice_ = cp437; }
-  const std::string& NarrowNotice() const { return narrowNotice_; }
+  // kMinColumns (code page 437), and its short form for a device too
+  // narrow for the whole notice.
+  void SetNarrowNotice(std::string_view cp437, std::string_view shortForm) {
+    narrowNotice_ = cp437;
+    narrowShort_ = shortForm;
+  }
+  // The notice as it fits the width: whole, else the short form, else cut.
+  std::string NarrowNotice(int columns) const;
   // The scan code the next ReadKey gives, or -1.
   int PendingScan() const { return pendingScan_; }
   // The next ReadKey gives this scan code (the key read last counts as
@@ -206,6 +213,7 @@ class Console {
  private:
   std::size_t Index(int col, int row) const { return static_cast<std::size_t>((row - 1) * kScreenColumns + (col - 1)); }
   void NewLine(bool wrapped = false);
+  int WordWidth(std::string_view text, std::size_t from) const;
   void Put(char32_t glyph, int width);
   void PutMark(char32_t mark);
   void SetCell(int col, int row, Cell cell);
@@ -231,7 +239,7 @@ class Console {
   std::vector<Cell> cells_;    // rows_ x kScreenColumns; columns past cols_ stay blank
   std::vector<int> used_;      // per row
   std::vector<RowEdge> edge_;  // per row
-  std::string narrowNotice_;
+  std::string narrowNotice_, narrowShort_;
 };
 
 // The in-memory screen of the tests: the same model, columns x rows cells,

@@ -365,8 +365,8 @@ def version_and_help_leave_the_shell_at_column_1(c):
             pane = c.run(args, redirect=redirect, rows=rows, cols=cols)
             code = pane.wait_exit()
             # Written by the terminal itself: a line of the full width takes one row.
-            shown = [line[i:i + cols].rstrip() for line in ["", TITLE] + expected
-                     for i in range(0, max(len(line), 1), cols)]
+            shown = [row for line in ["", TITLE] for row in wrapped(line, cols) if row or not line]
+            shown += [line[i:i + cols].rstrip() for line in expected for i in range(0, max(len(line), 1), cols)]
             lines = pane.lines()
             before = lines[:lines.index("EXIT=0")] if "EXIT=0" in lines else lines
             tail = min(len(shown), len(before))  # the help scrolls the title off a small screen
@@ -400,7 +400,7 @@ def extended_key_at_key_wait(c):
 def missing_definition_file(c):
     pane = c.run(["nosuch.dat"])
     message = 'DOS-Fehler #2 (nicht vorhanden): Definitionsdatei "%s/NOSUCH.DAT" nicht gefunden!' % c.dir.upper()
-    rows = [message[i:i + 80] for i in range(0, len(message), 80)]  # the screen wraps it
+    rows = [row for row in wrapped(message, 80) if row]  # the screen wraps it
     screen = pane.wait_for(KEY_WAIT)
     check(pane.lines()[:4 + len(rows)] == ["", TITLE, stored_text("NoMailNotice")] + rows + [KEY_WAIT],
           "title, notice, message, key prompt", screen)
@@ -1133,7 +1133,7 @@ def shared_dir_link_planted_at_prompt(c):
     code = pane.wait_exit()
     screen = pane.screen()
     check(code == 1, "exit code %d" % code, screen)
-    check(('DOS-Fehler #17 (existiert schon): Datei "OUT.TXT"' + CHANGED) in screen.replace("\n", ""),
+    check(words('DOS-Fehler #17 (existiert schon): Datei "OUT.TXT"' + CHANGED) in words(screen),
           "the exchange said", screen)
     untouched(secret, root_only, "planted at the prompt")
     check(os.path.islink(c.path("out.txt")) and os.readlink(c.path("out.txt")) == secret, "the link stays as it is")
@@ -1160,7 +1160,7 @@ def shared_dir_mail_swapped_at_prompt(c):
     code = pane.wait_exit()
     screen = pane.screen()
     check(code == 1, "exit code %d" % code, screen)
-    check(('DOS-Fehler #17 (existiert schon): Datei "MAIL.TXT"' + CHANGED) in screen.replace("\n", ""),
+    check(words('DOS-Fehler #17 (existiert schon): Datei "MAIL.TXT"' + CHANGED) in words(screen),
           "the exchange said", screen)
     untouched(secret, root_only, "the mail file swapped")
     check(os.readlink(c.path("mail.txt")) == root_only, "mallory's link stays as it is")
@@ -1493,9 +1493,31 @@ def no_terminal_asks(c):
 # --- other sizes ----------------------------------------------------------------
 
 def wrapped(text, width):
-    """The rows a line takes written from column 1 of a screen of the width."""
-    rows = [text[i:i + width].rstrip() for i in range(0, len(text), width)]
-    return rows + [""] if len(text) % width == 0 else rows
+    """The rows a line takes written from column 1 of a screen of the width:
+    a word (the characters after a blank) that does not fit in the rest of
+    a row goes to the next one, a word wider than the screen is cut where
+    the row ends, and a line that fills its last row leaves the cursor on a
+    row of its own."""
+    rows, col = [""], 1
+    for i, ch in enumerate(text):
+        if ch != " " and col > 1 and rows[-1].endswith(" "):
+            end = text.find(" ", i)
+            word = len(text[i:]) if end < 0 else end - i
+            if col + word - 1 > width and word <= width:
+                rows.append("")
+                col = 1
+        rows[-1] += ch
+        col += 1
+        if col > width:
+            rows.append("")
+            col = 1
+    return [row.rstrip() for row in rows]
+
+
+def words(text):
+    """The text with every run of blanks and line ends as one blank: a
+    message however the screen wrapped it."""
+    return " ".join(text.split())
 
 
 def cut(text, width):
@@ -1590,7 +1612,7 @@ def resize_too_narrow(c):
     start = pane.wait_for(ends_with(prompt))
     notice = stored_text("TooNarrow")
     pane.resize(30, 20)
-    pane.wait_for(lambda s: s.strip("\n") == notice[:29].rstrip())
+    pane.wait_for(lambda s: s.strip("\n") == stored_text("TooNarrowShort"))
     pane.keys("Down")  # nothing to act on is shown: the key waits
     pane.resize(80, 25)
     pane.wait_for(lambda s: s == start[:start.index(LONG_LINE[:40])] + "\n".join(list(ANNA) + browse_prompt(80)))
@@ -1625,7 +1647,7 @@ def resize_rows_whole(c):
     check(rows[2].endswith("25. Dezember 20»"), "the date row cut at 60 columns")
     pane.wait_for(ends_with(rows + ["Liebe Anna,"] + browse_prompt(60)))
     pane.resize(30, 60)
-    pane.wait_for(lambda s: s.strip("\n") == stored_text("TooNarrow")[:29].rstrip())
+    pane.wait_for(lambda s: s.strip("\n") == stored_text("TooNarrowShort"))
     pane.keys("Down")
     pane.resize(100, 60)
     screen = pane.wait_for(ends_with(whole + ["Hallo Otto,"] + browse_prompt(80)))
@@ -1699,6 +1721,48 @@ def run_job(argv):
     tty = os.open("/dev/tty", os.O_RDWR)
     os.tcsetpgrp(tty, os.getpgrp())
     return os.waitstatus_to_exitcode(status) if os.WIFEXITED(status) else 128 + os.WTERMSIG(status)
+
+
+@case
+def narrow_notice_fits(c):
+    """The too-narrow notice fits its width down to 16 columns: whole from
+    37 columns, the short form below, at start-up and after a resize."""
+    c.definitions(*RESIZE_FILE)
+    full, short = stored_text("TooNarrow"), stored_text("TooNarrowShort")
+    for cols, shown in ((39, full), (37, full), (36, short), (16, short)):
+        pane = c.run([], rows=12, cols=cols)
+        code = pane.wait_exit()
+        check(code == 1 and shown in pane.lines(), "the notice at %d columns" % cols, pane.screen())
+        pane.close()
+    pane = c.run(["/K"])
+    pane.wait_for(BROWSE_LAST)
+    for cols, shown in ((36, short), (16, short), (38, full)):
+        pane.resize(cols, 25)
+        pane.wait_for(lambda s: s.strip("\n") == shown)
+    pane.resize(80, 25)
+    pane.wait_for(ends_with([cut(LONG_LINE, 80), NARROW_FILE[3]] + browse_prompt(80)))
+    pane.keys("Enter")
+    check(pane.wait_exit() == 0, "exit code", pane.screen())
+
+
+@case
+def messages_wrap_at_words(c):
+    """At 40 x 12 a message wraps before a word: no row ends inside one."""
+    c.definitions("verzeichnis/brief.txt b Brief", "_!", "Text")
+    pane = c.run(["/K"], rows=12, cols=40)
+    pane.wait_for(KEY_WAIT)
+    message = [line for line in pane.lines() if line.startswith("DOS-Fehler")]
+    check(message, "the message", pane.screen())
+    rows = pane.lines()
+    first = rows.index(message[0])
+    end = rows.index(KEY_WAIT)
+    expected = wrapped(words(" ".join(rows[first:end])), 40)
+    check(rows[first:end] == [row for row in expected if row], "wrapped at words", pane.screen())
+    joined = " ".join(rows[first:end])
+    check([joined[i:i + 40] for i in range(0, len(joined), 40)] != rows[first:end],
+          "a case where words wrap otherwise than characters", pane.screen())
+    pane.keys("x")
+    check(pane.wait_exit() == 1, "exit code", pane.screen())
 
 
 @case
@@ -2030,8 +2094,8 @@ def mail_file_in_use(c):
         started = time.monotonic()
         what = "Mail-Datei \"POST.TXT\"" if second_mail == "post.txt" else "Makrodatei \"%s\"" % c.path("bausatz.MAK")
         screen = second.wait_for(KEY_WAIT, timeout=10)
-        said = "".join(screen.split("\n"))
-        check(what + stored_text("FileInUse") in said and time.monotonic() - started > 1.0,
+        said = words(screen)
+        check(words(what + stored_text("FileInUse")) in said and time.monotonic() - started > 1.0,
               "the second run waited, then said", screen)
         second.keys("Enter")
         code = second.wait_exit()

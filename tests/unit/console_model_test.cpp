@@ -110,6 +110,41 @@ TEST(ConsoleModel, AWrappedPromptIsTakenBackWhole) {
   EXPECT_EQ(s.console.WhereY(), 4);
 }
 
+// Split at blanks, empty parts dropped.
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text + " ") {
+    if (c != ' ' && c != '\n') {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  return words;
+}
+
+TEST(ConsoleModel, MessagesAndPromptsWrapBeforeAWord) {
+  const std::string message =
+      "DOS-Fehler #13 (keine Berechtigung): Datei \"/tmp/ein/ordner/BRIEF.TXT\" kann nicht "
+      "ge\x94"
+      "ffnet werden! Bausteine schreiben";
+  for (int width = kMinColumns; width <= kScreenColumns; ++width) {
+    Screen s(width);
+    WriteLine(s.run, message);
+    std::string rows;
+    for (int r = 1; r <= 10; ++r) rows += s.console.RowText(r) + "\n";
+    // Every word stands whole on one row.
+    EXPECT_EQ(Words(rows), Words(message)) << width << "\n" << rows;
+  }
+  // A word wider than the screen is cut where the row ends.
+  Screen s(40);
+  WriteLine(s.run, "Datei " + std::string(50, 'x'));
+  EXPECT_EQ(s.console.RowText(1), "Datei " + std::string(34, 'x'));
+  EXPECT_EQ(s.console.RowText(2), std::string(16, 'x'));
+}
+
 TEST(ConsoleModel, TheLineCountFollowsTheWidth) {
   struct Case {
     int columns;
@@ -124,7 +159,8 @@ TEST(ConsoleModel, TheLineCountFollowsTheWidth) {
     s.console.PushKeys(std::string(c.typed, 'x') + "\r");
     Str255 text;
     std::uint64_t count = 0;
-    ReadInputLine(s.run, text, c.width, count);
+    // The rows are counted as written: behind a prompt of 79 - width.
+    ReadInputLine(s.run, text, c.width, count, std::string(79 - c.width, 'p'));
     EXPECT_EQ(count, static_cast<std::uint64_t>(c.added)) << c.columns << " / " << int(c.width) << " / " << c.typed;
   }
 }

@@ -192,7 +192,7 @@ TEST(FrameReadInputLine, CountsOneLineOrTwoWhenTheTextIsWiderThanTheRoom) {
     s.console.PushKeys(std::string(c.typed, 'x') + "\r");
     Str255 text;
     std::uint64_t count = 3;
-    ReadInputLine(s.run, text, c.width, count);
+    ReadInputLine(s.run, text, c.width, count, std::string(79 - c.width, 'p'));  // counted as written
     EXPECT_EQ(text.size(), c.typed);
     EXPECT_EQ(count, 3 + c.added) << int(c.width) << " / " << c.typed;
   }

@@ -23,11 +23,16 @@ std::string Warning(int line, const std::string& word, int more) {
 }
 
 // The screen's rows joined again: the warning may take two.
+// The rows of the messages as one line: a row that words wrap from ends in
+// the blank before the word (the screen drops it from its row).
 std::string Joined(const std::string& messages) {
   std::string out;
-  for (char c : messages)
-    if (c != '\n') out += c;
-  return out;
+  for (char c : messages) out += c == '\n' ? ' ' : c;
+  std::string single;  // runs of blanks as one
+  for (char c : out)
+    if (c != ' ' || single.empty() || single.back() != ' ') single += c;
+  while (!single.empty() && single.back() == ' ') single.pop_back();
+  return single;
 }
 
 TEST(GluedMarker, ATextLineWithAGluedMarkerIsKeptAndWarnedAboutOnce) {

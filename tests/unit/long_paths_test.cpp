@@ -57,9 +57,12 @@ TEST(LongPaths, TheScreenLinesOfALongNameAreCounted) {
     std::size_t length;
     int rows;
   } cases[] = {{0, 1}, {79, 1}, {80, 2}, {159, 2}, {160, 3}, {4096, 52}};
-  MemoryConsole console;
+  MemoryConsole console(100);
   bausatz::Run run(console, 1u << 20);
-  for (const auto& c : cases) EXPECT_EQ(ScreenRowsOf(run, c.length), c.rows) << c.length;
+  // One word (a path): cut where the rows end.
+  for (const auto& c : cases) EXPECT_EQ(WriteLineRows(run, std::string(c.length, 'x')), c.rows) << c.length;
+  // Words wrap whole: the second word goes to a row of its own.
+  EXPECT_EQ(WriteLineRows(run, "Definitionsdatei: " + std::string(70, 'x')), 2);
 }
 
 }  // namespace

@@ -46,14 +46,30 @@ std::string TrimRight(std::string s) {
 }
 
 // The rows a line (UTF-8 glyphs) takes when written from column 1 of a
-// screen of the given width: wrapped at the last column, and a line that
-// fills its last row leaves the cursor on a row of its own.
+// screen of the given width: a word (the characters after a blank) that
+// does not fit in the rest of a row goes to the next, a word wider than
+// the screen is cut at the last column, and a line that fills its last row
+// leaves the cursor on a row of its own.
 std::vector<std::string> Rows(const std::string& utf8, int width) {
   std::string cp = Utf8ToCp437(utf8);
-  std::vector<std::string> rows;
-  for (std::size_t at = 0; at < cp.size(); at += static_cast<std::size_t>(width))
-    rows.push_back(TrimRight(Cp437ToUtf8Glyphs(cp.substr(at, static_cast<std::size_t>(width)))));
-  if (cp.size() % static_cast<std::size_t>(width) == 0) rows.push_back("");
+  std::vector<std::string> rows(1);
+  int col = 1;
+  for (std::size_t i = 0; i < cp.size(); ++i) {
+    if (cp[i] != ' ' && col > 1 && !rows.back().empty() && rows.back().back() == ' ') {
+      std::size_t end = cp.find(' ', i);
+      int word = static_cast<int>((end == std::string::npos ? cp.size() : end) - i);
+      if (col + word - 1 > width && word <= width) {
+        rows.emplace_back();
+        col = 1;
+      }
+    }
+    rows.back() += cp[i];
+    if (++col > width) {
+      rows.emplace_back();
+      col = 1;
+    }
+  }
+  for (std::string& row : rows) row = TrimRight(Cp437ToUtf8Glyphs(row));
   return rows;
 }
 

@@ -111,8 +111,8 @@ void TerminalConsole::PaintModel(int top) {
 }
 
 void TerminalConsole::ShowNarrowNotice(int top, int columns) {
-  const std::string& notice = NarrowNotice();
-  std::size_t shown = std::min(notice.size(), static_cast<std::size_t>(std::max(columns - 1, 0)));
+  const std::string notice = NarrowNotice(columns);
+  std::size_t shown = notice.size();
   MoveTo(1, top);
   out_ += "\x1b[0m\x1b[J";
   sgrAttr_ = kDefaultAttr;
