@@ -367,8 +367,7 @@ void ReportCutLines(Run& run) {
                        LocalText(run, texts::kLineCutEnd, texts::kLineCutEndKey);
   if (d.cutLines > 1)
     report += LocalText(run, texts::kGluedMarkerMore, texts::kGluedMarkerMoreKey) + std::to_string(d.cutLines - 1);
-  WriteLine(run, report);
-  run.frame.ScreenLinesUsed += ScreenRowsOf(run, DisplayWidth(run.frame.TextEncoding, report));
+  run.frame.ScreenLinesUsed += WriteLineRows(run, report);
 }
 
 // One warning for the text lines that begin with a glued marker: the
