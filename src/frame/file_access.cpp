@@ -73,9 +73,21 @@ bool OpenInputFile(Run& run, std::string_view name, std::string_view description
     return true;
   }
   if (!description.empty()) {
+    // "nicht gefunden" only for a file that is not there; any other
+    // failure (a directory, no permission) says the file cannot be read.
+    const bool missing = error == ENOENT || error == ENOTDIR;
     ReportError(run, f.LastIoResult,
                 Local(run, std::string(description) + " ") + Quoted(ShownName(run, name, spelling)) +
-                    Local(run, " nicht gefunden!"));
+                    Local(run, missing ? " nicht gefunden!" : " kann nicht gelesen werden!"));
+    // A definition file named without a directory is looked for in the
+    // data directory: one that lies in the current directory is named.
+    const std::string& typed = f.DefFileGiven;
+    if (definitionFile && missing && !f.SearchPath && !typed.empty() && typed.find('/') == std::string::npos &&
+        IsExistingFile(typed)) {
+      std::string hint = LocalText(run, texts::kHereHintStart, texts::kHereHintStartKey) + "./" + Local(run, typed) +
+                         LocalText(run, texts::kHereHintEnd, texts::kHereHintEndKey);
+      f.ScreenLinesUsed += WriteLineRows(run, hint);
+    }
     WaitForKey(run);
   }
   return false;

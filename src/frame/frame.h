@@ -68,6 +68,7 @@ struct FrameState {
   // beside its CP437 form: the disk and a UTF-8 run's messages take it.
   // Empty for every other name.
   std::string DefFileSpelling;
+  std::string DefFileGiven;  // the definition file's name as the command line gave it (CP437)
   std::string MailFileSpelling;
 
   // Screen state.

@@ -190,6 +190,7 @@ void ReadCommandLine(Run& run, const std::vector<std::string>& args, const std::
       }
     } else if (f.DefFileName.empty()) {
       f.DefFileName = p;
+      f.DefFileGiven = p;
       f.DefFileSpelling = spelling;
     }
   }

@@ -397,6 +397,35 @@ def extended_key_at_key_wait(c):
 
 
 @case
+def definition_file_here_and_unreadable(c):
+    """A definition file named without a directory lies in the current
+    directory, not in the data directory: the message says it is not
+    found, and a hint names ./NAME and /P. A directory named as the
+    definition file cannot be read: it is not "nicht gefunden". Both wait
+    for a key and then print the help (exit code 1); at 80 x 25 and 40 x 12."""
+    os.mkdir(c.path("briefe"))
+    os.mkdir(c.path("briefe/ordner"))
+    os.symlink("../bausatz", c.path("briefe/bausatz"))
+    c.definitions(*TWO_FILES, name="briefe/brief.dat")
+    hint = stored_text("HereHintStart") + "./brief.dat" + stored_text("HereHintEnd")
+    for cols, rows in ((80, 25), (40, 12)):
+        for args, said in ((["brief.dat"], ['Definitionsdatei "%s/BRIEF.DAT" nicht gefunden!' % c.dir.upper(), hint]),
+                           (["./ordner"], ['DOS-Fehler #21 (ist ein Verzeichnis): Definitionsdatei "./ORDNER" '
+                                           'kann nicht gelesen werden!'])):
+            pane = c.run(args, before="cd briefe;", rows=rows, cols=cols)
+            screen = pane.wait_for(lambda s: s.split("\n")[-1] == KEY_WAIT)
+            shown = words(screen)
+            check(all(words(part) in shown for part in said) if args == ["brief.dat"] else
+                  words(said[0]) in shown and "nicht gefunden" not in shown and words(hint) not in shown,
+                  "%s at %d x %d" % (args, cols, rows), screen)
+            pane.keys("x")
+            code = pane.wait_exit()
+            check(code == 1 and words(HELP_LINES[-1]) in words(pane.screen()), "the help, exit code %d" % code,
+                  pane.screen())
+            pane.close()
+
+
+@case
 def missing_definition_file(c):
     pane = c.run(["nosuch.dat"])
     message = 'DOS-Fehler #2 (nicht vorhanden): Definitionsdatei "%s/NOSUCH.DAT" nicht gefunden!' % c.dir.upper()

@@ -69,6 +69,7 @@ struct OpenFailureCase {
   std::string name;  // inside the temporary directory
   int error;
   std::string reason;  // the words the report adds
+  std::string ending;  // of the message
 };
 
 TEST(FrameOpenInputFile, FailureIsReportedWithTheNameThenWaitsForAKey) {
@@ -76,9 +77,11 @@ TEST(FrameOpenInputFile, FailureIsReportedWithTheNameThenWaitsForAKey) {
   dir.Write("verzeichnis.txt", "");
   std::filesystem::create_directory(dir.File("ordner"));
   const OpenFailureCase cases[] = {
-      {"missing file", "MAIL.TXT", 2, "nicht vorhanden"},
-      {"missing directory", "fehlt/MAIL.TXT", 2, "nicht vorhanden"},
-      {"a directory", "ordner", 21, "ist ein Verzeichnis"},
+      {"missing file", "MAIL.TXT", 2, "nicht vorhanden", "nicht gefunden!"},
+      {"missing directory", "fehlt/MAIL.TXT", 2, "nicht vorhanden", "nicht gefunden!"},
+      // Not missing: it cannot be read.
+      {"a directory", "ordner", 21, "ist ein Verzeichnis", "kann nicht gelesen werden!"},
+      {"below a file", "verzeichnis.txt/MAIL.TXT", 20, "kein Verzeichnis", "nicht gefunden!"},
   };
   for (const OpenFailureCase& c : cases) {
     Bare b;
@@ -87,8 +90,8 @@ TEST(FrameOpenInputFile, FailureIsReportedWithTheNameThenWaitsForAKey) {
     EXPECT_FALSE(OpenInputFile(b.run, name, "Mail-Datei")) << c.what;
     EXPECT_EQ(b.run.frame.LastIoResult, c.error) << c.what;
     EXPECT_TRUE(b.run.frame.StopFlag);
-    std::string message = "DOS-Fehler #" + std::to_string(c.error) + " (" + c.reason + "): Mail-Datei \"" + Utf(name) +
-                          "\" nicht gefunden!";
+    std::string message =
+        "DOS-Fehler #" + std::to_string(c.error) + " (" + c.reason + "): Mail-Datei \"" + Utf(name) + "\" " + c.ending;
     std::string written = b.console.Transcript();
     std::erase(written, '\n');
     EXPECT_EQ(written, message + KeyWaitPrompt()) << c.what;
