@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/posix/terminal_restore.h"
+
 namespace bausatz {
 namespace {
 
@@ -37,9 +39,6 @@ struct ScreenSignalState {
 ScreenSignalState g_screenSignals;
 static_assert(std::atomic<bool>::is_always_lock_free, "the handlers need plain atomic flags");
 
-// Given back for the stop, as at the end of the run: the shell goes on
-// below the screen.
-constexpr char kStopBytes[] = "\x1b[0m\x1b[?7h\x1b[?25h\r\n";
 constexpr char kTakeBytes[] = "\x1b[?7l";
 // The stop did not happen (a process group without a shell to resume it
 // discards it): back to the row the cursor was on, and the screen is
@@ -82,8 +81,8 @@ void OnStop(int) {
   const int shown = s.stopBytesShown;
   const StopBytes* bytes = shown >= 0 ? &s.stopBytes[shown] : nullptr;
   if (s.active) {
-    ssize_t ignored =
-        bytes != nullptr ? write(s.fd, bytes->stop, bytes->stopLength) : write(s.fd, kStopBytes, sizeof kStopBytes - 1);
+    ssize_t ignored = bytes != nullptr ? write(s.fd, bytes->stop, bytes->stopLength)
+                                       : write(s.fd, kTerminalRestoreLine, kTerminalRestoreLineLength);
     (void)ignored;
     tcsetattr(s.fd, TCSADRAIN, &s.saved);
   }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/posix/terminal_restore.h"
 #include "platform/temp_files.h"
 
 namespace bausatz {
@@ -28,10 +29,6 @@ constexpr int kFatalSignals[] = {
 #endif
 };
 constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
-
-// Attributes off, autowrap on, cursor shown; a run ended by a signal may
-// stop in the middle of a row, so the shell goes on from a fresh line.
-constexpr char kRestoreBytes[] = "\x1b[0m\x1b[?7h\x1b[?25h\r\n";
 
 // Written only outside the handler; the descriptor is set last, after a
 // fence, so that the handler never sees half of the settings.
@@ -57,7 +54,7 @@ void WriteAllFromSignal(int fd, const char* bytes, std::size_t size) {
 void OnFatalSignal(int sig) {
   int fd = g_terminal.fd;
   if (fd >= 0) {
-    WriteAllFromSignal(fd, kRestoreBytes, sizeof kRestoreBytes - 1);
+    WriteAllFromSignal(fd, kTerminalRestoreLine, kTerminalRestoreLineLength);
     tcsetattr(fd, TCSAFLUSH, &g_terminal.settings);
   }
   UndoTempFilesFromSignal();

@@ -10,6 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/posix/terminal_console.h"
+#include "platform/posix/terminal_restore.h"
 #include "platform/screen_signals.h"
 #include "platform/signals.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int kEscTimeoutMs = 50;
 constexpr int kReportTimeoutMs = 300;
-constexpr char kRestoreBytes[] = "\x1b[0m\x1b[?7h\x1b[?25h";
 
 void WriteAll(int fd, const std::string& s) {
   std::size_t done = 0;
@@ -224,7 +224,7 @@ void TerminalConsole::Restore() {
   restored_ = true;
   RemoveScreenSignals();
   Flush();
-  WriteAll(fd_, kRestoreBytes);
+  WriteAll(fd_, std::string(kTerminalRestoreLine, kTerminalRestoreLength));
   tcsetattr(fd_, TCSAFLUSH, &saved_);
 }
 
