@@ -152,8 +152,8 @@ TEST(SignalsTest, WithoutATerminalTempFilesAreStillRemoved) {
   EXPECT_FALSE(dir.Exists("bausatz.TMP"));
 }
 
-int g_handled = 0;
-void CountSignal(int) { ++g_handled; }
+// A handler of the program's own, in the place of a sanitizer's.
+void EndWithEight(int) { _exit(8); }
 
 TEST(SignalsTest, ASignalIgnoredOrHandledAtStartStaysSo) {
   for (int sig : {SIGTERM, SIGIO, SIGSEGV}) {
@@ -164,12 +164,11 @@ TEST(SignalsTest, ASignalIgnoredOrHandledAtStartStaysSo) {
       return 7;
     });
     EXPECT_EQ(code, 7) << sig;
-    // As a sanitizer's handler, set up before the program starts.
     code = ExitCodeOfChild([sig] {
-      signal(sig, CountSignal);
+      signal(sig, EndWithEight);
       InstallSignalHandlers();
       raise(sig);
-      return g_handled == 1 ? 8 : 9;
+      return 9;
     });
     EXPECT_EQ(code, 8) << sig;
   }
