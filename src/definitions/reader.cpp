@@ -8,6 +8,7 @@
 #include "definitions/section_lines.h"
 #include "frame/run.h"
 #include "platform/line_scan.h"
+#include "platform/page_prefault.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz {
@@ -241,7 +242,10 @@ std::string_view LoadDefinitionFile(Run& run, bool& bom) {
     if (size >= LineRef::kHeapTextBase) EnsureMemory(run, std::numeric_limits<std::uint64_t>::max());
     EnsureMemory(run, size);
     char* buffer = static_cast<char*>(s.arena.AllocateBuffer(static_cast<std::size_t>(size)));
-    length = in.ReadBytes(buffer, size);
+    {
+      PagePrefault ahead(buffer, static_cast<std::size_t>(size));  // a large buffer's pages, from its end
+      length = in.ReadBytes(buffer, size);
+    }
     text = buffer;
   } else {
     // No size known beforehand (a pipe, a device, a file of /proc): read

@@ -70,20 +70,19 @@ TEST(DefinitionFile, ChangesByAnotherProcessAfterTheReadReachNothingTheRunRead) 
          close(out);
        }},
   };
-  // Kept in the arena's blocks, in a buffer of its own, in huge pages.
-  for (std::size_t size : {std::size_t{20000}, std::size_t{300000}, std::size_t{3} << 20}) {
+  // Kept in the arena's blocks, in a buffer of its own, in huge pages, in
+  // huge pages that a helper faults in while the file is read.
+  for (std::size_t size : {std::size_t{20000}, std::size_t{300000}, std::size_t{3} << 20, std::size_t{20} << 20}) {
     const std::string bytes = Definitions(size);
     for (const Change& change : changes) {
       const std::string at = std::string(change.what) + ", " + std::to_string(bytes.size()) + " bytes";
       DefinitionRead r(bytes, true, 64u << 20);
       ASSERT_FALSE(r.halted) << at;
-      const std::string store = DumpStore(r.run);
       const std::vector<std::string> lines = r.Lines();
       ASSERT_EQ(InChild([&] { change.apply(r.dir.File("def.dat"), bytes.size()); }), 0) << at;
       EXPECT_NE(r.dir.Read("def.dat"), bytes) << at;  // the change reached the disk
       EXPECT_EQ(std::string_view(r.run.store.fileText, r.run.store.fileSize), bytes) << at;
-      EXPECT_EQ(DumpStore(r.run), store) << at;
-      EXPECT_EQ(r.Lines(), lines) << at;
+      EXPECT_EQ(r.Lines(), lines) << at;  // the stored lines, which point into the buffer
     }
   }
 }

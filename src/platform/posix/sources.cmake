@@ -14,6 +14,7 @@ set(BAUSATZ_PLATFORM_TWIN_SOURCES
   src/platform/posix/line_reader.cpp
   src/platform/posix/line_writer.cpp
   src/platform/posix/locale.cpp
+  src/platform/posix/page_prefault.cpp
   src/platform/posix/paths.cpp
   src/platform/posix/program_file.cpp
   src/platform/posix/replacement.cpp
