@@ -8,13 +8,12 @@ The fixtures (Case, Pane, run_without_terminal) are e2e.py's.
 Usage: text_files.py PROGRAM CASE [--trailer-tool PROGRAM_TRAILER]
        text_files.py --list
 """
-import argparse
 import os
 import sys
 
 sys.dont_write_bytecode = True  # the source tree stays as it is
 import e2e  # noqa: E402
-from e2e import Case, CaseFailed, check, cp, crlf, run_without_terminal, stored_text  # noqa: E402
+from e2e import check, cp, crlf, run_without_terminal, stored_text  # noqa: E402
 
 CASES = {}
 
@@ -205,28 +204,9 @@ def long_lines(c):
 
 
 def main():
-    e2e.fix_environment()
-    parser = argparse.ArgumentParser()
-    parser.add_argument("program", nargs="?")
-    parser.add_argument("case", nargs="?")
-    parser.add_argument("--trailer-tool")
-    parser.add_argument("--list", action="store_true")
-    args = parser.parse_args()
-    if args.list:
-        print(" ".join(CASES))
-        return 0
-    if args.case not in CASES:
-        parser.error("unknown case %r" % args.case)
-    c = Case(args.case, args.program, args.trailer_tool)
-    failed = True
-    try:
-        CASES[args.case](c)
-        failed = False
-    except CaseFailed as e:
-        print("FAILED %s: %s" % (args.case, e), file=sys.stderr)
-    finally:
-        c.close(keep=failed)
-    return 1 if failed else 0
+    e2e.CASES.clear()
+    e2e.CASES.update(CASES)
+    return e2e.main()
 
 
 if __name__ == "__main__":
