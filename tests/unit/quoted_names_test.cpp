@@ -127,35 +127,34 @@ TEST(QuotedNames, AnUnclosedQuoteIsAnErrorOfItsLine) {
   EXPECT_EQ(text.Lines(), (std::vector<std::string>{"\"offen", "_\"x"}));
 }
 
-TEST(QuotedNames, TheMacroFilesHeaderWordMayHoldBlanks) {
+// A mode Z run that reads only its macro file, with the given bytes.
+struct MacroFileRead {
+  explicit MacroFileRead(const std::string& bytes) : run(console, 1u << 20) {
+    run.frame.ProgDir = Utf8ToCp437(dir.path()) + "/";
+    run.frame.ProgName = "bausatz";
+    run.frame.MailMode = 'Z';
+    UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
+    dir.Write("bausatz.MAK", bytes);
+    ReadMacroFile(run);
+  }
   TempDir dir;
   MemoryConsole console;
-  bausatz::Run run(console, 1u << 20);
-  run.frame.ProgDir = Utf8ToCp437(dir.path()) + "/";
-  run.frame.ProgName = "bausatz";
-  run.frame.MailMode = 'Z';
-  UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
-  dir.Write("bausatz.MAK", "BAUSATZ \"zwei worte.txt\" Rest\r\n%A=b\r\n");
-  ReadMacroFile(run);
-  EXPECT_FALSE(run.frame.StopFlag) << console.ScreenUtf8();
-  EXPECT_EQ(View(run.macros.MailHeaderWord), "ZWEI WORTE.TXT");
+  bausatz::Run run;
+};
+
+TEST(QuotedNames, TheMacroFilesHeaderWordMayHoldBlanks) {
+  MacroFileRead read("BAUSATZ \"zwei worte.txt\" Rest\r\n%A=b\r\n");
+  EXPECT_FALSE(read.run.frame.StopFlag) << read.console.ScreenUtf8();
+  EXPECT_EQ(View(read.run.macros.MailHeaderWord), "ZWEI WORTE.TXT");
 }
 
 TEST(QuotedNames, AnUnclosedQuoteInTheHeaderWordIsAnErrorOfTheMacroFile) {
-  TempDir dir;
-  MemoryConsole console;
-  bausatz::Run run(console, 1u << 20);
-  run.frame.ProgDir = Utf8ToCp437(dir.path()) + "/";
-  run.frame.ProgName = "bausatz";
-  run.frame.MailMode = 'Z';
-  UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
-  dir.Write("bausatz.MAK", "\r\nBAUSATZ \"zwei worte.txt\r\n%A=b\r\n");
-  ReadMacroFile(run);
-  EXPECT_TRUE(run.frame.StopFlag);
-  EXPECT_NE(console.ScreenUtf8().find("Fehler in Zeile 2 der Makrodatei:\n" +
-                                      StoredTail(texts::kUnclosedQuote, texts::kUnclosedQuoteKey)),
+  MacroFileRead read("\r\nBAUSATZ \"zwei worte.txt\r\n%A=b\r\n");
+  EXPECT_TRUE(read.run.frame.StopFlag);
+  EXPECT_NE(read.console.ScreenUtf8().find("Fehler in Zeile 2 der Makrodatei:\n" +
+                                           StoredTail(texts::kUnclosedQuote, texts::kUnclosedQuoteKey)),
             std::string::npos)
-      << console.ScreenUtf8();
+      << read.console.ScreenUtf8();
 }
 
 }  // namespace
