@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/file_types.h"
+
 namespace bausatz {
 
 class FileLock {
@@ -22,10 +24,10 @@ class FileLock {
   // locks gives 0 without a lock.
   int Acquire(const std::string& path, int waitMilliseconds);
   void Release();
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const { return fd_ != kNoFile; }
 
  private:
-  int fd_ = -1;
+  FileHandle fd_ = kNoFile;
 };
 
 }  // namespace bausatz

@@ -10,8 +10,9 @@
 namespace bausatz {
 
 // An open file of the system: wide enough for a descriptor and for a
-// system's handle; kNoFile for none.
-using FileHandle = int;
+// handle that is a pointer; kNoFile (-1, which is no descriptor and no
+// valid handle) for none.
+using FileHandle = std::intptr_t;
 constexpr FileHandle kNoFile = -1;
 
 // A place in a file or a length: 64 bits on every system.
@@ -28,6 +29,12 @@ struct FileIdentity {
   std::uint64_t file = 0;
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
+
+// Not errno values: a link the run does not follow (a stranger's link in a
+// sticky directory that everyone may write), and a name whose entry changed
+// since its place was found (checked where the directory is shared).
+constexpr int kLinkNotFollowed = -1;
+constexpr int kNameChanged = -2;
 
 // The identity of the file at a path on disk, links followed; none when
 // nothing is there.

@@ -39,7 +39,7 @@ bool IsExistingFileAtPath(const std::string& diskPath);
 // How the links in a name are followed when a file is opened to be read.
 enum class Links {
   System,   // as the kernel and its setting follow them
-  Guarded,  // as FilePlace follows them (a link in a shared directory only where it is safe)
+  Guarded,  // by the layer's link rule (a link in a shared directory only where it is safe)
 };
 
 // How a file's end mark (1A hex) ends it.
@@ -65,7 +65,7 @@ struct TextEnd {
 };
 // 0 or the errno of a failed read.
 int MeasureTextEnd(const std::string& diskPath, TextEnd& end);
-int MeasureTextEndOf(int fd, TextEnd& end);
+int MeasureTextEndOf(FileHandle file, TextEnd& end);
 
 class LineReader {
  public:
@@ -80,8 +80,8 @@ class LineReader {
   // the errno may be kLinkNotFollowed or kNameChanged.
   int OpenPath(const std::string& diskPath, EndMark mark = EndMark::First, Links links = Links::System);
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
-  int Fd() const { return fd_; }
+  bool IsOpen() const { return fd_ != kNoFile; }
+  FileHandle Fd() const { return fd_; }
   // No line left: the physical end or the end mark.
   bool AtEnd();
   // The next line cut to 255 characters; the rest of a longer line is
@@ -123,7 +123,7 @@ class LineReader {
   int Peek();  // next byte, or -1 at the end
   int Take();
 
-  int fd_ = -1;
+  FileHandle fd_ = kNoFile;
   std::string path_;
   std::string buffer_;
   std::size_t pos_ = 0;
@@ -177,8 +177,8 @@ class LineWriter {
   int Close();
   // Closes without caring for errors; new contents are rolled back.
   void Abandon();
-  bool IsOpen() const { return fd_ >= 0; }
-  int Fd() const { return fd_; }
+  bool IsOpen() const { return fd_ != kNoFile; }
+  FileHandle Fd() const { return fd_; }
   // After Close: the new contents, ready for their commit.
   Replacement TakeReplacement() { return std::move(replacement_); }
   bool AppendsInPlace() const { return replacement_.AppendsInPlace(); }
@@ -189,7 +189,7 @@ class LineWriter {
   void Append(std::string_view bytes);
   void FlushBuffer();
 
-  int fd_ = -1;
+  FileHandle fd_ = kNoFile;
   bool ownsFd_ = true;
   bool utf8_ = false;
   Replacement replacement_;

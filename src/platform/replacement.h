@@ -4,12 +4,10 @@
 // file the run writes for the user goes this way.
 #pragma once
 
-#include <sys/stat.h>
-
+#include <memory>
 #include <set>
 #include <string>
 
-#include "platform/file_place.h"
 #include "platform/file_types.h"
 
 namespace bausatz {
@@ -26,16 +24,16 @@ class Replacement {
     Direct,   // not a regular file (a FIFO, a terminal): written as it is
   };
 
-  Replacement() = default;
-  ~Replacement() { Rollback(); }
-  Replacement(Replacement&& other) noexcept { TakeFrom(other); }
+  Replacement();
+  ~Replacement();  // rolls back
+  Replacement(Replacement&& other) noexcept;
   Replacement& operator=(Replacement&& other) noexcept;
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
 
   // Starts the new contents of target, a disk path (a symbolic link is
   // followed to the file it names, which is the one replaced; a link in a
-  // shared directory only where FilePlace follows it). They go into
+  // shared directory only where the layer's link rule lets it be). They go into
   // a file created exclusively beside the target, mode 0600: tempName when
   // it is free, else a unique name. A target that does not exist yet (and
   // has no tempName) gets a file without a name in its directory instead,
@@ -54,11 +52,11 @@ class Replacement {
   int Begin(const std::string& target, const std::string& tempName = {}, FileOffset appendAt = kNoAppend,
             FileMode newMode = 0666);
 
-  // The file descriptor the new contents are written to.
-  int Fd() const { return fd_; }
+  // The open file the new contents are written to (kNoFile before Begin).
+  FileHandle Fd() const;
   // The target's first appendAt bytes are to be left out: Commit writes
   // what was written behind them, in place.
-  bool AppendsInPlace() const { return route_ == Route::InPlace && appendAt_ != kNoAppend; }
+  bool AppendsInPlace() const;
 
   // Ends the writing: the new contents of a file that existed are flushed
   // to the disk and given its owner (where the process may) and permission
@@ -77,10 +75,10 @@ class Replacement {
   // Drops the new contents; the target stays as it was.
   void Rollback();
 
-  bool Active() const { return route_ != Route::None; }
-  Route route() const { return route_; }
+  bool Active() const { return route() != Route::None; }
+  Route route() const;
   // The file the new contents are written to ("" for a file without a name).
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const;
   // Where the new contents, finished and not yet in place, can be read
   // whole: the file written to, or the descriptor of a file without a
   // name; "" where they are not all in one file (written as they are, or
@@ -88,42 +86,17 @@ class Replacement {
   std::string ContentsPath() const;
   // Tests: the open of a file without a name fails with error, as on a
   // file system that has none (0: tried as usual). Kept across Begin.
-  void SimulateNoUnnamedFiles(int error) { unnamedError_ = error; }
-  const std::string& Target() const { return target_; }
+  void SimulateNoUnnamedFiles(int error);
+  const std::string& Target() const;
 
  private:
-  void TakeFrom(Replacement& other) noexcept;
-  int CreateBeside(const std::string& tempName);
-  int OpenUnnamed();
-  int LinkUnnamed(std::set<std::string>& directories);
-  int CommitByName(std::set<std::string>& directories);
-  int BeginAt(FilePlace place, const std::string& given, const std::string& tempName, FileOffset appendAt,
-              FileMode newMode);
-  int BeginDirect(FilePlace place, const std::string& given, FileMode newMode);
-  int BeginInPlace();
-  int RewriteInPlace();
-  bool SameFile(int fd) const;
-  int AppendInPlace();
-  void Clear();
-
-  Route route_ = Route::None;
-  int fd_ = -1;                      // the new contents
-  int targetFd_ = -1;                // in place: the target, opened for writing
-  int slot_ = -1;                    // the new contents' file in the temp-file registry
-  bool existed_ = false;             // the target existed at Begin
-  bool finished_ = false;            // without a name: Finish done, the file still open
-  int unnamedError_ = 0;             // see SimulateNoUnnamedFiles
-  struct stat old_ {};               // and was this file
-  FileOffset appendAt_ = kNoAppend;  // see Begin
-  FileMode newMode_ = 0666;          // see Begin
-  FilePlace place_;                  // the target's entry and its directory
-  std::string target_;               // links followed
-  std::string directory_;            // the target's directory, "" or ending with "/"
-  std::string path_;                 // the file written to
-  std::string entry_;                // its name in the target's directory
+  // What the system keeps of the target and of the new contents: the
+  // twin's own, made at the first Begin; none while nothing was begun.
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
-// The file a path names, symbolic links followed one by one as FilePlace
+// The file a path names, symbolic links followed one by one as Begin
 // follows them (a link to a file that does not exist yet gives that file's
 // path; a name that cannot be walked stays as it is).
 std::string ResolveLinks(const std::string& path);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_place.h"
+#include "platform/posix/file_place.h"
 #include "platform/replacement.h"
 #include "support/fault_helpers.h"
 #include "support/test_run.h"

@@ -1,6 +1,6 @@
 // Names walked one entry at a time from a directory descriptor, every link
 // checked against the rule for shared directories before it is followed.
-#include "platform/file_place.h"
+#include "platform/posix/file_place.h"
 
 #include <fcntl.h>
 #include <limits.h>

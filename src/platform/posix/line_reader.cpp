@@ -12,6 +12,7 @@
 
 #include "platform/files.h"
 #include "platform/line_scan.h"
+#include "platform/posix/file_place.h"
 
 namespace bausatz {
 namespace {

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/file_place.h"
 #include "platform/signals.h"
 #include "platform/temp_files.h"
 
@@ -140,35 +142,53 @@ void SyncDirectories(const std::set<std::string>& directories) {
   }
 }
 
-Replacement& Replacement::operator=(Replacement&& other) noexcept {
-  if (this != &other) {
-    Rollback();
-    TakeFrom(other);
-  }
-  return *this;
-}
+// The new contents as the POSIX side keeps them: descriptors, the target's
+// directory by its descriptor, and what stood at the target at Begin.
+struct Replacement::State {
+  using Route = Replacement::Route;
 
-void Replacement::TakeFrom(Replacement& other) noexcept {
-  route_ = other.route_;
-  fd_ = other.fd_;
-  targetFd_ = other.targetFd_;
-  slot_ = other.slot_;
-  existed_ = other.existed_;
-  finished_ = other.finished_;
-  old_ = other.old_;
-  appendAt_ = other.appendAt_;
-  newMode_ = other.newMode_;
-  place_ = std::move(other.place_);
-  target_ = std::move(other.target_);
-  directory_ = std::move(other.directory_);
-  path_ = std::move(other.path_);
-  entry_ = std::move(other.entry_);
-  other.route_ = Route::None;
-  other.fd_ = other.targetFd_ = other.slot_ = -1;
-  other.Clear();
-}
+  State() = default;
+  ~State() { Rollback(); }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
 
-void Replacement::Clear() {
+  int Begin(const std::string& target, const std::string& tempName, FileOffset appendAt, FileMode newMode);
+  int Finish();
+  int Commit(std::set<std::string>& directories);
+  void Rollback();
+  std::string ContentsPath() const;
+
+  int CreateBeside(const std::string& tempName);
+  int OpenUnnamed();
+  int LinkUnnamed(std::set<std::string>& directories);
+  int CommitByName(std::set<std::string>& directories);
+  int BeginAt(FilePlace place, const std::string& given, const std::string& tempName, FileOffset appendAt,
+              FileMode newMode);
+  int BeginDirect(FilePlace place, const std::string& given, FileMode newMode);
+  int BeginInPlace();
+  int RewriteInPlace();
+  bool SameFile(int fd) const;
+  int AppendInPlace();
+  void Clear();
+
+  Route route_ = Route::None;
+  int fd_ = -1;                      // the new contents
+  int targetFd_ = -1;                // in place: the target, opened for writing
+  int slot_ = -1;                    // the new contents' file in the temp-file registry
+  bool existed_ = false;             // the target existed at Begin
+  bool finished_ = false;            // without a name: Finish done, the file still open
+  int unnamedError_ = 0;             // see SimulateNoUnnamedFiles
+  struct stat old_ {};               // and was this file
+  FileOffset appendAt_ = kNoAppend;  // see Begin
+  FileMode newMode_ = 0666;          // see Begin
+  FilePlace place_;                  // the target's entry and its directory
+  std::string target_;               // links followed
+  std::string directory_;            // the target's directory, "" or ending with "/"
+  std::string path_;                 // the file written to
+  std::string entry_;                // its name in the target's directory
+};
+
+void Replacement::State::Clear() {
   route_ = Route::None;
   fd_ = targetFd_ = slot_ = -1;
   existed_ = finished_ = false;
@@ -181,7 +201,8 @@ void Replacement::Clear() {
   entry_.clear();
 }
 
-int Replacement::Begin(const std::string& target, const std::string& tempName, off_t appendAt, mode_t newMode) {
+int Replacement::State::Begin(const std::string& target, const std::string& tempName, FileOffset appendAt,
+                              FileMode newMode) {
   Rollback();
   FilePlace place;
   if (int error = place.Find(target); error != 0) return error;
@@ -189,8 +210,8 @@ int Replacement::Begin(const std::string& target, const std::string& tempName, o
 }
 
 // given: the target as the caller named it.
-int Replacement::BeginAt(FilePlace place, const std::string& given, const std::string& tempName, off_t appendAt,
-                         mode_t newMode) {
+int Replacement::State::BeginAt(FilePlace place, const std::string& given, const std::string& tempName,
+                                FileOffset appendAt, FileMode newMode) {
   target_ = place.Path();
   existed_ = place.Exists();
   appendAt_ = appendAt;
@@ -217,7 +238,7 @@ int Replacement::BeginAt(FilePlace place, const std::string& given, const std::s
 
 // Written as it stands: the file found, or (a link only the kernel can
 // follow) what the link names now.
-int Replacement::BeginDirect(FilePlace place, const std::string& given, mode_t newMode) {
+int Replacement::State::BeginDirect(FilePlace place, const std::string& given, FileMode newMode) {
   const bool follow = place.KernelLink();
   int flags = O_WRONLY | O_CLOEXEC | (follow ? O_CREAT | O_TRUNC : O_NOFOLLOW);
   if (!follow && !existed_) flags |= O_CREAT | O_EXCL;
@@ -239,7 +260,7 @@ int Replacement::BeginDirect(FilePlace place, const std::string& given, mode_t n
   return 0;
 }
 
-int Replacement::CreateBeside(const std::string& tempName) {
+int Replacement::State::CreateBeside(const std::string& tempName) {
   SignalsHeld held;
   if (!tempName.empty()) {
     entry_ = tempName;
@@ -260,7 +281,7 @@ int Replacement::CreateBeside(const std::string& tempName) {
 // Any failure (a file system without such files, no /proc/self, a
 // directory that may not be written) leaves the named route to try, which
 // then gives the errno of today's way.
-int Replacement::OpenUnnamed() {
+int Replacement::State::OpenUnnamed() {
   if (unnamedError_ != 0) return unnamedError_;
 #ifdef O_TMPFILE
   fd_ = openat(place_.DirFd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -270,7 +291,7 @@ int Replacement::OpenUnnamed() {
 #endif
 }
 
-int Replacement::BeginInPlace() {
+int Replacement::State::BeginInPlace() {
   targetFd_ = openat(place_.DirFd(), place_.Name().c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   if (targetFd_ < 0) return errno;
   int error = SameFile(targetFd_) ? 0 : kNameChanged;
@@ -285,12 +306,12 @@ int Replacement::BeginInPlace() {
 }
 
 // Whether fd is the file the target's entry held at Begin.
-bool Replacement::SameFile(int fd) const {
+bool Replacement::State::SameFile(int fd) const {
   struct stat st {};
   return fstat(fd, &st) == 0 && st.st_dev == old_.st_dev && st.st_ino == old_.st_ino;
 }
 
-int Replacement::Finish() {
+int Replacement::State::Finish() {
   if (fd_ < 0 || finished_) return 0;
   if (route_ == Route::Unnamed) {
     // The file stays open: its descriptor is the way to give it its name.
@@ -317,8 +338,8 @@ int Replacement::Finish() {
   return error;
 }
 
-int Replacement::Commit(std::set<std::string>& directories) {
-  if (!Active()) return 0;
+int Replacement::State::Commit(std::set<std::string>& directories) {
+  if (route_ == Route::None) return 0;
   int error = Finish();
   if (error == 0) {
     switch (route_) {
@@ -351,7 +372,7 @@ int Replacement::Commit(std::set<std::string>& directories) {
 // name is taken by now (linkat never replaces an entry). The descriptor
 // itself names the file where the kernel lets the process do so, else its
 // link under /proc.
-int Replacement::LinkUnnamed(std::set<std::string>& directories) {
+int Replacement::State::LinkUnnamed(std::set<std::string>& directories) {
   int error = ENOENT;
 #ifdef AT_EMPTY_PATH
   error = linkat(fd_, "", place_.DirFd(), place_.Name().c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
@@ -369,22 +390,22 @@ int Replacement::LinkUnnamed(std::set<std::string>& directories) {
 // The target's name was taken since Begin (or the file without a name
 // cannot be linked): the new contents go the named way, with everything
 // that way does for a file that exists, as if it had stood there at Begin.
-int Replacement::CommitByName(std::set<std::string>& directories) {
+int Replacement::State::CommitByName(std::set<std::string>& directories) {
   FilePlace now;
   int error = now.FindIn(place_, place_.Name());
   if (error != 0) return error;
   if (now.Shared() && now.Exists()) return kNameChanged;
-  Replacement named;
+  State named;
   named.unnamedError_ = EEXIST;  // not this way again
   error = named.BeginAt(std::move(now), target_, {}, kNoAppend, newMode_);
-  if (error == 0) error = CopyAll(fd_, named.Fd());
+  if (error == 0) error = CopyAll(fd_, named.fd_);
   if (error == 0) error = named.Commit(directories);
   return error;  // on failure named rolls back: the target stays as it is
 }
 
 // The old contents go aside first; then the new ones are copied over the
 // target, which is cut to their length.
-int Replacement::RewriteInPlace() {
+int Replacement::State::RewriteInPlace() {
   std::string backup;
   int backupFd = -1, backupSlot = -1;
   int error = CreateInTmpDir(backup, backupFd, backupSlot);
@@ -428,7 +449,7 @@ int Replacement::RewriteInPlace() {
 
 // What was written goes behind the target's first appendAt bytes; the end
 // marks that stood there come back on failure.
-int Replacement::AppendInPlace() {
+int Replacement::State::AppendInPlace() {
   struct stat st {};
   if (fstat(targetFd_, &st) != 0) return errno;
   off_t oldLength = st.st_size < appendAt_ ? appendAt_ : st.st_size;
@@ -448,7 +469,7 @@ int Replacement::AppendInPlace() {
   return 0;
 }
 
-std::string Replacement::ContentsPath() const {
+std::string Replacement::State::ContentsPath() const {
   switch (route_) {
     case Route::Rename: return path_;
     case Route::Unnamed: return fd_ < 0 ? std::string() : "/proc/self/fd/" + std::to_string(fd_);
@@ -457,7 +478,7 @@ std::string Replacement::ContentsPath() const {
   }
 }
 
-void Replacement::Rollback() {
+void Replacement::State::Rollback() {
   if (route_ == Route::None) return;
   if (fd_ >= 0) close(fd_);
   if (targetFd_ >= 0) close(targetFd_);
@@ -473,6 +494,49 @@ void Replacement::Rollback() {
       UndoTempSlot(slot_);
   }
   Clear();
+}
+
+Replacement::Replacement() = default;
+Replacement::~Replacement() = default;
+Replacement::Replacement(Replacement&& other) noexcept = default;
+Replacement& Replacement::operator=(Replacement&& other) noexcept = default;
+
+int Replacement::Begin(const std::string& target, const std::string& tempName, FileOffset appendAt, FileMode newMode) {
+  if (!state_) state_ = std::make_unique<State>();
+  return state_->Begin(target, tempName, appendAt, newMode);
+}
+
+FileHandle Replacement::Fd() const { return state_ ? state_->fd_ : kNoFile; }
+
+bool Replacement::AppendsInPlace() const {
+  return state_ && state_->route_ == Route::InPlace && state_->appendAt_ != kNoAppend;
+}
+
+int Replacement::Finish() { return state_ ? state_->Finish() : 0; }
+
+int Replacement::Commit(std::set<std::string>& directories) { return state_ ? state_->Commit(directories) : 0; }
+
+void Replacement::Rollback() {
+  if (state_) state_->Rollback();
+}
+
+Replacement::Route Replacement::route() const { return state_ ? state_->route_ : Route::None; }
+
+const std::string& Replacement::Path() const {
+  static const std::string kNone;
+  return state_ ? state_->path_ : kNone;
+}
+
+std::string Replacement::ContentsPath() const { return state_ ? state_->ContentsPath() : std::string(); }
+
+void Replacement::SimulateNoUnnamedFiles(int error) {
+  if (!state_) state_ = std::make_unique<State>();
+  state_->unnamedError_ = error;
+}
+
+const std::string& Replacement::Target() const {
+  static const std::string kNone;
+  return state_ ? state_->target_ : kNone;
 }
 
 }  // namespace bausatz

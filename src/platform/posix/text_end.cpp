@@ -15,7 +15,7 @@ constexpr char kEndOfFile = 0x1A;
 
 }  // namespace
 
-int MeasureTextEndOf(int fd, TextEnd& end) {
+int MeasureTextEndOf(FileHandle fd, TextEnd& end) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return errno;
   off_t at = st.st_size;  // the bytes before at are not yet known to be marks

@@ -1,10 +1,11 @@
-// Where a name stands on disk, found step by step as the kernel finds it,
-// with links in shared directories guarded whatever the system's setting:
-// a link in a sticky world-writable directory (/tmp) is followed only when
-// it belongs to the user running bausatz or to the directory's owner. The
-// place is held by a descriptor of its directory, so that what is done
-// there later is done in the directory that was checked, never through a
-// name that may have changed since.
+// The POSIX side of the link rule (file_types.h): where a name stands on
+// disk, found step by step as the kernel finds it, with links in shared
+// directories guarded whatever the system's setting: a link in a sticky
+// world-writable directory (/tmp) is followed only when it belongs to the
+// user running bausatz or to the directory's owner. The place is held by a
+// descriptor of its directory, so that what is done there later is done in
+// the directory that was checked, never through a name that may have
+// changed since.
 #pragma once
 
 #include <sys/stat.h>
@@ -12,12 +13,9 @@
 
 #include <string>
 
-namespace bausatz {
+#include "platform/file_types.h"
 
-// Not errno values: a link the run does not follow, and a name whose entry
-// changed since its place was found (checked where the directory is shared).
-constexpr int kLinkNotFollowed = -1;
-constexpr int kNameChanged = -2;
+namespace bausatz {
 
 // Sticky and writable by everyone.
 bool IsSharedDirectory(const struct stat& dir);
