@@ -1,17 +1,39 @@
 #include "support/test_run.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
+#include <string_view>
 
 namespace bausatz::testing {
 
+// The name ends in six small letters or digits, never capitals (as
+// mkdtemp's may have): a run upper-cases the paths it is given and takes,
+// of several entries equal but for case, the first in name order, so two
+// test directories whose names differed only in case (of two test
+// processes at once) would swap the one run's files for the other's.
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "bausatz-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+  for (int tries = 0; tries < 1000; ++tries) {
+    std::string name = "bausatz-test-";
+    for (int k = 0; k < 6; ++k) name += kLetters[pick(random)];
+    std::string path = (base / name).string();
+    if (mkdir(path.c_str(), 0700) == 0) {
+      path_ = path;
+      return;
+    }
+    if (errno != EEXIST) break;
+  }
+  throw std::runtime_error("no test directory could be made");
 }
 
 TempDir::~TempDir() {
