@@ -1,12 +1,9 @@
 // The signals that end a run: the terminal given back, the run's temporary
 // files undone, and the process ended by the same signal. The handler only
-// reaches what was put aside before it ran: the one terminal of the
-// process (here) and the temp-file registry (temp_files.h).
+// reaches what was put aside before it ran: the terminal the console
+// opened and the temp-file registry (temp_files.h), which the twin keeps
+// in one object.
 #pragma once
-
-// The saved settings of a terminal, as the system keeps them; only the
-// twin's terminal code knows their fields.
-struct termios;
 
 namespace bausatz {
 
@@ -42,11 +39,6 @@ constexpr int kExitCancelled = 128 + 2;  // SIGINT
 // SIGPIPE and SIGXFSZ are ignored, so that a failed write comes back as an
 // error that the run reports.
 void InstallSignalHandlers();
-
-// The terminal the handler gives back: its descriptor and the settings it
-// had before the run. Cleared before the descriptor is closed.
-void SetSignalTerminal(int fd, const termios& saved);
-void ClearSignalTerminal();
 
 // Ends the process as the signal does by default (status 128 + n for the
 // shell); a signal ignored at start ends it with exit code 128 + n

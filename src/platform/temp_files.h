@@ -1,6 +1,6 @@
 // The run's temporary files and in-place rewrites, as the signal path sees
-// them: a few fixed slots of plain bytes that a handler may read. This is
-// the one piece of process-wide state besides the saved terminal.
+// them: a few fixed slots of plain bytes that a handler may read, kept by
+// the twin with the saved terminal in the one object the handlers see.
 //
 // A slot is one of
 //  - a temporary file: removed when the run ends by a signal;

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/signal_state.h"
 #include "platform/temp_files.h"
 #include "support/test_run.h"
 

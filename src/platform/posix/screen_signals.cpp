@@ -1,43 +1,18 @@
-#include "platform/screen_signals.h"
+#include "platform/posix/screen_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 
-#include "platform/posix/terminal_restore.h"
+#include "platform/posix/signal_state.h"
 
 namespace bausatz {
 namespace {
 
-// The stop's bytes, in two copies: the console fills the one the handler
-// does not read and then switches.
-struct StopBytes {
-  char stop[96];
-  std::size_t stopLength;
-  char notStopped[96];
-  std::size_t notStoppedLength;
-};
-
-// What the handlers reach: put aside before they are installed.
-struct ScreenSignalState {
-  StopBytes stopBytes[2] = {};
-  std::atomic<int> stopBytesShown{-1};  // the copy the handler reads, -1 before the first
-  int fd = -1;
-  termios saved{};
-  termios raw{};
-  int wake[2] = {-1, -1};  // the key loop polls wake[0]
-  std::atomic<bool> resized{false};
-  std::atomic<bool> continued{false};
-  std::atomic<bool> active{false};  // the terminal is the run's
-  std::atomic<int> continues{0};    // SIGCONTs seen
-  bool stopHandled = false;
-};
-ScreenSignalState g_screenSignals;
-static_assert(std::atomic<bool>::is_always_lock_free, "the handlers need plain atomic flags");
+ScreenSignalState& Screen() { return g_signalState.screen; }
 
 constexpr char kTakeBytes[] = "\x1b[?7l";
 // The stop did not happen (a process group without a shell to resume it
@@ -46,9 +21,9 @@ constexpr char kTakeBytes[] = "\x1b[?7l";
 constexpr char kNotStoppedBytes[] = "\x1b[A\x1b[?7l";
 
 void Wake() {
-  if (g_screenSignals.wake[1] < 0) return;
+  if (Screen().wake[1] < 0) return;
   char b = 1;
-  ssize_t ignored = write(g_screenSignals.wake[1], &b, 1);  // a full pipe wakes anyway
+  ssize_t ignored = write(Screen().wake[1], &b, 1);  // a full pipe wakes anyway
   (void)ignored;
 }
 
@@ -62,29 +37,30 @@ void Handle(int sig, void (*handler)(int)) {
 
 void OnResize(int) {
   int saved = errno;
-  g_screenSignals.resized = true;
+  Screen().resized = true;
   Wake();
   errno = saved;
 }
 
 void OnContinue(int) {
   int saved = errno;
-  g_screenSignals.continued = true;
-  ++g_screenSignals.continues;
+  Screen().continued = true;
+  ++Screen().continues;
   Wake();
   errno = saved;
 }
 
 void OnStop(int) {
   int saved = errno;
-  ScreenSignalState& s = g_screenSignals;
+  ScreenSignalState& s = Screen();
+  const SignalTerminal& t = g_signalState.terminal;
   const int shown = s.stopBytesShown;
   const StopBytes* bytes = shown >= 0 ? &s.stopBytes[shown] : nullptr;
   if (s.active) {
-    ssize_t ignored = bytes != nullptr ? write(s.fd, bytes->stop, bytes->stopLength)
-                                       : write(s.fd, kTerminalRestoreLine, kTerminalRestoreLineLength);
+    ssize_t ignored = bytes != nullptr ? write(t.fd, bytes->stop, bytes->stopLength)
+                                       : write(t.fd, kTerminalRestoreLine, kTerminalRestoreLineLength);
     (void)ignored;
-    tcsetattr(s.fd, TCSADRAIN, &s.saved);
+    tcsetattr(t.fd, TCSADRAIN, &t.saved);
   }
   // Stopped as by default; the signal is blocked in its handler until now.
   Handle(SIGTSTP, SIG_DFL);
@@ -99,14 +75,14 @@ void OnStop(int) {
   // Going on: the terminal is the run's again.
   Handle(SIGTSTP, OnStop);
   if (s.active) {
-    tcsetattr(s.fd, TCSADRAIN, &s.raw);
+    tcsetattr(t.fd, TCSADRAIN, &t.raw);
     ssize_t ignored = 0;
     if (stopped)
-      ignored = write(s.fd, kTakeBytes, sizeof kTakeBytes - 1);
+      ignored = write(t.fd, kTakeBytes, sizeof kTakeBytes - 1);
     else if (bytes != nullptr)
-      ignored = write(s.fd, bytes->notStopped, bytes->notStoppedLength);
+      ignored = write(t.fd, bytes->notStopped, bytes->notStoppedLength);
     else
-      ignored = write(s.fd, kNotStoppedBytes, sizeof kNotStoppedBytes - 1);
+      ignored = write(t.fd, kNotStoppedBytes, sizeof kNotStoppedBytes - 1);
     (void)ignored;
   }
   if (!stopped) s.resized = true;  // painted again in place
@@ -116,11 +92,9 @@ void OnStop(int) {
 
 }  // namespace
 
-void InstallScreenSignals(int fd, const termios& saved, const termios& raw) {
-  ScreenSignalState& s = g_screenSignals;
-  s.fd = fd;
-  s.saved = saved;
-  s.raw = raw;
+void InstallScreenSignals(const termios& raw) {
+  ScreenSignalState& s = Screen();
+  g_signalState.terminal.raw = raw;  // seen by the handler once active is set
   if (s.wake[0] < 0 && pipe2(s.wake, O_CLOEXEC | O_NONBLOCK) != 0) s.wake[0] = s.wake[1] = -1;
   s.resized = false;
   s.continued = false;
@@ -134,7 +108,7 @@ void InstallScreenSignals(int fd, const termios& saved, const termios& raw) {
 }
 
 void RemoveScreenSignals() {
-  ScreenSignalState& s = g_screenSignals;
+  ScreenSignalState& s = Screen();
   if (!s.active.exchange(false)) return;
   if (s.stopHandled) Handle(SIGTSTP, SIG_DFL);
   Handle(SIGWINCH, SIG_DFL);
@@ -146,7 +120,7 @@ void RemoveScreenSignals() {
 }
 
 void SetStopBytes(std::string_view stop, std::string_view notStopped) {
-  ScreenSignalState& s = g_screenSignals;
+  ScreenSignalState& s = Screen();
   if (stop.size() > sizeof s.stopBytes[0].stop || notStopped.size() > sizeof s.stopBytes[0].notStopped) return;
   const int next = s.stopBytesShown == 0 ? 1 : 0;
   StopBytes& b = s.stopBytes[next];
@@ -157,10 +131,10 @@ void SetStopBytes(std::string_view stop, std::string_view notStopped) {
   s.stopBytesShown = next;  // the handler runs on this thread: it sees either copy whole
 }
 
-int ScreenEventFd() { return g_screenSignals.wake[0]; }
+int ScreenEventFd() { return Screen().wake[0]; }
 
 ScreenEvents TakeScreenEvents() {
-  ScreenSignalState& s = g_screenSignals;
+  ScreenSignalState& s = Screen();
   char drain[64];
   if (s.wake[0] >= 0)
     while (read(s.wake[0], drain, sizeof drain) > 0) {

@@ -4,39 +4,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 
-#include "platform/posix/terminal_restore.h"
+#include "platform/posix/signal_state.h"
 #include "platform/temp_files.h"
 
 namespace bausatz {
 namespace {
-
-// The signals of FatalSignalSet that have fixed numbers; the real-time
-// signals join them at run time.
-constexpr int kFatalSignals[] = {
-    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1,
-    SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGSYS,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGEMT
-    SIGEMT,
-#endif
-};
-constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
-
-// Written only outside the handler; the descriptor is set last, after a
-// fence, so that the handler never sees half of the settings.
-struct SavedTerminal {
-  volatile sig_atomic_t fd = -1;
-  termios settings{};
-};
-SavedTerminal g_terminal;
 
 void WriteAllFromSignal(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
@@ -52,10 +26,11 @@ void WriteAllFromSignal(int fd, const char* bytes, std::size_t size) {
 // that a second signal cannot cut into it and SIGTTOU cannot stop the
 // restore of a run in the background.
 void OnFatalSignal(int sig) {
-  int fd = g_terminal.fd;
+  const SignalTerminal& terminal = g_signalState.terminal;
+  int fd = terminal.fd;
   if (fd >= 0) {
     WriteAllFromSignal(fd, kTerminalRestoreLine, kTerminalRestoreLineLength);
-    tcsetattr(fd, TCSAFLUSH, &g_terminal.settings);
+    tcsetattr(fd, TCSAFLUSH, &terminal.saved);
   }
   UndoTempFilesFromSignal();
   EndBySignal(sig);
@@ -67,7 +42,7 @@ static_assert(kExitTerminalGone == 128 + SIGHUP && kExitCancelled == 128 + SIGIN
 
 namespace {
 
-// The signals that end a run, as InstallSignalHandlers lists them.
+// The signals that end a run (kFatalSignals and the real-time ones).
 sigset_t FatalSignalSet() {
   sigset_t set;
   sigemptyset(&set);
@@ -102,19 +77,6 @@ void InstallSignalHandlers() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   for (int sig : kIgnoredSignals) sigaction(sig, &ignore, nullptr);
-}
-
-void SetSignalTerminal(int fd, const termios& saved) {
-  g_terminal.fd = -1;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  g_terminal.settings = saved;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  g_terminal.fd = fd;
-}
-
-void ClearSignalTerminal() {
-  g_terminal.fd = -1;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 void EndBySignal(int sig) noexcept {

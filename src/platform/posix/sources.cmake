@@ -19,6 +19,7 @@ set(BAUSATZ_PLATFORM_TWIN_SOURCES
   src/platform/posix/program_file.cpp
   src/platform/posix/replacement.cpp
   src/platform/posix/screen_signals.cpp
+  src/platform/posix/signal_state.cpp
   src/platform/posix/signals.cpp
   src/platform/posix/temp_files.cpp
   src/platform/posix/terminal.cpp

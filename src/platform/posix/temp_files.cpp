@@ -6,28 +6,15 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/posix/signal_state.h"
 
 namespace bausatz {
 namespace {
 
-enum SlotKind : int { kFree = 0, kTemp, kRewrite, kAppend };
-
-constexpr int kSlots = 16;
-
-struct Slot {
-  volatile sig_atomic_t kind = kFree;
-  char target[PATH_MAX];
-  char backup[PATH_MAX];
-  off_t length = 0;
-  off_t appendFrom = 0;
-};
-
-// Written only outside the handler; a slot's kind is set last, after a
-// fence, so that the handler never sees a half-written path.
-Slot g_slots[kSlots];
+TempSlot (&Slots())[kTempSlots] { return g_signalState.tempSlots; }
 
 bool CopyPath(char (&to)[PATH_MAX], const std::string& from) {
   if (from.size() >= PATH_MAX || from.find('\0') != std::string::npos) return false;
@@ -36,13 +23,13 @@ bool CopyPath(char (&to)[PATH_MAX], const std::string& from) {
 }
 
 int Take(int kind, const std::string& target, const std::string& backup, off_t length, off_t appendFrom = 0) {
-  for (int i = 0; i < kSlots; ++i) {
-    Slot& s = g_slots[i];
-    if (s.kind != kFree) continue;
+  for (int i = 0; i < kTempSlots; ++i) {
+    TempSlot& s = Slots()[i];
+    if (s.kind != kSlotFree) continue;
     if (!CopyPath(s.target, target) || !CopyPath(s.backup, backup)) return kNoTempSlot;
     s.length = length;
     s.appendFrom = appendFrom;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    FenceForHandlers();
     s.kind = kind;
     return i;
   }
@@ -110,45 +97,45 @@ bool CutBack(const char* target, off_t length, off_t appendFrom) {
   return ok;
 }
 
-bool Undo(Slot& s) {
+bool Undo(TempSlot& s) {
   switch (s.kind) {
-    case kTemp: return unlink(s.target) == 0 || errno == ENOENT;
-    case kRewrite: return PutBack(s.target, s.backup);
-    case kAppend: return CutBack(s.target, s.length, s.appendFrom);
+    case kSlotTemp: return unlink(s.target) == 0 || errno == ENOENT;
+    case kSlotRewrite: return PutBack(s.target, s.backup);
+    case kSlotAppend: return CutBack(s.target, s.length, s.appendFrom);
     default: return true;
   }
 }
 
 }  // namespace
 
-int RegisterTempFile(const std::string& path) { return Take(kTemp, path, "", 0); }
+int RegisterTempFile(const std::string& path) { return Take(kSlotTemp, path, "", 0); }
 
 int RegisterInPlaceRewrite(const std::string& target, const std::string& backup) {
-  return Take(kRewrite, target, backup, 0);
+  return Take(kSlotRewrite, target, backup, 0);
 }
 
 int RegisterInPlaceAppend(const std::string& target, off_t oldLength, off_t appendFrom) {
-  return Take(kAppend, target, "", oldLength, appendFrom);
+  return Take(kSlotAppend, target, "", oldLength, appendFrom);
 }
 
 void ReleaseTempSlot(int slot) {
-  if (slot < 0 || slot >= kSlots) return;
-  g_slots[slot].kind = kFree;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (slot < 0 || slot >= kTempSlots) return;
+  Slots()[slot].kind = kSlotFree;
+  FenceForHandlers();
 }
 
 bool UndoTempSlot(int slot) {
-  if (slot < 0 || slot >= kSlots) return true;
-  bool ok = Undo(g_slots[slot]);
+  if (slot < 0 || slot >= kTempSlots) return true;
+  bool ok = Undo(Slots()[slot]);
   ReleaseTempSlot(slot);
   return ok;
 }
 
 void UndoTempFilesFromSignal() noexcept {
   int savedErrno = errno;
-  for (Slot& s : g_slots) {
+  for (TempSlot& s : Slots()) {
     Undo(s);  // nothing more a handler can do when it fails
-    s.kind = kFree;
+    s.kind = kSlotFree;
   }
   errno = savedErrno;
 }

@@ -9,10 +9,9 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/posix/screen_signals.h"
+#include "platform/posix/signal_state.h"
 #include "platform/posix/terminal_console.h"
-#include "platform/posix/terminal_restore.h"
-#include "platform/screen_signals.h"
-#include "platform/signals.h"
 
 namespace bausatz {
 namespace {
@@ -45,12 +44,12 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open() {
     close(fd);
     return nullptr;
   }
-  return std::unique_ptr<TerminalConsole>(new TerminalConsole(fd, saved));
+  SetSignalTerminal(fd, saved);
+  return std::unique_ptr<TerminalConsole>(new TerminalConsole(fd));
 }
 
-TerminalConsole::TerminalConsole(int fd, const termios& saved) : Console(25), fd_(fd), saved_(saved) {
-  SetSignalTerminal(fd, saved);
-  termios raw = saved;
+TerminalConsole::TerminalConsole(int fd) : Console(25), fd_(fd) {
+  termios raw = g_signalState.terminal.saved;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | IXOFF);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_cflag |= CS8;
@@ -58,11 +57,10 @@ TerminalConsole::TerminalConsole(int fd, const termios& saved) : Console(25), fd
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(fd_, TCSAFLUSH, &raw);
-  raw_ = raw;
   QueryStart();
   out_ += "\x1b[?7l";
   Flush();
-  InstallScreenSignals(fd_, saved_, raw_);
+  InstallScreenSignals(raw);
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -225,7 +223,7 @@ void TerminalConsole::Restore() {
   RemoveScreenSignals();
   Flush();
   WriteAll(fd_, std::string(kTerminalRestoreLine, kTerminalRestoreLength));
-  tcsetattr(fd_, TCSAFLUSH, &saved_);
+  tcsetattr(fd_, TCSAFLUSH, &g_signalState.terminal.saved);
 }
 
 void TerminalConsole::Release() {

@@ -2,8 +2,6 @@
 // written as escape sequences.
 #pragma once
 
-#include <termios.h>
-
 #include <memory>
 #include <string>
 
@@ -38,7 +36,9 @@ class TerminalConsole : public Console {
   void OnEncoding(Encoding e) override { decoder_.SetUtf8(e == Encoding::Utf8); }
 
  private:
-  TerminalConsole(int fd, const termios& saved);
+  // The terminal is the one of SetSignalTerminal (signal_state.h), which
+  // keeps its settings for every end of the run.
+  explicit TerminalConsole(int fd);
   void MoveTo(int col, int row);
   void Sgr(std::uint8_t attr);
   enum class Got { Byte, Nothing, Event };
@@ -68,8 +68,6 @@ class TerminalConsole : public Console {
   void UpdateStopBytes();
 
   int fd_;
-  termios saved_;
-  termios raw_{};
   bool narrow_ = false;        // only the notice is shown, keys wait
   int noticeColumns_ = 0;      // the notice's length as shown
   int noticeRow_ = 1;          // and its row

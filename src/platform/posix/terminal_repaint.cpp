@@ -8,8 +8,9 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "platform/posix/screen_signals.h"
+#include "platform/posix/signal_state.h"
 #include "platform/posix/terminal_console.h"
-#include "platform/screen_signals.h"
 
 namespace bausatz {
 
@@ -18,7 +19,7 @@ bool TerminalConsole::ActOnScreenEvents() {
   if (!events.resized && !events.continued) return false;
   // Also after a stop that was not ours (SIGSTOP): the shell may have put
   // the terminal back into its own mode.
-  if (events.continued) tcsetattr(fd_, TCSADRAIN, &raw_);
+  if (events.continued) tcsetattr(fd_, TCSADRAIN, &g_signalState.terminal.raw);
   Repaint(events.continued);
   return !narrow_;
 }

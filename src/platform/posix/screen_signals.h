@@ -7,10 +7,9 @@
 // draws the screen afresh.
 #pragma once
 
-#include <string_view>
+#include <termios.h>
 
-// The settings of a terminal, as the system keeps them.
-struct termios;
+#include <string_view>
 
 namespace bausatz {
 
@@ -19,10 +18,10 @@ struct ScreenEvents {
   bool continued = false;  // the process went on after a stop
 };
 
-// Once the terminal is in raw mode: its descriptor, its settings before the
-// run and the raw ones. SIGTSTP keeps being ignored when it was ignored at
-// the start.
-void InstallScreenSignals(int fd, const termios& saved, const termios& raw);
+// Once the terminal of SetSignalTerminal (signal_state.h) is in raw mode:
+// its raw settings, which the continue after a stop takes again. SIGTSTP
+// keeps being ignored when it was ignored at the start.
+void InstallScreenSignals(const termios& raw);
 // Before the terminal is given back at the end: the default actions again.
 void RemoveScreenSignals();
 // What the stop takes back and gives: `stop` is written before the
