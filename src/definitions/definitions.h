@@ -8,17 +8,13 @@
 
 #include "definitions/output_file_index.h"
 #include "definitions/store.h"
+#include "frame/frame.h"
 #include "platform/file_types.h"
 #include "platform/fixed_string.h"
 
 namespace bausatz {
 
 enum class SectionKind { Header, Block, Alternative, Skipped };
-
-// The bytes a line of the definition file keeps (the long form of a heap
-// string's length); the rest of a longer line is cut, and said. A line
-// that placeholders are expanded in keeps 255 characters.
-constexpr std::size_t kLineBytes = 65535;
 
 // What separates the tokens of header and marker lines: blanks and tabs.
 constexpr std::string_view kBlanks = " \t";
@@ -57,10 +53,9 @@ struct DefinitionState {
   std::uint64_t gluedMarkers = 0;
   std::uint64_t firstGluedLine = 0;
   std::string firstGluedWord;
-  // Lines cut (longer than kLineBytes, or than 255 characters where
-  // placeholders are expanded): how many, and the first one's number.
-  std::uint64_t cutLines = 0;
-  std::uint64_t firstCutLine = 0;
+  // Lines cut to kLineBytes, as read or as the expansion made them.
+  CutLines cutLines;
+  std::string expanded;  // the line being expanded
 };
 
 void ReadDefinitionFile(Run& run);

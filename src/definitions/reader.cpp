@@ -141,13 +141,12 @@ void HandleHeaderLine(Run& run) {
   NewHeapString(run, d.lastEntry->abbreviation, abbreviation);
   NewHeapString(run, d.lastEntry->typedName, typed);
   d.outputFiles.Add(d.lastEntry, name, abbreviation);
-  Str255 description(run.frame.TextEncoding);
-  if (NextToken(run)) {
-    description = d.Token.view();
-    while (NextToken(run)) {
-      description.Append(' ');
-      description.Append(d.Token);
-    }
+  // The description: the further tokens whole, upper-cased as tokens are,
+  // joined by one blank each; never longer than the line.
+  std::string description;
+  for (bool first = true; NextToken(run); first = false) {
+    if (!first) description.push_back(' ');
+    for (char c : d.TokenText) description.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
   }
   NewHeapString(run, d.lastEntry->description, description);
 }
@@ -282,16 +281,7 @@ std::string_view LoadDefinitionFile(Run& run, bool& bom) {
 
 // The bytes of a line kept: up to kLineBytes, in UTF-8 without splitting
 // a character (a byte that is no UTF-8 counts as one).
-std::size_t KeptBytes(Encoding e, std::string_view line) {
-  if (line.size() <= kLineBytes) return line.size();
-  std::size_t keep = kLineBytes;
-  if (e == Encoding::Utf8) {
-    std::size_t start = keep;
-    while (start > 0 && keep - start < 3 && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80) --start;
-    if (Utf8SequenceLength(line, start) > keep - start) keep = start;
-  }
-  return keep;
-}
+std::size_t KeptBytes(Encoding e, std::string_view line) { return CutToBytes(e, line, kLineBytes); }
 
 // A line cut to kLineBytes (and said), and the encoding decided by it
 // where it is the first with a byte above 7F. Until the encoding is
@@ -336,7 +326,7 @@ void NoteGluedMarker(Run& run, std::string_view word) {
   }
 }
 
-// One line of the file, cut to 255 characters; percent: whether it holds a "%".
+// One line of the file, cut to kLineBytes; percent: whether it holds a "%".
 void HandleLine(Run& run, std::string_view line, bool percent) {
   DefinitionState& d = run.definitions;
   const bool mayBeMarker = MayBeMarker(line);
@@ -360,18 +350,6 @@ void HandleLine(Run& run, std::string_view line, bool percent) {
     NoteGluedMarker(run, word);
     HandleTextLine(run, line, percent);
   }
-}
-
-// One report for the lines that were cut: the first one, and how many
-// more there are. The run goes on.
-void ReportCutLines(Run& run) {
-  const DefinitionState& d = run.definitions;
-  if (d.cutLines == 0) return;
-  std::string report = LocalText(run, texts::kLineCutStart, texts::kLineCutStartKey) + std::to_string(d.firstCutLine) +
-                       LocalText(run, texts::kLineCutEnd, texts::kLineCutEndKey);
-  if (d.cutLines > 1)
-    report += LocalText(run, texts::kGluedMarkerMore, texts::kGluedMarkerMoreKey) + std::to_string(d.cutLines - 1);
-  run.frame.ScreenLinesUsed += WriteLineRows(run, report);
 }
 
 // One warning for the text lines that begin with a glued marker: the
@@ -429,7 +407,7 @@ void ReadDefinitionFile(Run& run) {
   d.lastEntry = nullptr;
   d.OutputFileCount = 0;
   d.gluedMarkers = 0;
-  d.cutLines = 0;
+  d.cutLines = {};
   f.LineNo = 0;
   NoteProtectedFiles(run);
   bool bom = false;
@@ -489,7 +467,7 @@ void ReadDefinitionFile(Run& run) {
   if (f.TextEncoding == Encoding::Utf8 && !f.InFile.FirstLineEnd().empty()) f.outputLineEnd = f.InFile.FirstLineEnd();
   NoteLatin1(run, text);
   CloseInputFile(run);
-  ReportCutLines(run);
+  ReportCutLines(run, d.cutLines);
   WarnGluedMarkers(run);
   // Output files but not one section: not a definition file (a list of
   // words would otherwise name files to create and empty).

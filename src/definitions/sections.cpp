@@ -180,10 +180,7 @@ void HandleDefaultsMarker(Run& run, SectionKind kind, char mode, std::uint16_t w
   OpenSection(run, kind);
 }
 
-void NoteCutLine(Run& run, std::uint64_t lineNo) {
-  DefinitionState& d = run.definitions;
-  if (d.cutLines++ == 0) d.firstCutLine = lineNo;
-}
+void NoteCutLine(Run& run, std::uint64_t lineNo) { run.definitions.cutLines.Note(lineNo); }
 
 void HandleTextLine(Run& run, std::string_view line, bool percent) {
   if (run.definitions.CurrentSection == SectionKind::Skipped) return;
@@ -191,11 +188,10 @@ void HandleTextLine(Run& run, std::string_view line, bool percent) {
   // the expansion leaves as it was is kept where it lies in the file.
   LineRef text = FileLineRef(run, line);
   if (percent && run.frame.ExpandPlaceholders && MayHoldName(run, line)) {
-    Str255& current = run.frame.CurrentLine;
-    current = line;
-    if (current.size() < line.size()) NoteCutLine(run, run.frame.LineNo);  // the expansion keeps 255 characters
-    ExpandLine(run);
-    if (current.view() != line) text = StoreText(run, current);
+    std::string& current = run.definitions.expanded;
+    current.assign(line);
+    if (ExpandLine(run, current)) NoteCutLine(run, run.frame.LineNo);
+    if (current != line) text = StoreText(run, current);
   }
   AppendSectionLine(run, text);
 }

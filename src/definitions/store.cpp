@@ -39,7 +39,7 @@ void AddSegment(Run& run, SegmentTable& table, std::size_t elementSize) {
 }
 
 void NewHeapString(Run& run, HeapString*& destination, std::string_view text) {
-  std::size_t length = std::min<std::size_t>(text.size(), Str255::kBytes);
+  std::size_t length = std::min(text.size(), kLineBytes);
   std::size_t head = length < HeapString::kLongForm ? 1 : 3;
   EnsureMemory(run, length + head);
   auto* bytes = static_cast<unsigned char*>(run.store.arena.Allocate(length + head, 1));
@@ -79,16 +79,18 @@ void AppendLine(Run& run, TextLine*& head, TextLine*& tail, std::string_view tex
 
 LineRef StoreText(Run& run, std::string_view text) {
   StoreState& s = run.store;
-  static_assert(Str255::kBytes < LineRef::kLengthLimit);
-  text = text.substr(0, std::min<std::size_t>(text.size(), Str255::kBytes));
+  static_assert(kLineBytes < LineRef::kLengthLimit);
+  text = text.substr(0, std::min(text.size(), kLineBytes));
   if (s.lastTextKept && LineText(s, s.lastText) == text) return s.lastText;
   if (text.empty()) {
     s.lastText = LineRef(LineRef::kHeapTextBase, 0);
   } else {
     if (s.textChunks.size() == 0 || s.chunkUsed + text.size() > kChunkSize) {
       if (s.textChunks.size() >= kChunkLimit) StoreFull(run);
-      EnsureMemory(run, kChunkSize);
-      char* chunk = static_cast<char*>(s.arena.Allocate(kChunkSize, 1));
+      // A text longer than a chunk has a chunk of its own size, full at once.
+      const std::size_t size = std::max<std::size_t>(kChunkSize, text.size());
+      EnsureMemory(run, size);
+      char* chunk = static_cast<char*>(s.arena.Allocate(size, 1));
       s.textChunks.PushBack(run, chunk);
       s.chunkUsed = 0;
     }

@@ -23,9 +23,14 @@ constexpr std::uint8_t NoColumn = 255;
 constexpr std::uint8_t FollowOnColumn = 254;
 constexpr std::uint64_t NoBlock = ~std::uint64_t{0};
 
+// The bytes a line of a file the run reads keeps, and what a heap string
+// or a stored text holds at most: the long form of a heap string's length.
+// The rest of a longer line is cut, and said.
+constexpr std::size_t kLineBytes = 65535;
+
 // A length byte and the characters, in a block of exactly that size. A
-// UTF-8 line of 255 bytes or more (up to 255 characters of four bytes)
-// has the length byte FF and the length in the two bytes behind it.
+// text of 255 bytes or more has the length byte FF and the length (up to
+// kLineBytes) in the two bytes behind it.
 struct HeapString {
   static constexpr std::uint8_t kLongForm = 0xFF;
   std::uint8_t length;

@@ -1,5 +1,8 @@
 // The run's encoding: decided once from the definition file, and set on
 // every part of the run that counts, shows or compares text.
+#include <utility>
+#include <vector>
+
 #include "frame/run.h"
 
 namespace bausatz {
@@ -16,17 +19,28 @@ void ConvertMacros(Run& run) {
   if (macros != to && m.MacroList != nullptr) {
     TextLine* head = nullptr;
     TextLine* tail = nullptr;
-    for (const TextLine* l = m.MacroList; l != nullptr; l = l->next) {
+    CutLines cut;                      // definitions the conversion made too long
+    std::vector<std::uint64_t> lines;  // the macro file's line of each one kept
+    std::uint64_t place = 0;           // in the old list
+    for (const TextLine* l = m.MacroList; l != nullptr; l = l->next, ++place) {
+      const std::uint64_t lineNo = place < m.macroLines.size() ? m.macroLines[place] : 0;
       std::string_view text = View(l->text);
       std::size_t n = static_cast<unsigned char>(text[0]);
       std::string name = ConvertText(text.substr(1, n), macros, to);
       std::string rest = ConvertText(text.substr(1 + n), macros, to);
       if (name.size() > 255) continue;  // a name that no longer fits its length byte names nothing
-      Str255 line(std::string(1, static_cast<char>(name.size())) + name + rest, to);
+      std::string line = std::string(1, static_cast<char>(name.size())) + name + rest;
+      if (line.size() > kLineBytes) {
+        line.resize(CutToBytes(to, line, kLineBytes));
+        cut.Note(lineNo);
+      }
       AppendLine(run, head, tail, line);
+      lines.push_back(lineNo);
     }
+    m.macroLines = std::move(lines);
     m.MacroList = head;
     m.MacroCursor = tail;
+    ReportCutLines(run, cut, " der Makrodatei");
   }
   Encoding word = EncodingOf(m.wordEncoding, to);
   if (word != to && m.MailHeaderWord != nullptr) {

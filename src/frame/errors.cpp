@@ -3,6 +3,7 @@
 
 #include "frame/run.h"
 #include "platform/error_reasons.h"
+#include "texts/stored_texts.h"
 
 namespace bausatz {
 
@@ -19,6 +20,15 @@ void ReportError(Run& run, int code, std::string_view text) {
   }
   if (!text.empty()) WriteLine(run, text);  // whole: a name in it may be a long path
   run.frame.StopFlag = true;
+}
+
+void ReportCutLines(Run& run, const CutLines& cut, std::string_view file) {
+  if (cut.count == 0) return;
+  std::string report = LocalText(run, texts::kLineCutStart, texts::kLineCutStartKey) + std::to_string(cut.first) +
+                       Local(run, file) + LocalText(run, texts::kLineCutEnd, texts::kLineCutEndKey);
+  if (cut.count > 1)
+    report += LocalText(run, texts::kGluedMarkerMore, texts::kGluedMarkerMoreKey) + std::to_string(cut.count - 1);
+  run.frame.ScreenLinesUsed += WriteLineRows(run, report);
 }
 
 void EnsureMemory(Run& run, std::uint64_t size) {

@@ -162,6 +162,23 @@ void RestoreTextAttr(Run& run);
 
 // Error reports and the end of the run.
 void ReportError(Run& run, int code, std::string_view text);
+// The lines of one file that were cut to the bytes a line keeps: how many,
+// and the first one's number, for one report once the file is read. A line
+// is counted once, however often it is cut.
+struct CutLines {
+  std::uint64_t count = 0;
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;  // the number noted last
+  void Note(std::uint64_t lineNo) {
+    if (count != 0 && lineNo == last) return;
+    if (count++ == 0) first = lineNo;
+    last = lineNo;
+  }
+};
+// Writes that report (nothing when no line was cut); `file` names the
+// file after the line's number (" der Mail-Datei"), empty for the
+// definition file. The run goes on.
+void ReportCutLines(Run& run, const CutLines& cut, std::string_view file = {});
 void EnsureMemory(Run& run, std::uint64_t size);
 [[noreturn]] void HaltProgram(Run& run, int exitCode);
 struct ProgramHalt {

@@ -1,5 +1,6 @@
-// Expansion of the placeholders in CurrentLine: the built-ins from index
-// 11 down to 1, then the user macros in list order.
+// Expansion of the placeholders in a line: the built-ins from index 11
+// down to 1, then the user macros in list order.
+#include <algorithm>
 #include <string>
 
 #include "frame/run.h"
@@ -9,10 +10,14 @@ namespace bausatz {
 
 namespace {
 
-// One placeholder is replaced at most this often in one line. A line of
-// 255 characters cannot hold more genuine occurrences; only a macro whose
-// value brings back its own name gets this far, and the bound ends it.
-constexpr int kMaxReplacementsPerName = 255;
+// One placeholder is replaced at most this often in one line, or as often
+// as the line, when the name's turn begins, could hold the name; only a
+// macro whose value brings back its own name gets this far, and the bound
+// ends it.
+constexpr std::size_t kLeastReplacementBound = 255;
+std::size_t ReplacementBound(std::size_t lineBytes, std::size_t nameBytes) {
+  return std::max(kLeastReplacementBound, lineBytes / std::max<std::size_t>(nameBytes, 1));
+}
 
 unsigned char AsciiUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; }
 
@@ -34,14 +39,14 @@ std::string SelectWord(Encoding e, std::string_view text, int d) {
 
 struct Expansion {
   Run& run;
-  Str255& line;
+  std::string& line;
   std::size_t P = 0;  // 1-based position of the placeholder, 0 for none
   std::size_t N = 0;  // its length with the format characters consumed
 
   // The character behind the placeholder, ASCII upper-cased; CR at the end.
   unsigned char CharAfterPlaceholder() const {
     std::size_t at = P + N;  // 1-based position just behind
-    return at <= line.size() ? AsciiUpper(line.At(at - 1)) : '\r';
+    return at <= line.size() ? AsciiUpper(static_cast<unsigned char>(line[at - 1])) : '\r';
   }
 };
 
@@ -68,7 +73,9 @@ void Form(Expansion& x, int index, unsigned char F, std::string& R) {
   }
   if (unchanged) return;
   switch (index) {
-    case 0: R.resize(CutToChars(f.TextEncoding, R, static_cast<std::size_t>(count))); break;
+    case 0:  // 255 means the whole value, however long
+      if (count != 255) R.resize(CutToChars(f.TextEncoding, R, static_cast<std::size_t>(count)));
+      break;
     case 1: R.erase(0, std::min<std::size_t>(R.size(), static_cast<std::size_t>(4 - count))); break;
     case 4: R = Local(x.run, WeekdayName(x.run, f.DayOfWeek).substr(0, static_cast<std::size_t>(count))); break;
     default:
@@ -115,15 +122,32 @@ const NameStartTable& NameStarts(Run& run) {
   return t;
 }
 
-namespace {}  // namespace
-
 bool MayHoldName(Run& run, std::string_view line) { return MayHoldName(NameStarts(run), line); }
 
-void ExpandLine(Run& run) {
-  Str255& line = run.frame.CurrentLine;
+namespace {
+
+// The upper-cased copy made again where the line changed: from the byte
+// at `at` (the placeholder's place) to behind the `length` bytes put in.
+// A byte's upper-cased form depends on the bytes before it only through a
+// run of C3 bytes (the lead of ä ö ü in UTF-8), so the copy is made again
+// from the start of the run in front of `at` to the first byte behind the
+// new bytes that ends such a run.
+void Reupcase(Encoding e, const std::string& line, std::string& upper, std::size_t at, std::size_t length) {
+  std::size_t from = at;
+  while (from > 0 && static_cast<unsigned char>(line[from - 1]) == 0xC3) --from;
+  std::size_t to = std::min(at + length, line.size());
+  while (to < line.size() && static_cast<unsigned char>(line[to]) == 0xC3) ++to;
+  to = std::min(to + 1, line.size());
+  const std::string part = UpcaseNames(e, std::string_view(line).substr(from, to - from));
+  upper.replace(from, to - from, part);
+}
+
+}  // namespace
+
+bool ExpandLine(Run& run, std::string& line) {
   TextLine*& cursor = run.macros.MacroCursor;
   cursor = run.macros.MacroList;
-  if (!MayHoldName(run, line)) return;  // nothing to expand: the line stays as it is
+  if (!MayHoldName(run, line)) return false;  // nothing to expand: the line stays as it is
   // What a name gives is text in the run's encoding; deciding it may make
   // the macro list anew, so the cursor starts on the list as it is then.
   EnsureRunEncoding(run);
@@ -131,23 +155,30 @@ void ExpandLine(Run& run) {
   const Encoding e = run.frame.TextEncoding;
   Expansion x{run, line};
   int I = PlaceholderCount;
-  int replaced = 0;                          // replacements of the current name
-  const TextLine* counted = cursor;          // the macro they were counted for
-  std::string upper = UpcaseNames(e, line);  // made again only when the line changes
+  std::size_t replaced = 0;          // replacements of the current name
+  std::size_t bound = 0;             // and how many it may have
+  const TextLine* counted = cursor;  // the macro they were counted for
+  std::size_t from = 0;              // no occurrence of the current name begins before this byte
+  bool cut = false;
+  std::string upper = UpcaseNames(e, line);  // kept in step with the line
   for (;;) {
-    if (line.view().find('%') == std::string_view::npos) return;
+    if (line.find('%') == std::string::npos) return cut;
     x.P = 0;
+    std::size_t nameBytes = 4;
     if (I >= 1) {
-      std::size_t at = upper.find(PlaceholderName(run, I));
+      std::size_t at = upper.find(PlaceholderName(run, I), from);
       x.P = at == std::string::npos ? 0 : at + 1;
       x.N = 4;
     } else {
       while (cursor != nullptr && x.P == 0) {
         std::string_view text = View(cursor->text);
-        x.N = static_cast<unsigned char>(text[0]);
-        std::size_t at = upper.find(UpcaseNames(e, text.substr(1, x.N)));
+        x.N = nameBytes = static_cast<unsigned char>(text[0]);
+        std::size_t at = upper.find(UpcaseNames(e, text.substr(1, x.N)), from);
         x.P = at == std::string::npos ? 0 : at + 1;
-        if (x.P == 0) cursor = cursor->next;
+        if (x.P == 0) {
+          cursor = cursor->next;
+          from = 0;
+        }
       }
       if (cursor != counted) {
         counted = cursor;
@@ -159,17 +190,22 @@ void ExpandLine(Run& run) {
       F = x.CharAfterPlaceholder();
       if (F >= 'A' && F <= 'Z') x.P = 0;
     }
-    if (x.P != 0 && ++replaced > kMaxReplacementsPerName) {
-      x.P = 0;
-      if (I == 0) {
-        cursor = cursor->next;
-        continue;
+    if (x.P != 0) {
+      if (replaced == 0) bound = ReplacementBound(line.size(), nameBytes);
+      if (++replaced > bound) {
+        x.P = 0;
+        if (I == 0) {
+          cursor = cursor->next;
+          from = 0;
+          continue;
+        }
       }
     }
     if (x.P == 0) {
-      if (I == 0) return;
+      if (I == 0) return cut;
       --I;
       replaced = 0;
+      from = 0;
       continue;
     }
     std::string R;
@@ -199,9 +235,18 @@ void ExpandLine(Run& run) {
       }
       default: R = ClockValue(run.frame, I); Form(x, I, F, R);
     }
-    line.Erase(x.P - 1, x.N);
-    line.Insert(x.P - 1, R);
-    upper = UpcaseNames(e, line);
+    const std::size_t at = x.P - 1;
+    line.replace(at, x.N, R);
+    if (line.size() > kLineBytes) {
+      line.resize(CutToBytes(e, line, kLineBytes));  // what the insertion pushed beyond the line's bytes
+      cut = true;
+    }
+    upper.replace(at, x.N, R);
+    upper.resize(line.size());
+    Reupcase(e, line, upper, at, R.size());
+    // The bytes in front of the placeholder stayed: an occurrence there now
+    // reaches into what was put in.
+    from = at >= nameBytes - 1 ? at - (nameBytes - 1) : 0;
   }
 }
 

@@ -7,17 +7,20 @@ namespace bausatz {
 
 namespace {
 
+// One definition line: checked, and stored behind a byte that holds the
+// length of "%" and the name. A name too long for that byte makes the line
+// no definition.
 void CheckDefinition(Run& run) {
   FrameState& f = run.frame;
   MacroState& m = run.macros;
-  Str255& line = f.CurrentLine;
-  std::size_t p = line.view().find('=');  // 1-based below; 0 for none
-  p = p == std::string_view::npos ? 0 : p + 1;
-  while (p > 1 && line[p - 2] == ' ') {
-    line.Erase(p - 2, 1);
-    --p;
-  }
-  bool valid = line.size() > 0 && line[0] == '%' && p > 2;
+  std::string& line = m.headerLine;
+  std::size_t p = line.find('=');  // 1-based below; 0 for none
+  p = p == std::string::npos ? 0 : p + 1;
+  std::size_t blanks = 0;  // the blanks in front of the "=", taken out at once
+  while (p > blanks + 1 && line[p - 2 - blanks] == ' ') ++blanks;
+  if (blanks > 0) line.erase(p - 1 - blanks, blanks);
+  p -= blanks;
+  bool valid = line.size() > 0 && line[0] == '%' && p > 2 && p - 1 <= 255;
   for (std::size_t i = 2; valid && i <= p + 1 && i <= line.size(); ++i)
     if (line[i - 1] == ' ') valid = false;
   if (!valid) {
@@ -26,7 +29,7 @@ void CheckDefinition(Run& run) {
     m.HeaderState = Failed;
     return;
   }
-  std::string_view name = line.view().substr(0, p - 1);
+  std::string_view name = std::string_view(line).substr(0, p - 1);
   for (int i = 1; i <= PlaceholderCount; ++i) {
     if (name == PlaceholderName(run, i)) {
       ReportError(run, -2, "");
@@ -35,8 +38,14 @@ void CheckDefinition(Run& run) {
     }
   }
   if (f.StopFlag) return;
-  line.Insert(0, std::string(1, static_cast<char>(p - 1)));
-  AppendLine(run, m.MacroList, m.MacroCursor, line);
+  std::string text(1, static_cast<char>(p - 1));
+  text += line;
+  if (text.size() > kLineBytes) {  // the length byte in front takes one of the line's bytes
+    text.resize(CutToBytes(EncodingOf(m.readEncoding, Encoding::Cp437), text, kLineBytes));
+    m.cutLines.Note(f.LineNo);
+  }
+  AppendLine(run, m.MacroList, m.MacroCursor, text);
+  m.macroLines.push_back(f.LineNo);
 }
 
 }  // namespace
@@ -51,14 +60,17 @@ void ReadMacroFile(Run& run) {
   m.HeaderState = AwaitKeyword;
   StartHeaderFile(m);
   f.LineNo = 0;
+  m.cutLines = {};
   while (!f.InFile.AtEnd() && (m.HeaderState == AwaitKeyword || m.HeaderState == InHeader)) {
     ++f.LineNo;
     bool notExamined = ReadHeaderLine(run, true);
-    if (!notExamined && f.CurrentLine.empty()) m.HeaderState = AwaitKeyword;
-    if (notExamined && m.HeaderState == InHeader && !f.CurrentLine.empty()) CheckDefinition(run);
+    if (m.headerLineCut && m.HeaderState == InHeader) m.cutLines.Note(f.LineNo);  // the keyword line or a definition
+    if (!notExamined && m.headerLine.empty()) m.HeaderState = AwaitKeyword;
+    if (notExamined && m.HeaderState == InHeader && !m.headerLine.empty()) CheckDefinition(run);
   }
   m.macroEncoding = m.wordEncoding = m.readEncoding;
   CloseInputFile(run);
+  ReportCutLines(run, m.cutLines, " der Makrodatei");
   if (m.HeaderState == NoHeader || m.HeaderState == AwaitKeyword) {
     f.MailMode = 'X';
     UnscrambleText(run, texts::kMacroNoHeader, texts::kMacroNoHeaderKey, ToConsoleLine);

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "definitions/store.h"
+#include "frame/frame.h"
 #include "platform/text.h"
 
 namespace bausatz {
@@ -37,10 +39,14 @@ struct MacroState {
   HeapString* MailHeaderWord = nullptr;
   bool FileChoicePending = false;
   std::uint8_t HeaderState = AwaitKeyword;
-  std::uint8_t LeadingBlanks = 0;
-  std::uint8_t TrailingBlanks = 0;
-  std::string rawLine;      // the mail file's line last read, whole
-  std::string mailLineEnd;  // the mail file's own line end
+  std::uint64_t LeadingBlanks = 0;
+  std::uint64_t TrailingBlanks = 0;
+  std::string rawLine;                    // the line last read, whole
+  std::string headerLine;                 // and without its leading and trailing blanks, cut to kLineBytes
+  bool headerLineCut = false;             // whether that cut took anything
+  CutLines cutLines;                      // of the file being read
+  std::vector<std::uint64_t> macroLines;  // the macro file's line of each macro of the list
+  std::string mailLineEnd;                // the mail file's own line end
   NameStartTable nameStarts;
   // Encodings: of the file ReadHeaderLine reads (decided by its first line
   // with a byte above 7F; a BOM taken off its first line), of the macro
@@ -67,7 +73,10 @@ bool IsMailKeywordLine(Run& run, std::string_view line);
 void StartHeaderFile(MacroState& m);
 void GenerateMacroFile(Run& run);
 void ReadMacroFile(Run& run);
-void ExpandLine(Run& run);
+// Expands the placeholders of the line in place. It keeps kLineBytes at
+// most (in UTF-8 without splitting a character); true when what a
+// replacement pushed beyond that was cut.
+bool ExpandLine(Run& run, std::string& line);
 // Whether any name can begin in the line: every name begins with "%", so
 // one look at the byte behind each "%" tells. ExpandLine changes no line
 // for which this is false.

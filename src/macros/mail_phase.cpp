@@ -49,21 +49,22 @@ bool ReadHeaderLine(Run& run, bool wordOption, bool wholeWord) {
   }
   m.atFirstLine = false;
   if (m.readEncoding == FileEncoding::Undecided) m.readEncoding = DecideEncoding(m.rawLine);
-  Str255& line = f.CurrentLine;
-  line = m.rawLine;
+  const std::string_view raw = m.rawLine;
   std::size_t lead = 0;
-  while (lead < line.size() && line[lead] == ' ') ++lead;
-  line.Erase(0, lead);
+  while (lead < raw.size() && raw[lead] == ' ') ++lead;
   std::size_t trail = 0;
-  while (trail < line.size() && line[line.size() - 1 - trail] == ' ') ++trail;
-  line.Truncate(line.size() - trail);
-  m.LeadingBlanks = static_cast<std::uint8_t>(lead);
-  m.TrailingBlanks = static_cast<std::uint8_t>(trail);
+  while (trail < raw.size() - lead && raw[raw.size() - 1 - trail] == ' ') ++trail;
+  std::string& line = m.headerLine;
+  line.assign(raw.substr(lead, raw.size() - lead - trail));
+  m.headerLineCut = line.size() > kLineBytes;
+  if (m.headerLineCut) line.resize(CutToBytes(EncodingOf(m.readEncoding, Encoding::Cp437), line, kLineBytes));
+  m.LeadingBlanks = lead;
+  m.TrailingBlanks = trail;
   if (m.HeaderState != AwaitKeyword) return true;
-  if (KeywordAt(run, line.view(), wholeWord)) {
+  if (KeywordAt(run, line, wholeWord)) {
     m.HeaderState = InHeader;
     if (wordOption) {
-      run.definitions.tokenLine = line.view();
+      run.definitions.tokenLine = line;
       run.definitions.TokenPos = 8;
       if (NextToken(run, -2)) {  // an unclosed quote is an error of the macro file's line
         NewHeapString(run, m.MailHeaderWord, run.definitions.Token);
@@ -108,32 +109,39 @@ void GenerateMacroFile(Run& run) {
     for (const std::string& field : fieldBlock) f.OutFile.WriteRawLine(field);
   };
   bool dropEmptyLine = false;  // one empty line right after the header goes with it
+  m.cutLines = {};
+  std::uint64_t lineNo = 0;  // of the mail file, for the report of cut lines
   if (!f.StopFlag) {
     while (!f.InFile.AtEnd() && m.HeaderState >= AwaitKeyword) {
       const bool atFirst = m.atFirstLine;
       bool notExamined = ReadHeaderLine(run, false, true);
+      ++lineNo;
       if (m.HeaderState == NoHeader && atFirst && IsHeaderField(m.rawLine)) m.HeaderState = InFieldBlock;
       if (m.HeaderState == InFieldBlock) {
         fieldBlock.push_back(m.rawLine);
         if (m.rawLine.empty()) m.HeaderState = AwaitKeyword;  // the keyword line is the next
         continue;
       }
-      if (notExamined && m.HeaderState == InHeader && (f.CurrentLine.empty() || f.CurrentLine[0] != '%')) {
+      if (notExamined && m.HeaderState == InHeader && (m.headerLine.empty() || m.headerLine[0] != '%')) {
         CloseOutputFile(run);  // the macro file is complete
         if (!f.StopFlag) startMail();
         m.HeaderState = f.StopFlag ? Failed : AfterHeader;
-        dropEmptyLine = f.CurrentLine.empty();
+        dropEmptyLine = m.headerLine.empty();
       }
       if (m.HeaderState == InHeader && m.readBom && !macroBom) {
         f.OutFile.WriteBytes(kByteOrderMark);
         macroBom = true;
       }
-      if (m.HeaderState == InHeader) f.OutFile.WriteLine(f.CurrentLine);
+      if (m.HeaderState == InHeader) {
+        f.OutFile.WriteLine(m.headerLine);
+        if (m.headerLineCut) m.cutLines.Note(lineNo);
+      }
       if (m.HeaderState == AfterHeader && !dropEmptyLine) f.OutFile.WriteRawLine(m.rawLine);  // whole, with its blanks
       dropEmptyLine = false;
     }
   }
   CloseInputFile(run);
+  ReportCutLines(run, m.cutLines, " der Mail-Datei");
   m.mailEncoding = m.readEncoding;
   m.mailBom = m.readBom;
   if (f.StopFlag) return;  // what was begun is rolled back at the end of the run

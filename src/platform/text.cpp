@@ -62,6 +62,14 @@ std::size_t CutToChars(Encoding e, std::string_view s, std::size_t chars) {
   return i;
 }
 
+std::size_t CutToBytes(Encoding e, std::string_view s, std::size_t bytes) {
+  if (s.size() <= bytes) return s.size();
+  if (e == Encoding::Cp437) return bytes;
+  std::size_t start = bytes;  // where the character that holds s[bytes] begins
+  while (start > 0 && bytes - start < 3 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+  return Utf8SequenceLength(s, start) > bytes - start ? start : bytes;
+}
+
 std::size_t DisplayWidth(Encoding e, std::string_view s) {
   if (e == Encoding::Cp437) return s.size();
   std::size_t w = 0;

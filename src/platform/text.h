@@ -65,6 +65,9 @@ int CodePointWidth(char32_t cp);
 std::size_t CharCount(Encoding e, std::string_view s);
 // Bytes of the first `chars` characters (all of s when it is shorter).
 std::size_t CutToChars(Encoding e, std::string_view s, std::size_t chars);
+// Bytes of the longest start of s within `bytes` that splits no UTF-8
+// character (a byte that is no UTF-8 counts as one).
+std::size_t CutToBytes(Encoding e, std::string_view s, std::size_t bytes);
 std::size_t DisplayWidth(Encoding e, std::string_view s);
 // Bytes of the longest start of s that fits in `columns`; a wide character
 // that would not fit whole is left out, combining marks stay with their

@@ -203,6 +203,55 @@ def long_lines(c):
     check(c.read("a.txt") == crlf(long, "kurz", long), "the lines cut to 65,535 bytes")
 
 
+@case
+def long_lines_expanded(c):
+    """Placeholders in a paragraph of 350 characters, a description of 300
+    characters, and a macro of the mail file's header of 1,000 characters:
+    all whole, in the macro file, on the screen and in the merged mail."""
+    sentence = "Ein Satz von vierzig Zeichen Länge, gut."
+    paragraph = "%NAME am %TAG.%MON2.: " + " ".join([sentence] * 9)[:330]
+    description = " ".join(["Beschreibung"] * 25)[:300]
+    value = ("Anna Beispiel, Musterstraße %d; " * 40 % tuple(range(40)))[:1000].strip()
+    c.definitions("brief.txt b " + description, "_! b", paragraph, "_? b *", "Erste", "_? b *", "Zweite")
+    c.write("post.txt", "BAUSATZ b\r\n%NAME=" + value + "\r\n\r\nHallo,\r\n")
+    pane = c.run(["/K", "/Y:post.txt"])
+    screen = pane.wait_for(e2e.BROWSE_LAST)
+    check(on_screen('"BRIEF.TXT" (' + description.upper() + '):', screen), "the description whole", screen)
+    pane.keys("Enter")
+    code = pane.wait_exit()
+    screen = pane.screen()
+    check(code == 0, "exit code %d" % code, screen)
+    check(c.read("bausatz.MAK") == cp("BAUSATZ b\r\n%NAME=" + value + "\r\n"), "the macro file holds it whole")
+    mail = c.read("post.txt").decode("cp437")
+    check(mail.startswith("Hallo,\r\n\r\n" + value + " am "), "the value whole: %r" % mail[:120])
+    check(mail.endswith("\r\nErste\r\n"), "the alternative chosen: %r" % mail[-40:])
+    line = mail.split("\r\n")[2]
+    check(len(line) == len(value) + len(paragraph) - len("%NAME%TAG%MON2") + 4 and line.endswith(paragraph[-40:]),
+          "the expanded paragraph whole (%d characters)" % len(line))
+    check(stored_text("LineCutEnd") not in screen, "nothing cut", screen)
+
+
+@case
+def long_lines_of_the_mail_and_macro_files(c):
+    """A line of the mail file's header and definitions of the macro file
+    beyond 65,535 bytes are cut, and said once per file with the first
+    line's number, the file's name and a count, on standard error."""
+    c.definitions("brief.txt b", "_! b", "[%A]")
+    c.write("post.txt", "BAUSATZ b\r\n%A=" + "x" * 70000 + "\r\n\r\n" + "b" * 70000 + "\r\n")
+    code, err = run_without_terminal(c, ["/K", "/X:post.txt"])
+    report = stored_text("LineCutStart") + "2 der Mail-Datei" + stored_text("LineCutEnd")
+    check(code == 0 and report in err.decode("utf-8").split("\n"), "the mail file's report on stderr: %r" % err)
+    check(c.read("bausatz.MAK") == b"BAUSATZ b\r\n%A=" + b"x" * 65532 + b"\r\n", "the header line cut")
+    check(c.read("post.txt") == b"b" * 70000 + b"\r\n", "body lines are copied whole")
+    c.write("bausatz.MAK", "BAUSATZ b\r\n%A=" + "y" * 70000 + "\r\n%B=1\r\n%C=" + "z" * 70000 + "\r\n")
+    c.write("post.txt", "")
+    code, err = run_without_terminal(c, ["/K", "/Z:post.txt"])
+    report = (stored_text("LineCutStart") + "2 der Makrodatei" + stored_text("LineCutEnd") +
+              stored_text("GluedMarkerMore") + "1")
+    check(code == 0 and report in err.decode("utf-8").split("\n"), "the macro file's report on stderr: %r" % err)
+    check(c.read("post.txt") == b"[" + b"y" * 65531 + b"]\r\n", "the macro cut to what a line keeps")
+
+
 def main():
     e2e.CASES.clear()
     e2e.CASES.update(CASES)

@@ -65,10 +65,9 @@ std::size_t WalkStore(const Run& run) {
       if (lines.first > lines.end || lines.end > e->lines.size()) abort();
       for (std::uint64_t k = lines.first; k < lines.end; ++k) {
         std::string_view text = LineAt(run.store, lines, k);
-        // A line of the file keeps 65,535 bytes; one that the expansion
-        // made, 255 characters (in a UTF-8 run up to 4 bytes each).
+        // A line of the file, and one that the expansion made, keeps
+        // 65,535 bytes.
         if (text.size() > kLineBytes) abort();
-        if (e->lines[k].address() >= LineRef::kHeapTextBase && CharCount(run.frame.TextEncoding, text) > 255) abort();
         for (char c : text) sum += static_cast<unsigned char>(c);
       }
     }

@@ -55,20 +55,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::size_t end = definitions.find('\n');
       std::string_view d = definitions.substr(0, end);
       definitions = end == std::string_view::npos ? std::string_view() : definitions.substr(end + 1);
-      d = d.substr(0, 254);
-      if (!IsDefinition(d)) continue;
+      d = d.substr(0, kLineBytes - 1);
+      if (!IsDefinition(d) || d.find('=') > 255) continue;  // the name's length must fit its byte
       std::string text(1, static_cast<char>(d.find('=')));
       text.append(d);
       AppendLine(run, run.macros.MacroList, tail, text);
     }
-    f.CurrentLine = line;
-    const std::string before = f.CurrentLine.str();
-    ExpandLine(run);
-    if (before.find('%') == std::string::npos && f.CurrentLine.view() != before) abort();
-    const std::string fast = f.CurrentLine.str();
-    f.CurrentLine = before;
-    testing::ReferenceExpandLine(run);
-    if (f.CurrentLine.view() != fast) abort();
+    const std::string before(line);
+    std::string fast = before;
+    const bool fastCut = ExpandLine(run, fast);
+    if (before.find('%') == std::string::npos && fast != before) abort();
+    if (fast.size() > kLineBytes) abort();
+    std::string plain = before;
+    const bool plainCut = testing::ReferenceExpandLine(run, plain);
+    if (plain != fast || plainCut != fastCut) abort();
   } catch (const ProgramHalt&) {
   }
   return 0;

@@ -53,13 +53,14 @@ void WriteMacroFile(const std::uint8_t* data, std::size_t size) {
 }
 
 // The length character, "%", a name without blanks, "=", and a value
-// that does not begin with a blank. A definition line of the full 255
-// characters loses its end to the length character in front (the "="
-// itself when it stood last).
+// that does not begin with a blank. A definition line of the full 65,535
+// bytes loses its end to the length character in front (the "=" itself
+// when it stood last).
 void CheckMacro(std::string_view text) {
   std::size_t n = static_cast<unsigned char>(text[0]);
   if (n < 2 || text.size() < n + 1 || text[1] != '%') abort();
-  if (text.size() == n + 1 && text.size() != 255) abort();
+  if (text.size() > kLineBytes) abort();
+  if (text.size() == n + 1 && text.size() != kLineBytes) abort();
   if (text.size() > n + 1 && text[n + 1] != '=') abort();
   if (text.substr(1, n).find(' ') != std::string_view::npos) abort();
   if (text.size() > n + 2 && text[n + 2] == ' ') abort();
@@ -92,8 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (text.substr(1, static_cast<unsigned char>(text[0])) == PlaceholderName(run, i)) abort();
       if (line.size() < 200) line.append(text.substr(1, static_cast<unsigned char>(text[0]))).append("02 ");
     }
-    f.CurrentLine = line + "%DAT %ZEI1";
-    ExpandLine(run);
+    line += "%DAT %ZEI1";
+    ExpandLine(run, line);
+    if (line.size() > kLineBytes) abort();
   } catch (const ProgramHalt&) {
   }
   return 0;

@@ -3,6 +3,7 @@
 // fuzz target hold ExpandLine against it.
 #include "support/expand_reference.h"
 
+#include <algorithm>
 #include <string>
 
 #include "texts/stored_texts.h"
@@ -11,10 +12,12 @@ namespace bausatz::testing {
 
 namespace {
 
-// One placeholder is replaced at most this often in one line. A line of
-// 255 characters cannot hold more genuine occurrences; only a macro whose
-// value brings back its own name gets this far, and the bound ends it.
-constexpr int kMaxReplacementsPerName = 255;
+// One placeholder is replaced at most this often in one line, or as often
+// as the line, when the name's turn begins, could hold the name; only a
+// macro whose value brings back its own name gets this far.
+std::size_t ReplacementBound(std::size_t lineBytes, std::size_t nameBytes) {
+  return std::max<std::size_t>(255, lineBytes / std::max<std::size_t>(nameBytes, 1));
+}
 
 unsigned char AsciiUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; }
 
@@ -38,14 +41,14 @@ std::string SelectWord(std::string_view text, int d) {
 
 struct Expansion {
   Run& run;
-  Str255& line;
+  std::string& line;
   std::size_t P = 0;  // 1-based position of the placeholder, 0 for none
   std::size_t N = 0;  // its length with the format characters consumed
 
   // The character behind the placeholder, ASCII upper-cased; CR at the end.
   unsigned char CharAfterPlaceholder() const {
     std::size_t at = P + N;  // 1-based position just behind
-    return at <= line.size() ? AsciiUpper(line.At(at - 1)) : '\r';
+    return at <= line.size() ? AsciiUpper(static_cast<unsigned char>(line[at - 1])) : '\r';
   }
 };
 
@@ -72,7 +75,9 @@ void Form(Expansion& x, int index, unsigned char F, std::string& R) {
   }
   if (unchanged) return;
   switch (index) {
-    case 0: R = R.substr(0, static_cast<std::size_t>(count)); break;
+    case 0:
+      if (count != 255) R = R.substr(0, static_cast<std::size_t>(count));
+      break;
     case 1: R.erase(0, std::min<std::size_t>(R.size(), static_cast<std::size_t>(4 - count))); break;
     case 4: R = std::string(WeekdayName(x.run, f.DayOfWeek).substr(0, static_cast<std::size_t>(count))); break;
     default:
@@ -90,16 +95,17 @@ std::string ClockValue(const FrameState& f, int index) {
 
 }  // namespace
 
-void ReferenceExpandLine(Run& run) {
-  Str255& line = run.frame.CurrentLine;
+bool ReferenceExpandLine(Run& run, std::string& line) {
   TextLine*& cursor = run.macros.MacroCursor;
   cursor = run.macros.MacroList;
   Expansion x{run, line};
   int I = PlaceholderCount;
-  int replaced = 0;                  // replacements of the current name
+  std::size_t replaced = 0;          // replacements of the current name
+  std::size_t bound = 0;             // and how many it may have
   const TextLine* counted = cursor;  // the macro they were counted for
+  bool cut = false;
   for (;;) {
-    if (line.view().find('%') == std::string_view::npos) return;
+    if (line.find('%') == std::string::npos) return cut;
     std::string upper = UpcaseGerman(line);
     x.P = 0;
     if (I >= 1) {
@@ -124,7 +130,9 @@ void ReferenceExpandLine(Run& run) {
       F = x.CharAfterPlaceholder();
       if (F >= 'A' && F <= 'Z') x.P = 0;
     }
-    if (x.P != 0 && ++replaced > kMaxReplacementsPerName) {
+    if (x.P != 0 && replaced == 0)
+      bound = ReplacementBound(line.size(), I >= 1 ? 4 : static_cast<unsigned char>(View(cursor->text)[0]));
+    if (x.P != 0 && ++replaced > bound) {
       x.P = 0;
       if (I == 0) {
         cursor = cursor->next;
@@ -132,7 +140,7 @@ void ReferenceExpandLine(Run& run) {
       }
     }
     if (x.P == 0) {
-      if (I == 0) return;
+      if (I == 0) return cut;
       --I;
       replaced = 0;
       continue;
@@ -164,8 +172,12 @@ void ReferenceExpandLine(Run& run) {
       }
       default: R = ClockValue(run.frame, I); Form(x, I, F, R);
     }
-    line.Erase(x.P - 1, x.N);
-    line.Insert(x.P - 1, R);
+    line.erase(x.P - 1, x.N);
+    line.insert(x.P - 1, R);
+    if (line.size() > kLineBytes) {
+      line.resize(kLineBytes);
+      cut = true;
+    }
   }
 }
 

@@ -2,11 +2,14 @@
 // that ExpandLine must agree with on every line.
 #pragma once
 
+#include <string>
+
 #include "frame/run.h"
 
 namespace bausatz::testing {
 
-// Expands CurrentLine exactly as ExpandLine does, by the plain walk.
-void ReferenceExpandLine(Run& run);
+// Expands the line exactly as ExpandLine does, by the plain walk (code
+// page 437); true when the line was cut.
+bool ReferenceExpandLine(Run& run, std::string& line);
 
 }  // namespace bausatz::testing

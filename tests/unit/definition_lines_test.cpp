@@ -61,12 +61,23 @@ TEST(DefinitionLines, LinesEndAtCrCrLfOrLfAndTheFileAtTheFirstCtrlZ) {
 }
 
 TEST(DefinitionLines, AHeaderLineOf300CharactersIsReadWhole) {
-  // Name, abbreviation and a description whose tokens keep 79 characters
-  // each; the last one begins before character 255 and ends behind it.
+  // Name, abbreviation and a description whose tokens are kept whole; the
+  // last one begins before character 255 and ends behind it.
   std::string line = "a.txt a " + std::string(200, 'd') + " " + std::string(91, 'e');
   DefinitionRead r(line + "\nb.txt b\n");
   ASSERT_EQ(r.run.definitions.OutputFileCount, 2);
-  EXPECT_EQ(View(r.run.store.OutputFileList->description), std::string(79, 'D') + " " + std::string(79, 'E'));
+  EXPECT_EQ(View(r.run.store.OutputFileList->description), std::string(200, 'D') + " " + std::string(91, 'E'));
+}
+
+TEST(DefinitionLines, ADescriptionKeepsTheWholeLine) {
+  std::string words;
+  for (int i = 0; i < 6000; ++i) words += " wort" + std::to_string(i % 10);
+  DefinitionRead r("a.txt a" + words + "  \"zwei  worte\"\n_!\nText\n");
+  ASSERT_NE(r.run.store.OutputFileList, nullptr);
+  std::string expected;
+  for (int i = 0; i < 6000; ++i) expected += (i == 0 ? "WORT" : " WORT") + std::to_string(i % 10);
+  EXPECT_EQ(View(r.run.store.OutputFileList->description), expected + " ZWEI  WORTE");
+  EXPECT_EQ(r.Messages(), "");
 }
 
 TEST(DefinitionLines, ALongPathInTheHeaderNamesTheFileWholeAndKeepsItsAbbreviation) {
@@ -107,13 +118,26 @@ TEST(DefinitionLines, ACutLineIsSaidOnceWithItsNumberAndACount) {
       {"none cut", xMax + "\n", ""},
       {"one", "eins\n" + xMax + "yz\n", CutReport(4, 0)},
       {"three", xMax + "y\nzwei\n" + xMax + "y\n" + xMax + "y\n", CutReport(3, 2)},
-      {"a line of placeholders keeps 255 characters", "%DAT " + std::string(300, 'p') + "\n", CutReport(3, 0)},
+      {"placeholders in a line of 300 characters", "%WTG " + std::string(300, 'p') + "\n", ""},
+      {"placeholders that push the line beyond 65,535 bytes", "zwei\n%WTG " + std::string(65530, 'p') + "\n",
+       CutReport(4, 0)},
+      {"a line cut twice counts once", "%WTG " + std::string(65540, 'p') + "\n" + xMax + "y\n", CutReport(3, 1)},
   };
   for (const auto& c : cases) {
     DefinitionRead r("a.txt a\n_!\n" + c.sections);
     EXPECT_FALSE(r.run.frame.StopFlag) << c.what;
     EXPECT_EQ(Squeezed(r.Messages()), Squeezed(c.report)) << c.what;
   }
+}
+
+// Expanded lines are stored whole up to 65,535 bytes; a line beyond a
+// text chunk's size has a chunk of its own, and the lines around it keep
+// theirs.
+TEST(DefinitionLines, ExpandedLinesAreStoredWhole) {
+  const std::string p300(300, 'p'), p40k(40000, 'p');
+  DefinitionRead r("a.txt a\n_!\n%WTG " + p300 + "\n%TAG " + p40k + "\n%WTG kurz\n[%WTG]\n");
+  EXPECT_EQ(r.Lines(), (std::vector<std::string>{"Dienstag " + p300, "07 " + p40k, "Dienstag kurz", "[Dienstag]"}));
+  EXPECT_EQ(r.Messages(), "");
 }
 
 TEST(DefinitionLines, ANulByteInAHeaderLineStaysInTheNameWhichIsThenRefused) {

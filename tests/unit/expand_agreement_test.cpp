@@ -61,12 +61,41 @@ TEST(ExpandAgreement, ExpandLineGivesWhatThePlainWalkGives) {
     }
     for (int i = 0; i < 400; ++i) {
       const std::string line = g.Line();
-      run.frame.CurrentLine = line;
-      ExpandLine(run);
-      const std::string fast = run.frame.CurrentLine.str();
-      run.frame.CurrentLine = line;
-      ReferenceExpandLine(run);
-      ASSERT_EQ(Utf(fast), Utf(run.frame.CurrentLine.str())) << Utf(line);
+      std::string fast = line;
+      const bool fastCut = ExpandLine(run, fast);
+      std::string plain = line;
+      const bool plainCut = ReferenceExpandLine(run, plain);
+      ASSERT_EQ(Utf(fast), Utf(plain)) << Utf(line);
+      ASSERT_EQ(fastCut, plainCut) << Utf(line);
+    }
+  }
+}
+
+// Lines near and beyond 65,535 bytes: the cut, and names met more often
+// than 255 times.
+TEST(ExpandAgreement, LongLinesToo) {
+  Generator g;
+  for (int list = 0; list < 12; ++list) {
+    MemoryConsole console;
+    bausatz::Run run(console, 1u << 22);
+    UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
+    UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
+    UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
+    SetClockValues(run.frame, FixedClock());
+    TextLine* tail = nullptr;
+    for (std::size_t i = 0, macros = g.Below(4); i < macros; ++i) {
+      std::string d = g.Definition();
+      AppendLine(run, run.macros.MacroList, tail, std::string(1, static_cast<char>(d.find('='))) + d);
+    }
+    for (int i = 0; i < 3; ++i) {
+      std::string line(65535 - g.Below(2000), 'x');
+      for (std::size_t at = 0; at + 300 < line.size(); at += 1 + g.Below(600)) line.replace(at, 20, g.Line() + "  ");
+      line.resize(65535 - g.Below(40));
+      std::string fast = line, plain = line;
+      const bool fastCut = ExpandLine(run, fast);
+      const bool plainCut = ReferenceExpandLine(run, plain);
+      ASSERT_EQ(fast, plain);
+      ASSERT_EQ(fastCut, plainCut);
     }
   }
 }
@@ -76,13 +105,13 @@ TEST(ExpandAgreement, AMacroDefinedAfterAnExpansionIsSeen) {
   bausatz::Run run(console, 1u << 20);
   UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
   TextLine* tail = nullptr;
-  run.frame.CurrentLine = "[%QQ]";
-  ExpandLine(run);
-  EXPECT_EQ(run.frame.CurrentLine.str(), "[%QQ]");
+  std::string line = "[%QQ]";
+  ExpandLine(run, line);
+  EXPECT_EQ(line, "[%QQ]");
   AppendLine(run, run.macros.MacroList, tail, "\x03%QQ=ja");
-  run.frame.CurrentLine = "[%QQ]";
-  ExpandLine(run);
-  EXPECT_EQ(run.frame.CurrentLine.str(), "[ja]");
+  line = "[%QQ]";
+  ExpandLine(run, line);
+  EXPECT_EQ(line, "[ja]");
 }
 
 }  // namespace

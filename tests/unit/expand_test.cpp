@@ -31,14 +31,15 @@ class ExpandTest : public ::testing::Test {
   }
 
   std::string Expand(const std::string& line) {
-    run.frame.CurrentLine = line;
-    ExpandLine(run);
-    return run.frame.CurrentLine.str();
+    std::string expanded = line;
+    cut = ExpandLine(run, expanded);
+    return expanded;
   }
 
   MemoryConsole console;
   bausatz::Run run;
   TextLine* tail = nullptr;
+  bool cut = false;  // what the last expansion said
 };
 
 struct Case {
@@ -207,17 +208,56 @@ TEST_F(ExpandTest, ALineWithoutPercentStaysAsItIs) {
   EXPECT_EQ(Expand("% 100 %"), "% 100 %");
 }
 
-TEST_F(ExpandTest, ALineIsCutAt255Characters) {
+// A line keeps its bytes up to 65,535: what the expansion makes of a line
+// of 250 characters stays whole; only what a replacement pushes beyond
+// 65,535 bytes is cut, and the expansion says so.
+TEST_F(ExpandTest, ALineGrowsUpToItsBytesAndIsCutBeyond) {
   const std::string value(20, 'v');
   Define("%LANG=" + value);
-  std::string expanded = Expand("%LANG " + std::string(244, 'x'));  // 250 characters
-  ASSERT_EQ(expanded.size(), 255u);
-  EXPECT_EQ(expanded, value + " " + std::string(234, 'x'));
+  const std::string big(1000, 'g');  // more than 255 characters: taken whole too
+  Define("%GROSS=" + big);
+  struct LongCase {
+    std::string line;
+    std::string expanded;
+    bool cut;
+  };
+  const std::vector<LongCase> cases = {
+      {"%LANG " + std::string(244, 'x'), value + " " + std::string(244, 'x'), false},
+      {std::string(246, 'y') + "%WTG.ende", std::string(246, 'y') + "Dienstag.ende", false},
+      {"[%GROSS] [%GROSS2] [%gross011]", "[" + big + "] [gg] [g]", false},
+      {std::string(65000, 'y') + "%LANG %WTG", std::string(65000, 'y') + value + " Dienstag", false},
+      {"%LANG " + std::string(65529, 'x'), (value + " " + std::string(65529, 'x')).substr(0, 65535), true},
+      {std::string(65520, 'z') + "%WTG%WTG", std::string(65520, 'z') + std::string("DienstagDienstag").substr(0, 15),
+       true},
+  };
+  for (const LongCase& c : cases) {
+    const std::string expanded = Expand(c.line);
+    EXPECT_EQ(expanded.size(), c.expanded.size()) << c.line.size();
+    EXPECT_EQ(expanded, c.expanded) << c.line.size();
+    EXPECT_EQ(cut, c.cut) << c.line.size();
+  }
+}
 
-  // A built-in that grows a full line loses the end of the line too.
-  expanded = Expand(std::string(246, 'y') + "%WTG.ende");
-  ASSERT_EQ(expanded.size(), 255u);
-  EXPECT_EQ(expanded, std::string(246, 'y') + "Dienstag.");
+// A long line may hold a name more often than 255 times: every one counts.
+TEST_F(ExpandTest, EveryOccurrenceOfALongLineIsReplaced) {
+  Define("%N=ab");
+  std::string line, expanded;
+  for (int i = 0; i < 2000; ++i) line += "%N %TAG ", expanded += "ab 07 ";
+  EXPECT_EQ(Expand(line), expanded);
+  EXPECT_FALSE(cut);
+}
+
+// In a UTF-8 run the cut never splits a character, and an umlaut that a
+// replacement moves stays a letter of the names searched after it.
+TEST_F(ExpandTest, AUtf8LineIsCutBeforeACharacter) {
+  run.frame.TextEncoding = Encoding::Utf8;
+  run.frame.encodingDecided = true;
+  Define("%Ü=\xC3\xBC\xC3\xBC");  // "üü"
+  Define("%XÄ=ok");
+  EXPECT_EQ(Expand("%ü%xä %x\xC3\xA4"), "\xC3\xBC\xC3\xBCok ok");
+  const std::string expanded = Expand(std::string(65532, 'a') + "%\xC3\x9C");
+  EXPECT_EQ(expanded, std::string(65532, 'a') + "\xC3\xBC");  // the second ü would split
+  EXPECT_TRUE(cut);
 }
 
 TEST_F(ExpandTest, AValueThatBringsBackItsOwnNameEnds) {
@@ -234,8 +274,9 @@ TEST_F(ExpandTest, AValueThatBringsBackItsOwnNameEnds) {
     Define("%DANACH=ok");
     std::string name = d.substr(0, d.find('='));
     std::string expanded = Expand("[" + name + "] %DANACH");
-    EXPECT_LE(expanded.size(), 255u) << d;
+    EXPECT_LE(expanded.size(), 65535u) << d;
     EXPECT_EQ(expanded.substr(0, 1), "[") << d;
+    EXPECT_NE(expanded.find("ok"), std::string::npos) << d;
   }
 }
 
