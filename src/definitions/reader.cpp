@@ -399,7 +399,7 @@ void ReadDefinitionFile(Run& run) {
     HaltProgram(run, 1);
   }
   f.InFile.DetectEncoding();
-  std::string shown = "Definitionsdatei: " + f.DefFileName;
+  std::string shown = "Definitionsdatei: " + ShownName(run, f.DefFileName, f.DefFileSpelling);
   f.ScreenLinesUsed += WriteLineRows(run, shown) - 1;
   d.CurrentSection = SectionKind::Header;
   run.store.OutputFileList = nullptr;

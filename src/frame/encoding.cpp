@@ -83,7 +83,6 @@ void DecideRunEncoding(Run& run, FileEncoding found) {
     run.output.SearchText.SetEncoding(Encoding::Utf8);
     f.BadOptionsText.SetEncoding(Encoding::Utf8);
     f.ParamBuf.SetEncoding(Encoding::Utf8);
-    f.inFileName = ShownName(run, f.inFileName, f.inFileSpelling);
     run.console.SetEncoding(Encoding::Utf8);
   }
   ConvertMacros(run);

@@ -24,10 +24,33 @@ std::string MailFilePath(const Run& run) { return NamePath(run.frame.MailFileNam
 
 std::string MailFileLineEnd(const Run& run, int& error) { return FirstLineEndOfPath(MailFilePath(run), error); }
 
-std::string ShownName(const Run& run, std::string_view name, std::string_view spelling) {
-  if (spelling.empty() || run.frame.TextEncoding == Encoding::Cp437) return Local(run, name);
-  return UpcaseNames(Encoding::Utf8, spelling);
+namespace {
+
+// The letters given for a frame name: the definition or the mail file's
+// where it is that name, else the name itself.
+std::string_view TypedForm(const FrameState& f, std::string_view name) {
+  for (const std::string* typed : {&f.DefFileTyped, &f.MailFileTyped})
+    if (!typed->empty() && UpcaseGerman(*typed) == name) return *typed;
+  return name;
 }
+
+}  // namespace
+
+std::string DiskName(const Run& run, std::string_view name, std::string_view spelling) {
+  // A spelling is as the command line gave it: the rest not on disk stays so.
+  if (!spelling.empty()) return DiskPath(spelling, nullptr, Encoding::Utf8);
+  return DiskSpelling(name, TypedForm(run.frame, name));
+}
+
+std::string ShownPath(const Run& run, std::string_view path) {
+  return ConvertText(path, Encoding::Utf8, run.frame.TextEncoding);
+}
+
+std::string ShownName(const Run& run, std::string_view name, std::string_view spelling) {
+  return ShownPath(run, DiskName(run, name, spelling));
+}
+
+std::string ShownMailName(const Run& run) { return ShownName(run, run.frame.MailFileName, run.frame.MailFileSpelling); }
 
 namespace {
 
@@ -68,8 +91,7 @@ bool OpenInputFile(Run& run, std::string_view name, std::string_view description
   }
   f.LastIoResult = static_cast<std::uint16_t>(error);
   if (f.LastIoResult == 0) {
-    f.inFileName = ShownName(run, name, spelling);
-    f.inFileSpelling = spelling;
+    f.inFileName = DiskName(run, name, spelling);
     return true;
   }
   if (!description.empty()) {
@@ -82,10 +104,11 @@ bool OpenInputFile(Run& run, std::string_view name, std::string_view description
     // A definition file named without a directory is looked for in the
     // data directory: one that lies in the current directory is named.
     const std::string& typed = f.DefFileGiven;
+    const std::string here = typed.empty() ? std::string() : DiskPath(typed, nullptr, Encoding::Utf8);
     if (definitionFile && missing && !f.SearchPath && !typed.empty() && typed.find('/') == std::string::npos &&
-        IsExistingFile(typed)) {
-      std::string hint = LocalText(run, texts::kHereHintStart, texts::kHereHintStartKey) + "./" + Local(run, typed) +
-                         LocalText(run, texts::kHereHintEnd, texts::kHereHintEndKey);
+        IsExistingFileAtPath(here)) {
+      std::string hint = LocalText(run, texts::kHereHintStart, texts::kHereHintStartKey) + "./" +
+                         ShownPath(run, here) + LocalText(run, texts::kHereHintEnd, texts::kHereHintEndKey);
       f.ScreenLinesUsed += WriteLineRows(run, hint);
     }
     WaitForKey(run);
@@ -97,13 +120,13 @@ void CloseInputFile(Run& run) {
   FrameState& f = run.frame;
   int error = f.InFile.Error();
   f.InFile.Close();
-  if (error != 0) ReportError(run, error, "Datei " + Quoted(f.inFileName) + " kann nicht gelesen werden!");
+  if (error != 0)
+    ReportError(run, error, "Datei " + Quoted(ShownPath(run, f.inFileName)) + " kann nicht gelesen werden!");
 }
 
 void ReportMailReadFailure(Run& run, int error) {
-  FrameState& f = run.frame;
   ReportError(run, error,
-              "Datei " + Quoted(ShownName(run, f.MailFileName, f.MailFileSpelling)) + " kann nicht gelesen werden!");
+              "Datei " + Quoted(ShownMailName(run)) + " kann nicht gelesen werden!");
 }
 
 namespace {
@@ -130,13 +153,14 @@ void ReportOpenFailure(Run& run, std::string_view name, int error, std::string_v
 void OpenOutputFile(Run& run, std::string_view name, std::string_view diskName, FileMode newMode,
                     Encoding nameEncoding) {
   FrameState& f = run.frame;
-  int error = f.OutFile.OpenReplacement(
-      DiskPath(diskName.empty() ? name : diskName, &f.listings, nameEncoding, LastComponent::Exact), {}, kNoAppend,
-      newMode);
+  // The directories as they are on disk, the file's own name as spelled.
+  const std::string path =
+      DiskPath(diskName.empty() ? name : diskName, &f.listings, nameEncoding, LastComponent::Exact);
+  int error = f.OutFile.OpenReplacement(path, {}, kNoAppend, newMode);
   f.LastIoResult = static_cast<std::uint16_t>(error);
-  f.outFileName = ConvertText(name, nameEncoding, f.TextEncoding);
+  f.outFileName = path;
   f.outWaitsIn = nullptr;
-  if (error != 0) ReportOpenFailure(run, f.outFileName, error, f.outFileName);
+  if (error != 0) ReportOpenFailure(run, ShownPath(run, path), error, ShownPath(run, path));
 }
 
 void OpenMacroFile(Run& run) {
@@ -150,15 +174,12 @@ void OpenTemporaryFile(Run& run, FileOffset appendAt) {
   FrameState& f = run.frame;
   int error = f.OutFile.OpenReplacement(MailFilePath(run), Cp437ToUtf8(f.ProgName) + ".TMP", appendAt);
   f.LastIoResult = static_cast<std::uint16_t>(error);
-  f.outFileName = Local(run, f.TmpFileName);
-  if (!f.MailFileSpelling.empty() && f.TextEncoding == Encoding::Utf8) {
-    // Beside the mail file, in the directory as it was given.
-    const std::string shown = ShownName(run, f.MailFileName, f.MailFileSpelling);
-    f.outFileName = std::string(DirectoryPart(shown)) + Local(run, f.ProgName + ".TMP");
-  }
+  // Beside the mail file, in its directory as it is on disk.
+  f.outFileName = std::string(DirectoryPart(DiskName(run, f.MailFileName, f.MailFileSpelling))) +
+                  Cp437ToUtf8(f.ProgName) + ".TMP";
   f.outWaitsIn = &f.pendingTemp;
   // A refusal concerns the mail file, not the file beside it.
-  if (error != 0) ReportOpenFailure(run, f.outFileName, error, ShownName(run, f.MailFileName, f.MailFileSpelling));
+  if (error != 0) ReportOpenFailure(run, ShownPath(run, f.outFileName), error, ShownMailName(run));
 }
 
 namespace {
@@ -171,10 +192,9 @@ bool CloseOutputFileInto(Run& run, Replacement& into) {
   if (error != 0) {
     f.OutFile.Abandon();
     if (IsRefusal(error))  // a refusal names the mail file, not the file beside it
-      ReportRefusal(run, error, "Datei",
-                    &into == &f.pendingTemp ? ShownName(run, f.MailFileName, f.MailFileSpelling) : f.outFileName);
+      ReportRefusal(run, error, "Datei", &into == &f.pendingTemp ? ShownMailName(run) : ShownPath(run, f.outFileName));
     else
-      ReportError(run, error, "Datei " + Quoted(f.outFileName) + " kann nicht geschrieben werden!");
+      ReportError(run, error, "Datei " + Quoted(ShownPath(run, f.outFileName)) + " kann nicht geschrieben werden!");
     return false;
   }
   into = f.OutFile.TakeReplacement();
@@ -204,7 +224,7 @@ void CloseOutputFile(Run& run) {
     return;
   }
   Replacement done;
-  if (CloseOutputFileInto(run, done)) CommitReplacement(run, done, f.outFileName);
+  if (CloseOutputFileInto(run, done)) CommitReplacement(run, done, ShownPath(run, f.outFileName));
 }
 
 void ReplaceMailFile(Run& run) {
@@ -248,13 +268,13 @@ bool Lock(Run& run, FileLock& lock, const std::string& path, std::string_view de
 bool LockMailFiles(Run& run, std::string_view macroName) {
   FrameState& f = run.frame;
   if (!Lock(run, f.mailLock, ResolveLinks(MailFilePath(run)), "Mail-Datei",
-            ShownName(run, f.MailFileName, f.MailFileSpelling)))
+            ShownMailName(run)))
     return false;
   if (f.MailMode == 'Z') return true;
   // The macro file may not be there yet: its directory stands for it.
   std::string path = DiskPath(macroName);
   std::string_view dir = DirectoryPart(path);
-  return Lock(run, f.macroLock, dir.empty() ? "." : std::string(dir), "Makrodatei", Local(run, macroName));
+  return Lock(run, f.macroLock, dir.empty() ? "." : std::string(dir), "Makrodatei", ShownPath(run, path));
 }
 
 bool FinishMailFiles(Run& run, int exitCode) {
@@ -262,9 +282,9 @@ bool FinishMailFiles(Run& run, int exitCode) {
   bool done = true;
   if (exitCode == 0 && !f.ScreenOnly) {
     EndingSignalsHeld held;  // both or neither, as far as a signal goes
-    if (f.macroFile.Active()) done = CommitReplacement(run, f.macroFile, Local(run, MacroFileName(run)));
+    if (f.macroFile.Active()) done = CommitReplacement(run, f.macroFile, ShownPath(run, MacroFileWritten(run)));
     if (done && f.mailBase.Active())
-      done = CommitReplacement(run, f.mailBase, ShownName(run, f.MailFileName, f.MailFileSpelling));
+      done = CommitReplacement(run, f.mailBase, ShownMailName(run));
   }
   f.macroFile.Rollback();
   f.mailBase.Rollback();
@@ -280,7 +300,8 @@ bool HasDirectoryPart(std::string_view name) { return LastSeparator(name) != std
 
 }  // namespace
 
-void ResolveFileName(Run& run, std::string& name, std::string_view defaultExtension, std::string* spelling) {
+void ResolveFileName(Run& run, std::string& name, std::string_view defaultExtension, std::string* spelling,
+                     std::string* typed) {
   FrameState& f = run.frame;
   // The spelling given (UTF-8) goes the same way beside the name.
   const bool spelled = spelling != nullptr && !spelling->empty();
@@ -323,6 +344,7 @@ void ResolveFileName(Run& run, std::string& name, std::string_view defaultExtens
   }
   name = UpcaseGerman(result);
   if (spelled) *spelling = resultSpelled;
+  if (typed != nullptr) *typed = result;
 }
 
 }  // namespace bausatz

@@ -68,8 +68,12 @@ struct FrameState {
   // beside its CP437 form: the disk and a UTF-8 run's messages take it.
   // Empty for every other name.
   std::string DefFileSpelling;
-  std::string DefFileGiven;  // the definition file's name as the command line gave it (CP437)
+  std::string DefFileGiven;  // the definition file's name as the command line gave it (UTF-8)
   std::string MailFileSpelling;
+  // DefFileName and MailFileName in the letters given, before they were
+  // upper-cased (CP437): messages show a part not on disk (yet) so.
+  std::string DefFileTyped;
+  std::string MailFileTyped;
 
   // Screen state.
   std::uint8_t ScreenRows = 25;
@@ -91,8 +95,8 @@ struct FrameState {
   std::uint16_t LastIoResult = 0;
   LineReader InFile;
   LineWriter OutFile;
-  std::string inFileName;      // names as the messages show them
-  std::string inFileSpelling;  // the input file's spelling from the command line, if it has one
+  // The names of the open files as the messages show them, on disk (UTF-8).
+  std::string inFileName;
   std::string outFileName;
   // The mail file and the macro file change only at the end of a run that
   // ends with exit code 0, together: until then their new contents wait.
@@ -200,9 +204,17 @@ std::string NamePath(std::string_view name, std::string_view spelling);
 std::string MailFilePath(const Run& run);
 // The first line end of the mail file, as FirstLineEnd gives it.
 std::string MailFileLineEnd(const Run& run, int& error);
-// A frame name as a message shows it in the run's encoding: a CP437 run
-// shows the CP437 form, a UTF-8 run the spelling given, upper-cased.
+// A frame name (CP437) as it is on disk, for messages (UTF-8): each
+// component that exists in the spelling of its directory entry, the rest
+// in the letters given (the definition and the mail file's typed forms),
+// or as the spelling from the command line gives it.
+std::string DiskName(const Run& run, std::string_view name, std::string_view spelling);
+// A path (UTF-8) as the screen shows it in the run's encoding; a CP437 run
+// shows a character without a cell as "?".
+std::string ShownPath(const Run& run, std::string_view path);
+// DiskName as the screen shows it.
 std::string ShownName(const Run& run, std::string_view name, std::string_view spelling);
+std::string ShownMailName(const Run& run);
 void CloseInputFile(Run& run);
 // The new contents of an output file (or the macro file): they take its
 // place when it is closed. The directories of its path are found without
@@ -237,8 +249,10 @@ bool LockMailFiles(Run& run, std::string_view macroName);
 // other end both stay as they were. False (reported) when a commit fails.
 bool FinishMailFiles(Run& run, int exitCode);
 // Completes a name as the definition file's is completed; its spelling
-// (if given and not empty) the same way.
-void ResolveFileName(Run& run, std::string& name, std::string_view defaultExtension, std::string* spelling = nullptr);
+// (if given and not empty) the same way. `typed` (if given) receives the
+// name completed before it is upper-cased.
+void ResolveFileName(Run& run, std::string& name, std::string_view defaultExtension, std::string* spelling = nullptr,
+                     std::string* typed = nullptr);
 // Writes the text as a line and gives the screen rows it took, its line
 // end included, as the screen wrapped it.
 int WriteLineRows(Run& run, std::string_view text);

@@ -78,6 +78,7 @@ void StartUp(Run& run, const std::vector<std::string>& args, const std::vector<s
   f.localeUtf8 = LocaleIsUtf8();
   f.DefFileName.clear();
   f.DefFileSpelling.clear();
+  f.DefFileTyped.clear();
   f.HighlightAttr = ((con.StartAttr() >> 4) & 7) == 7 ? 0x07 : 0x70;
   f.BadOptionsText.Clear();
 
@@ -108,7 +109,7 @@ void StartUp(Run& run, const std::vector<std::string>& args, const std::vector<s
   // The menu and the file display need the room: a screen too narrow for
   // them ends the run before anything is changed.
   if (f.ShowMenu || f.AskAll || f.ScreenOnly) RequireWidth(run);
-  ResolveFileName(run, f.DefFileName, ".DAT", &f.DefFileSpelling);
+  ResolveFileName(run, f.DefFileName, ".DAT", &f.DefFileSpelling, &f.DefFileTyped);
   SetClockValues(f, f.fixedClock ? f.clockReading : ReadClock());
   if (!f.BadOptionsText.empty()) {
     f.ScreenLinesUsed += WriteLineRows(run, f.BadOptionsText);
@@ -183,14 +184,15 @@ void ReadCommandLine(Run& run, const std::vector<std::string>& args, const std::
         SetOption(run, UpcaseGermanChar(static_cast<unsigned char>(p[1])));
       } else if (IsMailForm(p)) {
         f.MailMode = static_cast<char>(UpcaseGermanChar(static_cast<unsigned char>(p[1])));
-        f.MailFileName = UpcaseGerman(p.substr(3));
+        f.MailFileTyped = p.substr(3);
+        f.MailFileName = UpcaseGerman(f.MailFileTyped);
         f.MailFileSpelling = spelling.substr(std::min<std::size_t>(3, spelling.size()));
       } else {
         CollectBadOption(run);
       }
     } else if (f.DefFileName.empty()) {
       f.DefFileName = p;
-      f.DefFileGiven = p;
+      f.DefFileGiven = spelling.empty() ? Cp437ToUtf8(p) : std::string(spelling);
       f.DefFileSpelling = spelling;
     }
   }

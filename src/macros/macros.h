@@ -94,5 +94,8 @@ inline bool MayHoldName(const NameStartTable& t, std::string_view line) {
   return false;
 }
 std::string MacroFileName(const Run& run);
+// The macro file on disk as the run writes it (UTF-8): its directories as
+// they are on disk, its own name as spelled.
+std::string MacroFileWritten(Run& run);
 
 }  // namespace bausatz

@@ -12,6 +12,10 @@ namespace bausatz {
 
 std::string MacroFileName(const Run& run) { return run.frame.ProgDir + run.frame.ProgName + ".MAK"; }
 
+std::string MacroFileWritten(Run& run) {
+  return DiskPath(MacroFileName(run), &run.frame.listings, Encoding::Cp437, LastComponent::Exact);
+}
+
 bool IsHeaderField(std::string_view line) {
   std::size_t n = 0;
   while (n < line.size() && (std::isalnum(static_cast<unsigned char>(line[n])) != 0 || line[n] == '-')) ++n;
@@ -180,7 +184,7 @@ void RunMailPhase(Run& run) {
     UnscrambleText(run, texts::kMailMerge, texts::kMailMergeKey, ToConsoleText);
   WriteLine(run, "");
   f.ScreenLinesUsed += static_cast<int>(run.console.LineMark() - captionMark);
-  std::string shown = "Mail-Datei: " + f.MailFileName;
+  std::string shown = "Mail-Datei: " + ShownMailName(run);
   f.ScreenLinesUsed += WriteLineRows(run, shown);
   bool header = true;  // mode Z: the macro file is only read
   if (f.MailMode == 'Z') {

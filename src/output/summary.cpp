@@ -18,7 +18,9 @@ void SummaryLine(Run& run, const unsigned char* label, std::uint16_t key,
   std::string names;
   for (std::size_t i = 0; i < files.size() && i < kNamesShown; ++i) {
     if (i > 0) names += ", ";
-    names += View(files[i]->name);
+    // The file on disk: its directories as they are, its name as the header types it.
+    names += ShownPath(run, DiskPath(View(files[i]->typedName), &run.frame.listings, run.frame.TextEncoding,
+                                     LastComponent::Exact));
   }
   if (files.size() > kNamesShown) names += " +" + std::to_string(files.size() - kNamesShown);
   WriteText(run, names);
@@ -42,11 +44,11 @@ void ShowSummary(Run& run, bool mailChanged, bool macroChanged) {
   } else {
     if (mailChanged) {
       UnscrambleText(run, texts::kSummaryMail, texts::kSummaryMailKey, ToConsoleText);
-      WriteLine(run, ShownName(run, f.MailFileName, f.MailFileSpelling));
+      WriteLine(run, ShownMailName(run));
     }
     if (macroChanged) {
       UnscrambleText(run, texts::kSummaryMacro, texts::kSummaryMacroKey, ToConsoleText);
-      WriteLine(run, Local(run, MacroFileName(run)));
+      WriteLine(run, ShownPath(run, MacroFileWritten(run)));
     }
   }
   f.ScreenLinesUsed += static_cast<int>(run.console.LineMark() - mark);

@@ -42,10 +42,13 @@ std::string MatchEntry(const std::string& dir, const std::string& componentCp437
   return *std::min_element(hits.begin(), hits.end());
 }
 
-}  // namespace
-
-std::string DiskPath(std::string_view name, DirectoryListings* listings, Encoding nameEncoding, LastComponent last) {
+// DiskPath, and where the first component that does not exist begins, in
+// name (*nameRest) and in the path (*pathRest); the ends when all exist.
+std::string ResolvePath(std::string_view name, DirectoryListings* listings, Encoding nameEncoding, LastComponent last,
+                        std::size_t* nameRest, std::size_t* pathRest) {
   std::string path;  // resolved so far, UTF-8
+  *nameRest = name.size();
+  *pathRest = std::string::npos;
   std::size_t start = 0;
   if (!name.empty() && name[0] == '/') {
     path = "/";
@@ -79,6 +82,8 @@ std::string DiskPath(std::string_view name, DirectoryListings* listings, Encodin
           disk = hit;
         } else {
           resolving = false;
+          *nameRest = start;
+          *pathRest = path.size();
           if (listings != nullptr) listings->Add(dir, disk);  // it may be created under this name
         }
       }
@@ -88,6 +93,24 @@ std::string DiskPath(std::string_view name, DirectoryListings* listings, Encodin
     path += '/';
     start = slash + 1;
   }
+  if (*pathRest == std::string::npos) *pathRest = path.size();
+  return path;
+}
+
+}  // namespace
+
+std::string DiskPath(std::string_view name, DirectoryListings* listings, Encoding nameEncoding, LastComponent last) {
+  std::size_t nameRest = 0, pathRest = 0;
+  return ResolvePath(name, listings, nameEncoding, last, &nameRest, &pathRest);
+}
+
+std::string DiskSpelling(std::string_view name, std::string_view typed, Encoding nameEncoding) {
+  std::size_t nameRest = 0, pathRest = 0;
+  std::string path = ResolvePath(name, nullptr, nameEncoding, LastComponent::AnyCase, &nameRest, &pathRest);
+  if (typed.size() != name.size()) return path;  // not the same name in other letters
+  path.resize(pathRest);
+  const std::string_view rest = typed.substr(nameRest);
+  path += nameEncoding == Encoding::Utf8 ? std::string(rest) : Cp437ToUtf8(rest);
   return path;
 }
 
