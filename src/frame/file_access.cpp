@@ -107,8 +107,8 @@ bool OpenInputFile(Run& run, std::string_view name, std::string_view description
     const std::string here = typed.empty() ? std::string() : DiskPath(typed, nullptr, Encoding::Utf8);
     if (definitionFile && missing && !f.SearchPath && !typed.empty() && typed.find('/') == std::string::npos &&
         IsExistingFileAtPath(here)) {
-      std::string hint = LocalText(run, texts::kHereHintStart, texts::kHereHintStartKey) + "./" +
-                         ShownPath(run, here) + LocalText(run, texts::kHereHintEnd, texts::kHereHintEndKey);
+      std::string hint = LocalText(run, texts::kHereHintStart, texts::kHereHintStartKey) + "./" + ShownPath(run, here) +
+                         LocalText(run, texts::kHereHintEnd, texts::kHereHintEndKey);
       f.ScreenLinesUsed += WriteLineRows(run, hint);
     }
     WaitForKey(run);
@@ -125,8 +125,7 @@ void CloseInputFile(Run& run) {
 }
 
 void ReportMailReadFailure(Run& run, int error) {
-  ReportError(run, error,
-              "Datei " + Quoted(ShownMailName(run)) + " kann nicht gelesen werden!");
+  ReportError(run, error, "Datei " + Quoted(ShownMailName(run)) + " kann nicht gelesen werden!");
 }
 
 namespace {
@@ -175,8 +174,8 @@ void OpenTemporaryFile(Run& run, FileOffset appendAt) {
   int error = f.OutFile.OpenReplacement(MailFilePath(run), Cp437ToUtf8(f.ProgName) + ".TMP", appendAt);
   f.LastIoResult = static_cast<std::uint16_t>(error);
   // Beside the mail file, in its directory as it is on disk.
-  f.outFileName = std::string(DirectoryPart(DiskName(run, f.MailFileName, f.MailFileSpelling))) +
-                  Cp437ToUtf8(f.ProgName) + ".TMP";
+  f.outFileName =
+      std::string(DirectoryPart(DiskName(run, f.MailFileName, f.MailFileSpelling))) + Cp437ToUtf8(f.ProgName) + ".TMP";
   f.outWaitsIn = &f.pendingTemp;
   // A refusal concerns the mail file, not the file beside it.
   if (error != 0) ReportOpenFailure(run, ShownPath(run, f.outFileName), error, ShownMailName(run));
@@ -267,9 +266,7 @@ bool Lock(Run& run, FileLock& lock, const std::string& path, std::string_view de
 
 bool LockMailFiles(Run& run, std::string_view macroName) {
   FrameState& f = run.frame;
-  if (!Lock(run, f.mailLock, ResolveLinks(MailFilePath(run)), "Mail-Datei",
-            ShownMailName(run)))
-    return false;
+  if (!Lock(run, f.mailLock, ResolveLinks(MailFilePath(run)), "Mail-Datei", ShownMailName(run))) return false;
   if (f.MailMode == 'Z') return true;
   // The macro file may not be there yet: its directory stands for it.
   std::string path = DiskPath(macroName);
@@ -283,8 +280,7 @@ bool FinishMailFiles(Run& run, int exitCode) {
   if (exitCode == 0 && !f.ScreenOnly) {
     EndingSignalsHeld held;  // both or neither, as far as a signal goes
     if (f.macroFile.Active()) done = CommitReplacement(run, f.macroFile, ShownPath(run, MacroFileWritten(run)));
-    if (done && f.mailBase.Active())
-      done = CommitReplacement(run, f.mailBase, ShownMailName(run));
+    if (done && f.mailBase.Active()) done = CommitReplacement(run, f.mailBase, ShownMailName(run));
   }
   f.macroFile.Rollback();
   f.mailBase.Rollback();

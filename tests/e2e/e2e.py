@@ -409,8 +409,8 @@ def definition_file_here_and_unreadable(c):
     c.definitions(*TWO_FILES, name="briefe/brief.dat")
     hint = stored_text("HereHintStart") + "./brief.dat" + stored_text("HereHintEnd")
     for cols, rows in ((80, 25), (40, 12)):
-        for args, said in ((["brief.dat"], ['Definitionsdatei "%s/BRIEF.DAT" nicht gefunden!' % c.dir.upper(), hint]),
-                           (["./ordner"], ['DOS-Fehler #21 (ist ein Verzeichnis): Definitionsdatei "./ORDNER" '
+        for args, said in ((["brief.dat"], ['Definitionsdatei "%s/brief.dat" nicht gefunden!' % c.dir, hint]),
+                           (["./ordner"], ['DOS-Fehler #21 (ist ein Verzeichnis): Definitionsdatei "./ordner" '
                                            'kann nicht gelesen werden!'])):
             pane = c.run(args, before="cd briefe;", rows=rows, cols=cols)
             screen = pane.wait_for(lambda s: s.split("\n")[-1] == KEY_WAIT)
@@ -426,9 +426,50 @@ def definition_file_here_and_unreadable(c):
 
 
 @case
+def names_as_on_disk(c):
+    """The program lies in another directory than the one the user works
+    in, and names are typed in other letters than on disk: the messages and
+    the status line show each existing part of the path as the disk spells
+    it, the missing rest as typed; the header line stays upper-cased. At
+    80 x 25, the first also at 40 x 12."""
+    os.makedirs(c.path("src/Bausatz/build"))
+    shutil.copy2(c.program, c.path("src/Bausatz/build/bausatz"))
+    os.mkdir(c.path("briefe"))
+    c.definitions(*TWO_FILES, name="briefe/Brief.dat")
+    program = "../src/Bausatz/build/bausatz"
+    hint = stored_text("HereHintStart") + "./Brief.dat" + stored_text("HereHintEnd")
+    missing = [("brief.dat", 'Definitionsdatei "%s/src/Bausatz/build/brief.dat" nicht gefunden!' % c.dir, True),
+               ("../SRC/BAUSATZ/BUILD/Brief.dat",
+                'Definitionsdatei "../src/Bausatz/build/Brief.dat" nicht gefunden!', False)]
+    for name, said, hinted in missing:
+        for cols, rows in ((80, 25), (40, 12)) if hinted else ((80, 25),):
+            pane = c.run([name], before="cd briefe;", rows=rows, cols=cols, program=program)
+            screen = pane.wait_for(lambda s: s.split("\n")[-1] == KEY_WAIT)
+            # The message's rows as the screen wraps it (a path wider than
+            # the screen is cut), then the hint.
+            message = [row for row in wrapped("DOS-Fehler #2 (nicht vorhanden): " + said, cols) if row]
+            lines = pane.lines()
+            at = lines.index(message[0]) if message[0] in lines else -1
+            check(at >= 0 and lines[at:at + len(message)] == message and (words(hint) in words(screen)) == hinted,
+                  "%s at %d x %d" % (name, cols, rows), screen)
+            pane.keys("x")
+            code = pane.wait_exit()
+            check(code == 1, "%s: exit code %d" % (name, code), pane.screen())
+            pane.close()
+    pane = c.run(["/K", "./BRIEF.DAT"], before="cd briefe;", program=program)
+    code = pane.wait_exit()
+    screen = pane.screen()
+    lines = pane.lines()
+    check(code == 0 and "Definitionsdatei: ./Brief.dat" in lines and written("a.txt, b.txt")[0] in lines,
+          "the status line and the summary, exit code %d" % code, screen)
+    check(c.read("briefe/a.txt") == crlf("Text für A") and c.read("briefe/b.txt") == crlf("Text für B"),
+          "the files: %s" % os.listdir(c.path("briefe")))
+
+
+@case
 def missing_definition_file(c):
     pane = c.run(["nosuch.dat"])
-    message = 'DOS-Fehler #2 (nicht vorhanden): Definitionsdatei "%s/NOSUCH.DAT" nicht gefunden!' % c.dir.upper()
+    message = 'DOS-Fehler #2 (nicht vorhanden): Definitionsdatei "%s/nosuch.dat" nicht gefunden!' % c.dir
     rows = [row for row in wrapped(message, 80) if row]  # the screen wraps it
     screen = pane.wait_for(KEY_WAIT)
     check(pane.lines()[:4 + len(rows)] == ["", TITLE, stored_text("NoMailNotice")] + rows + [KEY_WAIT],
@@ -534,7 +575,7 @@ def header_errors(c):
         pane = c.run(["/K"])
         code = pane.wait_exit()
         lines = pane.lines()
-        i = lines.index("Definitionsdatei: %s/BAUSATZ.DAT" % c.dir.upper())
+        i = lines.index("Definitionsdatei: %s/bausatz.DAT" % c.dir)
         check(lines[i + 1:i + 4] == ["Fehler in Zeile %d der Definitionsdatei:" % line_no, message, "EXIT=1"],
               "the two report lines for %r" % (header,), pane.screen())
         check(code == 1, "exit code %d" % code)
@@ -557,7 +598,7 @@ def shopping_list(c):
     pane = c.run(["/K", "liste"])
     code = pane.wait_exit()
     lines = pane.lines()
-    i = lines.index("Definitionsdatei: %s/LISTE" % c.dir.upper())
+    i = lines.index("Definitionsdatei: %s/liste" % c.dir)
     check(lines[i + 1:i + 4] == ["Fehler in Zeile 3 der Definitionsdatei:", stored_text("NoSection"), "EXIT=1"],
           "the report of the missing section", pane.screen())
     check(code == 1, "exit code %d" % code)
@@ -594,7 +635,7 @@ def browse(c):
     check(code == 0, "exit code %d" % code, pane.screen())
     check(c.read("brief.txt") == crlf(*MEIER), "brief.txt holds %r" % c.read("brief.txt"))
     screen = pane.screen()
-    check(below_free_memory(screen)[:2] == written("BRIEF.TXT") + ["EXIT=0"] and 'Datei "BRIEF.TXT"' not in screen
+    check(below_free_memory(screen)[:2] == written("brief.txt") + ["EXIT=0"] and 'Datei "BRIEF.TXT"' not in screen
           and not any(line in screen for line in MEIER + ANNA + OTTO),
           "the browse is gone from the screen", screen)
 
@@ -643,7 +684,7 @@ def browse_auto(c):
     code = pane.wait_exit()
     check(code == 0, "exit code %d" % code, pane.screen())
     check(c.read("brief.txt") in (crlf(*MEIER), crlf(*ANNA), crlf(*OTTO)), "one block: %r" % c.read("brief.txt"))
-    check(below_free_memory(pane.screen())[:2] == written("BRIEF.TXT") + ["EXIT=0"], "clean screen", pane.screen())
+    check(below_free_memory(pane.screen())[:2] == written("brief.txt") + ["EXIT=0"], "clean screen", pane.screen())
 
 
 def menu_rows(screen):
@@ -664,7 +705,7 @@ def menu_one_file(c):
     pane.keys("Enter")
     check(pane.wait_exit() == 0, "exit code", pane.screen())
     check(c.read("nur.txt") == crlf("Zeile"), "nur.txt produced")
-    check(below_free_memory(pane.screen())[:2] == written("NUR.TXT") + ["EXIT=0"], "menu erased", pane.screen())
+    check(below_free_memory(pane.screen())[:2] == written("nur.txt") + ["EXIT=0"], "menu erased", pane.screen())
 
 
 @case
@@ -900,7 +941,7 @@ def summary_at_the_end(c):
         check(code == 0, "exit code %d" % code, screen)
         lines = screen.split("\n")
         end = lines.index("EXIT=0")
-        expected = written("A.TXT") + [stored_text("SummaryLeftOut") + "B.TXT, C.TXT"]
+        expected = written("a.txt") + [stored_text("SummaryLeftOut") + "b.txt, c.txt"]
         check(lines[end - 2:end] == expected and 'Datei "A.TXT"' not in screen,
               "the summary at %d x %d" % (cols, rows), screen)
         check(c.read("a.txt") == crlf("Text A") and not c.exists("b.txt"), "the files")
@@ -1067,7 +1108,7 @@ def write_faults_are_errors(c):
     c.definitions("gross.txt", "_!", *["Zeile %05d mit etwas Text" % n for n in range(4000)])
     code, err = run_without_terminal(c, ["/K"], limit_file_size=4096)
     check(code == 1, "exit status %d past the file-size limit, stderr %r" % (code, err))
-    check('DOS-Fehler #27 (Datei zu groß): Datei "GROSS.TXT" kann nicht geschrieben werden!' in err.decode("utf-8"),
+    check('DOS-Fehler #27 (Datei zu groß): Datei "gross.txt" kann nicht geschrieben werden!' in err.decode("utf-8"),
           "the failed write reported: %r" % err)
 
 
@@ -1139,7 +1180,7 @@ def shared_dir_planted_link(c):
         code, err = run_without_terminal(c, ["/K"], user=user)
         err = err.decode("utf-8")
         check(code == 1, "exit code %d of %s, stderr %r" % (code, what, err))
-        check('DOS-Fehler #13 (keine Berechtigung): Datei "OUT.TXT"' + NOT_FOLLOWED + "\n" in err,
+        check('DOS-Fehler #13 (keine Berechtigung): Datei "out.txt"' + NOT_FOLLOWED + "\n" in err,
               "the refusal said: %r" % err)
         untouched(secret, root_only, what)
         check(os.path.islink(c.path("out.txt")), "the link stays: " + what)
@@ -1162,7 +1203,7 @@ def shared_dir_link_planted_at_prompt(c):
     code = pane.wait_exit()
     screen = pane.screen()
     check(code == 1, "exit code %d" % code, screen)
-    check(words('DOS-Fehler #17 (existiert schon): Datei "OUT.TXT"' + CHANGED) in words(screen),
+    check(words('DOS-Fehler #17 (existiert schon): Datei "out.txt"' + CHANGED) in words(screen),
           "the exchange said", screen)
     untouched(secret, root_only, "planted at the prompt")
     check(os.path.islink(c.path("out.txt")) and os.readlink(c.path("out.txt")) == secret, "the link stays as it is")
@@ -1189,7 +1230,7 @@ def shared_dir_mail_swapped_at_prompt(c):
     code = pane.wait_exit()
     screen = pane.screen()
     check(code == 1, "exit code %d" % code, screen)
-    check(words('DOS-Fehler #17 (existiert schon): Datei "MAIL.TXT"' + CHANGED) in words(screen),
+    check(words('DOS-Fehler #17 (existiert schon): Datei "mail.txt"' + CHANGED) in words(screen),
           "the exchange said", screen)
     untouched(secret, root_only, "the mail file swapped")
     check(os.readlink(c.path("mail.txt")) == root_only, "mallory's link stays as it is")
@@ -1466,7 +1507,7 @@ def mail_round_trip(c):
     c.write("post.txt", b"BAUSATZ B\n%NAME=Anna\n  %ORT=Bonn  \n\nHallo,\n")
     pane = c.run(["/Y:post.txt"])
     screen = pane.wait_for(MENU_KEYS)
-    check("Mail-Datei: POST.TXT" in screen, "mail status line", screen)
+    check("Mail-Datei: post.txt" in screen, "mail status line", screen)
     pane.keys("Enter")
     code = pane.wait_exit()
     check(code == 0, "exit code %d" % code, pane.screen())
@@ -1514,7 +1555,7 @@ def no_terminal_asks(c):
     result = subprocess.run([c.program, missing], cwd=c.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, start_new_session=True, timeout=10)
     err = result.stderr.decode("utf-8")
-    line = 'DOS-Fehler #2 (nicht vorhanden): Definitionsdatei "%s/%s" nicht gefunden!' % (c.dir.upper(), missing.upper())
+    line = 'DOS-Fehler #2 (nicht vorhanden): Definitionsdatei "%s/%s" nicht gefunden!' % (c.dir, missing)
     check(result.returncode == 1 and line in err.split("\n"), "the message whole on one line: %r" % err)
     check(KEY_WAIT not in err, "no key prompt: %r" % err)
 
@@ -1596,7 +1637,7 @@ def narrow_pane(c):
     code = pane.wait_exit()
     check(code == 0, "exit code %d" % code, pane.screen())
     check(c.read("brief.txt") == crlf(LONG_LINE, NARROW_FILE[3]), "brief.txt holds %r" % c.read("brief.txt"))
-    check(below_free_memory(pane.screen())[:2] == written("BRIEF.TXT") + ["EXIT=0"], "all taken back", pane.screen())
+    check(below_free_memory(pane.screen())[:2] == written("brief.txt") + ["EXIT=0"], "all taken back", pane.screen())
 
 
 def as_cut(rows, width):
@@ -1627,7 +1668,7 @@ def resize_browse(c):
     code = pane.wait_exit()
     check(code == 0, "exit code %d" % code, pane.screen())
     check(c.read("brief.txt") == crlf(*ANNA), "brief.txt holds %r" % c.read("brief.txt"))
-    check(below_free_memory(pane.screen()) == written("BRIEF.TXT") + ["EXIT=0"], "all taken back", pane.screen())
+    check(below_free_memory(pane.screen()) == written("brief.txt") + ["EXIT=0"], "all taken back", pane.screen())
 
 
 @case
@@ -1649,7 +1690,7 @@ def resize_too_narrow(c):
     code = pane.wait_exit()
     check(code == 0, "exit code %d" % code, pane.screen())
     check(c.read("brief.txt") == crlf(*ANNA), "brief.txt holds %r" % c.read("brief.txt"))
-    check(below_free_memory(pane.screen()) == written("BRIEF.TXT") + ["EXIT=0"], "all taken back", pane.screen())
+    check(below_free_memory(pane.screen()) == written("brief.txt") + ["EXIT=0"], "all taken back", pane.screen())
 
 
 DATE_ROW_FILE = ("brief.txt b Brief",
@@ -1686,7 +1727,7 @@ def resize_rows_whole(c):
     check(code == 0, "exit code %d" % code, pane.screen())
     check(c.read("brief.txt") == crlf(LONG_LINE, whole[1], whole[2], "Hallo Otto,"),
           "brief.txt holds %r" % c.read("brief.txt"))
-    check(below_free_memory(pane.screen()) == written("BRIEF.TXT") + ["EXIT=0"], "all taken back", pane.screen())
+    check(below_free_memory(pane.screen()) == written("brief.txt") + ["EXIT=0"], "all taken back", pane.screen())
 
 
 JOB = "%s %s --job" % (shlex.quote(sys.executable), shlex.quote(os.path.abspath(__file__)))
@@ -2020,7 +2061,9 @@ def names_cp437_lacks(c):
     """File names with a character CP437 has no cell for, given on the
     command line of a UTF-8 terminal: the definition file and the mail file
     are the ones named, not their neighbours of the same CP437 form ("?";
-    "©" sorts before "€"); the screen shows the CP437 form."""
+    "©" sorts before "€"); the lines shown before the run's encoding is
+    known show "?" for that character, the summary of the UTF-8 run shows
+    the name whole."""
     c.write("grüße-€.dat", "brief.txt b\n_! b\nGrüße aus €-Land\n".encode())
     c.write("grüße-©.dat", "falsch.txt b\n_! b\nfalsch\n".encode())
     c.write("post-€.txt", "BAUSATZ brief\n> 5 € – danke\n".encode())
@@ -2029,7 +2072,8 @@ def names_cp437_lacks(c):
     code = pane.wait_exit()
     screen = pane.screen()
     check(code == 0, "exit code %d" % code, screen)
-    check("Definitionsdatei: ./GRÜßE-?.DAT" in screen and "Mail-Datei: POST-?.TXT" in screen, "the names", screen)
+    check("Definitionsdatei: ./grüße-?.dat" in screen and "Mail-Datei: post-?.txt" in screen
+          and stored_text("SummaryMail") + "post-€.txt" in screen, "the names", screen)
     check(c.read("post-€.txt") == "> 5 € – danke\n\nGrüße aus €-Land\n".encode(), "post-€.txt: %r" % c.read("post-€.txt"))
     check(c.read("post-©.txt") == "BAUSATZ brief\n> anders\n".encode(), "post-©.txt: %r" % c.read("post-©.txt"))
     check(not c.exists("falsch.txt"), "the other definition file was read", screen)
@@ -2121,7 +2165,7 @@ def mail_file_in_use(c):
         before = {name: c.read(name) for name in c.files()}
         second = c.run(["/K", "/Y:" + second_mail])
         started = time.monotonic()
-        what = "Mail-Datei \"POST.TXT\"" if second_mail == "post.txt" else "Makrodatei \"%s\"" % c.path("bausatz.MAK")
+        what = "Mail-Datei \"post.txt\"" if second_mail == "post.txt" else "Makrodatei \"%s\"" % c.path("bausatz.MAK")
         screen = second.wait_for(KEY_WAIT, timeout=10)
         said = words(screen)
         check(words(what + stored_text("FileInUse")) in said and time.monotonic() - started > 1.0,

@@ -84,7 +84,7 @@ def quoted_names(c):
     pane = c.run(["/K"])
     code = pane.wait_exit()
     lines = pane.lines()
-    i = lines.index("Definitionsdatei: %s/BAUSATZ.DAT" % c.dir.upper())
+    i = lines.index("Definitionsdatei: %s/bausatz.DAT" % c.dir)
     check(lines[i + 1:i + 3] == ["Fehler in Zeile 1 der Definitionsdatei:", stored_text("UnclosedQuote")],
           "the report of the open quote", pane.screen())
     check(code == 1, "exit code %d" % code)

@@ -185,7 +185,8 @@ TEST(FrameStartUp, MissingDefinitionFileIsReportedThenHelpAndCodeOne) {
   TestRun t;
   std::string help;
   EXPECT_EQ(StartCapturingHelp(t, {}, help), 1);
-  EXPECT_NE(Flat(t).find("DOS-Fehler #2 (nicht vorhanden): Definitionsdatei \"" + Utf(t.run.frame.DefFileName) +
+  // The directory as it is on disk, the missing name as the program forms it.
+  EXPECT_NE(Flat(t).find("DOS-Fehler #2 (nicht vorhanden): Definitionsdatei \"" + t.dir.File("bausatz.DAT") +
                          "\" nicht gefunden!"),
             std::string::npos)
       << t.Screen();

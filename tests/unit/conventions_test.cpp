@@ -143,7 +143,7 @@ TEST(Conventions, AFileThatCannotBeCreatedNamesTheReason) {
   EXPECT_EQ(t.Start({"/K"}), 1);
   std::string flat = t.Transcript();
   std::erase(flat, '\n');
-  EXPECT_NE(flat.find("DOS-Fehler #21 (ist ein Verzeichnis): Datei \"VERZ\" kann nicht geöffnet werden!"),
+  EXPECT_NE(flat.find("DOS-Fehler #21 (ist ein Verzeichnis): Datei \"verz\" kann nicht geöffnet werden!"),
             std::string::npos)
       << flat;
 }

@@ -225,7 +225,7 @@ TEST_F(FullFileSystem, AnOutputFileKeepsItsOldContents) {
   t.dir.Write("texte.dat", "voll/brief.txt b Brief\r\n_!\r\n" + Body(1000));
   EXPECT_EQ(t.Start({"/K", t.dir.File("texte.dat")}), 1) << t.Screen();
   EXPECT_NE(Flat(t.Transcript())
-                .find("DOS-Fehler #28 (kein Platz auf dem Datenträger): Datei \"VOLL/BRIEF.TXT\" kann nicht "
+                .find("DOS-Fehler #28 (kein Platz auf dem Datenträger): Datei \"voll/brief.txt\" kann nicht "
                       "geschrieben werden!"),
             std::string::npos)
       << t.Transcript();
@@ -263,7 +263,7 @@ TEST(FileSizeLimit, FilesKeepTheirOldContentsAndNoTemporaryFileIsLeft) {
   };
   const std::string definitions = "brief.txt b Brief\r\n_!\r\nBrief an %NAME\r\n" + Body(1000);
   const Case cases[] = {
-      {"output file", {"/K", "texte.dat"}, "brief.txt", Body(100, "alt "), "BRIEF.TXT"},
+      {"output file", {"/K", "texte.dat"}, "brief.txt", Body(100, "alt "), "brief.txt"},
       {"mail file, mode Z", {"/K", "/Z:mail.txt", "texte.dat"}, "mail.txt", Body(100, "alt "), ""},
       {"mail file, mode Z /V", {"/K", "/V", "/Z:mail.txt", "texte.dat"}, "mail.txt", Body(100, "alt "), ""},
       {"mail file, mode Y",
@@ -383,7 +383,7 @@ TEST_F(ReadOnlyRunDirectory, FilesThatMayBeWrittenAreWrittenInPlace) {
 
 TEST_F(ReadOnlyRunDirectory, ANewFileCannotBeCreated) {
   EXPECT_EQ(Run({"/K", t.dir.File("texte.dat")}), 1);
-  EXPECT_NE(shown.find("DOS-Fehler #13 (keine Berechtigung): Datei \"BRIEF.TXT\" kann nicht geöffnet werden!"),
+  EXPECT_NE(shown.find("DOS-Fehler #13 (keine Berechtigung): Datei \"brief.txt\" kann nicht geöffnet werden!"),
             std::string::npos)
       << shown;
   EXPECT_EQ(Files(t.dir.path()), (Names{"bausatz.MAK", "texte.dat", "tmp"}));
@@ -458,7 +458,7 @@ TEST(MailReads, AMailFileThatBecomesUnreadableAtTheMenuStaysAsItWas) {
     });
     EXPECT_EQ(code, 1) << prepend;
     std::string shown = Flat(dir.Read("screen.log"));
-    EXPECT_NE(shown.find("DOS-Fehler #13 (keine Berechtigung): Datei \"" + Utf(UpcaseGerman(Cp(dir.File("mail.txt")))) +
+    EXPECT_NE(shown.find("DOS-Fehler #13 (keine Berechtigung): Datei \"" + dir.File("mail.txt") +
                          "\" kann nicht gelesen werden!"),
               std::string::npos)
         << shown;

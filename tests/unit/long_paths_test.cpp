@@ -34,8 +34,8 @@ TEST(LongPaths, ADefinitionFileAndAMailFileDeepDownAreFoundAndMerged) {
     EXPECT_EQ(t.run.frame.TmpFileName, UpcaseGerman(deep) + "/bausatz.TMP");
     std::string shown = t.Transcript();
     std::erase(shown, '\n');
-    EXPECT_NE(shown.find("Mail-Datei: " + UpcaseGerman(mail)), std::string::npos) << length;
-    EXPECT_NE(shown.find("Definitionsdatei: " + UpcaseGerman(def)), std::string::npos) << length;
+    EXPECT_NE(shown.find("Mail-Datei: " + mail), std::string::npos) << length;
+    EXPECT_NE(shown.find("Definitionsdatei: " + def), std::string::npos) << length;
   }
 }
 
@@ -48,8 +48,7 @@ TEST(LongPaths, AMessageShowsTheWholeNameWrappedOnTheScreen) {
   ::testing::internal::GetCapturedStdout();
   std::string shown = t.Transcript();
   std::erase(shown, '\n');
-  EXPECT_NE(shown.find("Definitionsdatei \"" + UpcaseGerman(missing) + "\" nicht gefunden!"), std::string::npos)
-      << shown;
+  EXPECT_NE(shown.find("Definitionsdatei \"" + missing + "\" nicht gefunden!"), std::string::npos) << shown;
 }
 
 TEST(LongPaths, TheScreenLinesOfALongNameAreCounted) {

@@ -101,8 +101,8 @@ TEST_F(OwnFileSystem, TheMailFileStaysWhenItsCopyCannotBeWritten) {
       out << c.mail;
     }
     EXPECT_EQ(RunMail(run, c.mode, mail, c.options), 1) << run.Screen();
-    EXPECT_NE(Flat(run).find("DOS-Fehler #28 (kein Platz auf dem Datenträger): Datei \"" +
-                             Utf(run.run.frame.TmpFileName) + "\" kann nicht geschrieben werden!"),
+    EXPECT_NE(Flat(run).find("DOS-Fehler #28 (kein Platz auf dem Datenträger): Datei \"" + mountPoint + "/bausatz.TMP" +
+                             "\" kann nicht geschrieben werden!"),
               std::string::npos)
         << Flat(run);
     std::ifstream in(mail, std::ios::binary);
@@ -141,7 +141,7 @@ TEST_F(OwnFileSystem, NothingIsWrittenOnAReadOnlyFileSystem) {
     TestRun run;
     run.dir.Write("bausatz.MAK", "BAUSATZ b\r\n%NAME=Eva\r\n");
     EXPECT_EQ(RunMail(run, mode, mail), 1) << run.Screen();
-    EXPECT_NE(Flat(run).find("DOS-Fehler #30 (Dateisystem nur lesbar): Datei \"" + Utf(run.run.frame.TmpFileName) +
+    EXPECT_NE(Flat(run).find("DOS-Fehler #30 (Dateisystem nur lesbar): Datei \"" + mountPoint + "/bausatz.TMP" +
                              "\" kann nicht geöffnet werden!"),
               std::string::npos)
         << Flat(run);

@@ -46,11 +46,6 @@ std::vector<std::string> Files(const TempDir& dir) {
   return Sorted(names);
 }
 
-std::string Upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
-
 TEST(MailFile, HeaderGoesToTheMacroFileAndTheRestStays) {
   const std::string kOldMacros = "BAUSATZ alt\r\n%ALT=1\r\n";
   struct Case {
@@ -169,7 +164,7 @@ TEST(MailFile, StatusLinesNameTheModeAndTheFile) {
     t.dir.Write("mail.txt", "BAUSATZ b\r\n%NAME=Hans\r\n");
     t.dir.Write(kMacroFile, "BAUSATZ b\r\n%NAME=Hans\r\n");
     RunMail(t, c.mode, "mail.txt");
-    std::string second = "Mail-Datei: " + Upper(t.dir.File("mail.txt")) + "\n";
+    std::string second = "Mail-Datei: " + t.dir.File("mail.txt") + "\n";
     EXPECT_NE(t.Transcript().find(std::string(c.line) + second), std::string::npos) << t.Transcript();
   }
 }
@@ -209,9 +204,9 @@ TEST(MailFile, AMissingMailFileStopsTheRun) {
   EXPECT_EQ(RunMail(t, 'Y', "fehlt.txt"), 1);
   std::string flat = t.Transcript();
   std::erase(flat, '\n');  // the report is wider than the screen
-  EXPECT_NE(flat.find("DOS-Fehler #2 (nicht vorhanden): Mail-Datei \"" + Upper(t.dir.File("fehlt.txt")) +
-                      "\" nicht gefunden!"),
-            std::string::npos)
+  EXPECT_NE(
+      flat.find("DOS-Fehler #2 (nicht vorhanden): Mail-Datei \"" + t.dir.File("fehlt.txt") + "\" nicht gefunden!"),
+      std::string::npos)
       << flat;
   EXPECT_EQ(t.Screen().find("Mail-Bearbeitung"), std::string::npos);
   EXPECT_EQ(t.dir.Read(kMacroFile), "BAUSATZ alt\r\n");

@@ -116,7 +116,7 @@ TEST(Produce, FileThatCannotBeCreatedEndsTheOutput) {
   t.Key(' ');  // read the report
   t.Start({t.dir.File("test.dat"), "/K"});
   EXPECT_EQ(t.exitCode, 1);
-  EXPECT_NE(t.Transcript().find("FEHLT/A.TXT"), std::string::npos) << t.Transcript();
+  EXPECT_NE(t.Transcript().find("Datei \"fehlt/a.txt\""), std::string::npos) << t.Transcript();
   EXPECT_FALSE(t.dir.Exists("b.txt"));
   EXPECT_FALSE(t.console.KeysExhausted());
 }

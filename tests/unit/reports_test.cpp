@@ -159,8 +159,8 @@ TEST(FrameOpenInputFile, MissingMailFileEndsTheRunAfterTheKeyWait) {
   EXPECT_EQ(t.Start({"/y:" + t.dir.File("mail.txt"), "/K"}), 1);
   std::string written = t.Transcript();
   std::erase(written, '\n');
-  std::string message = "DOS-Fehler #2 (nicht vorhanden): Mail-Datei \"" +
-                        Utf(UpcaseGerman(Cp(t.dir.File("mail.txt")))) + "\" nicht gefunden!";
+  std::string message =
+      "DOS-Fehler #2 (nicht vorhanden): Mail-Datei \"" + t.dir.File("mail.txt") + "\" nicht gefunden!";
   EXPECT_NE(written.find(message + KeyWaitPrompt()), std::string::npos) << t.Screen();
   EXPECT_EQ(t.console.KeysLeft(), 0u);
   EXPECT_FALSE(t.dir.Exists("brief.txt")) << "the definition file is not read";

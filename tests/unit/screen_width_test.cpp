@@ -210,7 +210,7 @@ TEST(ScreenWidth, AWholeRunFitsAndIsTakenBack) {
     std::vector<std::string> single = std::vector<std::string>{BlockRow(kFixed, width)} + SinglePrompt(width);
     EXPECT_TRUE(EndsWith(screens.back(), single)) << width << "\n" << screens.back();
 
-    EXPECT_EQ(Joined(BelowFreeMemory(t.Screen())), Joined({kWritten + "A.TXT"})) << width << ": all taken back\n"
+    EXPECT_EQ(Joined(BelowFreeMemory(t.Screen())), Joined({kWritten + "a.txt"})) << width << ": all taken back\n"
                                                                                  << t.Screen();
     EXPECT_EQ(t.dir.Read("a.txt"), CrLfLines({kLong, "Zweite Zeile", kFixed})) << width;
   }
@@ -242,7 +242,7 @@ TEST(ScreenWidth, TheBrowseScreenFollowsAResize) {
   for (std::size_t i : {2u, 3u}) EXPECT_TRUE(EndsWith(s[i], first)) << i << "\n" << s[i];
   std::vector<std::string> anna = std::vector<std::string>{"Liebe Anna,"} + BrowsePrompt(80);
   EXPECT_TRUE(EndsWith(s[4], anna)) << s[4];
-  EXPECT_EQ(Joined(BelowFreeMemory(t.Screen())), Joined({kWritten + "A.TXT, B.TXT"})) << t.Screen();
+  EXPECT_EQ(Joined(BelowFreeMemory(t.Screen())), Joined({kWritten + "a.txt, b.txt"})) << t.Screen();
   EXPECT_EQ(t.dir.Read("a.txt"), CrLfLines({"Liebe Anna,", kFixed}));
 }
 
@@ -311,7 +311,7 @@ TEST(ScreenWidth, TheMenuAndALineBeingTypedFollowAResize) {
   std::vector<std::string> notFound =
       Rows("Suchtext: \"" + std::string(30, 'z') + std::string(15, 'y') + "\" nicht gefunden!", 40);
   EXPECT_NE(ScreenEndingWith(s, notFound + BrowsePrompt(40)).substr(0, 6), "(none)") << s.back();
-  EXPECT_EQ(t.Screen(), kWritten + "F01.TXT") << "all taken back, the rest scrolled away";
+  EXPECT_EQ(t.Screen(), kWritten + "f01.txt") << "all taken back, the rest scrolled away";
 }
 
 struct NarrowCase {

@@ -362,8 +362,8 @@ TEST_F(SharedRunDirectory, APlantedLinkEndsTheRunWithItsOwnReportAndNothingWritt
     std::string report;
   };
   const Case cases[] = {
-      {"an output file, alice's secret", &alice, "out.txt", secret, {"/K"}, "Datei \"OUT.TXT\""},
-      {"an output file, root's file", &root, "out.txt", rootOnly, {"/K"}, "Datei \"OUT.TXT\""},
+      {"an output file, alice's secret", &alice, "out.txt", secret, {"/K"}, "Datei \"out.txt\""},
+      {"an output file, root's file", &root, "out.txt", rootOnly, {"/K"}, "Datei \"out.txt\""},
       {"the macro file made, mode Y", &alice, "bausatz.MAK", secret, {"/K", "/Y:mail.txt"}, "Datei \"" + macro + "\""},
       {"the macro file read, mode Z",
        &alice,
@@ -371,8 +371,8 @@ TEST_F(SharedRunDirectory, APlantedLinkEndsTheRunWithItsOwnReportAndNothingWritt
        secret,
        {"/K", "/Z:mail.txt"},
        "Makrodatei \"" + macro + "\""},
-      {"the mail file, mode Z", &alice, "mail.txt", secret, {"/K", "/Z:mail.txt"}, "Mail-Datei \"MAIL.TXT\""},
-      {"the mail file, mode Y, root", &root, "mail.txt", rootOnly, {"/K", "/Y:mail.txt"}, "Mail-Datei \"MAIL.TXT\""},
+      {"the mail file, mode Z", &alice, "mail.txt", secret, {"/K", "/Z:mail.txt"}, "Mail-Datei \"mail.txt\""},
+      {"the mail file, mode Y, root", &root, "mail.txt", rootOnly, {"/K", "/Y:mail.txt"}, "Mail-Datei \"mail.txt\""},
   };
   for (const Case& c : cases) {
     if (c.planted != "mail.txt") WriteAlices("mail.txt", mail);

@@ -41,11 +41,11 @@ TEST(Summary, NamesWhatWasWrittenAndWhatWasLeftOut) {
   for (int i = 1; i <= 7; ++i) seven.push_back("f" + std::to_string(i) + ".txt");
   seven.insert(seven.end(), {"_!", "Text"});
   const SummaryCase cases[] = {
-      {"every file", three, {"/K"}, {'J', 'J', 'J'}, kWritten + "A.TXT, B.TXT, C.TXT"},
-      {"Esc at the first Ok?", three, {"/K"}, {kKeyEsc}, kWritten + "A.TXT\n" + kLeftOut + "B.TXT, C.TXT"},
-      {"emptied by L", three, {}, {'L', kKeyEnter}, kCleared + "A.TXT, B.TXT, C.TXT"},
-      {"one file picked in the list", three, {"/S"}, {kKeyEnter, 'J'}, kWritten + "A.TXT"},
-      {"seven files: five named", seven, {"/K"}, {}, kWritten + "F1.TXT, F2.TXT, F3.TXT, F4.TXT, F5.TXT +2" + kMore},
+      {"every file", three, {"/K"}, {'J', 'J', 'J'}, kWritten + "a.txt, b.txt, c.txt"},
+      {"Esc at the first Ok?", three, {"/K"}, {kKeyEsc}, kWritten + "a.txt\n" + kLeftOut + "b.txt, c.txt"},
+      {"emptied by L", three, {}, {'L', kKeyEnter}, kCleared + "a.txt, b.txt, c.txt"},
+      {"one file picked in the list", three, {"/S"}, {kKeyEnter, 'J'}, kWritten + "a.txt"},
+      {"seven files: five named", seven, {"/K"}, {}, kWritten + "f1.txt, f2.txt, f3.txt, f4.txt, f5.txt +2" + kMore},
       {"nothing under /B", three, {"/K", "/B"}, {' ', 'J', ' ', 'J', ' ', 'J'}, ""},
       {"nothing after Esc in the menu", three, {}, {kKeyEsc}, ""},
   };
@@ -71,7 +71,7 @@ TEST(Summary, NamesTheMailAndMacroFilesChanged) {
     t.dir.Write("bausatz.MAK", CrLfLines({"BAUSATZ a"}));
     t.dir.Write("mail.txt", CrLfLines({"BAUSATZ a", "%NAME=Eva", "", "> alt"}));
     EXPECT_EQ(t.Start({t.dir.File("test.dat"), "/K", std::string("/") + mode + ":" + t.dir.File("mail.txt")}), 0);
-    std::string expected = kMail + Utf(UpcaseGerman(Cp(t.dir.File("mail.txt"))));
+    std::string expected = kMail + t.dir.File("mail.txt");
     if (mode == 'Y') expected += "\n" + kMacro + Utf(Cp(t.dir.File("bausatz.MAK")));
     EXPECT_EQ(AfterFreeMemory(t.Screen()), expected) << mode << "\n" << t.Screen();
   }

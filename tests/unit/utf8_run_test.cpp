@@ -151,16 +151,12 @@ TEST(Utf8Run, NamesCp437CannotHoldReachTheDiskAsGiven) {
   EXPECT_EQ(t.dir.Read("post-€.txt"), "> 5 € – danke\n\nGrüße aus €-Land\n");
   EXPECT_EQ(t.dir.Read("post-©.txt"), "BAUSATZ brief\n> anders\n");
   EXPECT_FALSE(std::filesystem::exists(t.dir.File("falsch.txt")));
-  // The screen lines before the run's encoding is known show the CP437
-  // form; the run's messages then take the spelling given.
-  EXPECT_NE(t.Screen().find("Definitionsdatei: " + UpcaseNames(Encoding::Utf8, t.dir.File("grüße-?.dat"))),
-            std::string::npos)
-      << t.Screen();
-  EXPECT_NE(t.Screen().find("Mail-Datei: " + UpcaseNames(Encoding::Utf8, t.dir.File("post-?.txt"))), std::string::npos)
-      << t.Screen();
-  EXPECT_EQ(t.run.frame.inFileName, UpcaseNames(Encoding::Utf8, t.dir.File("grüße-€.dat")));
-  EXPECT_EQ(ShownName(t.run, t.run.frame.MailFileName, t.run.frame.MailFileSpelling),
-            UpcaseNames(Encoding::Utf8, t.dir.File("post-€.txt")));
+  // The screen lines before the run's encoding is known show the name on
+  // disk in CP437 ("?" for €); the run's messages then show it whole.
+  EXPECT_NE(t.Screen().find("Definitionsdatei: " + t.dir.File("grüße-?.dat")), std::string::npos) << t.Screen();
+  EXPECT_NE(t.Screen().find("Mail-Datei: " + t.dir.File("post-?.txt")), std::string::npos) << t.Screen();
+  EXPECT_EQ(t.run.frame.inFileName, t.dir.File("grüße-€.dat"));
+  EXPECT_EQ(ShownName(t.run, t.run.frame.MailFileName, t.run.frame.MailFileSpelling), t.dir.File("post-€.txt"));
 }
 
 // The mail file given by a name CP437 cannot hold is the one protected
@@ -193,15 +189,13 @@ TEST(Utf8Run, ACp437RunReachesANameCp437CannotHoldAsGiven) {
   EXPECT_EQ(t.Start({t.dir.File("brief-€.dat"), "/K"}), 0) << t.Screen();
   EXPECT_EQ(t.run.frame.TextEncoding, Encoding::Cp437);
   EXPECT_EQ(t.dir.Read("a.txt"), "Hallo\r\n");
-  const std::string shown = UpcaseGerman(Utf8ToCp437(t.dir.File("brief-€.dat")));  // "?" for €
-  EXPECT_EQ(t.run.frame.inFileName, shown);
-  EXPECT_NE(t.Screen().find("Definitionsdatei: " + Cp437ToUtf8(shown)), std::string::npos) << t.Screen();
-  // A name that is not there: the message shows the CP437 form.
+  // The name on disk, shown in CP437: "?" for €.
+  EXPECT_EQ(t.run.frame.inFileName, t.dir.File("brief-€.dat"));
+  EXPECT_NE(t.Screen().find("Definitionsdatei: " + t.dir.File("brief-?.dat")), std::string::npos) << t.Screen();
+  // A name that is not there: the same.
   TestRun missing;
   EXPECT_EQ(missing.Start({missing.dir.File("fehlt-€.dat"), "/K"}), 1);
-  EXPECT_NE(Flat(missing).find("Definitionsdatei \"" +
-                               Cp437ToUtf8(UpcaseGerman(Utf8ToCp437(missing.dir.File("fehlt-€.dat")))) +
-                               "\" nicht gefunden!"),
+  EXPECT_NE(Flat(missing).find("Definitionsdatei \"" + missing.dir.File("fehlt-?.dat") + "\" nicht gefunden!"),
             std::string::npos)
       << Flat(missing);
 }
