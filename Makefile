@@ -7,13 +7,14 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 DEB_BUILD ?= build-deb
+WIN_BUILD ?= build-win
 PREFIX ?= /usr/local
 MANDIR ?= $(PREFIX)/share/man
 STRIP ?= strip
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build build-all run test test-normal test-asan test-package fuzz bench install install-strip deb format clean
+.PHONY: all build build-all windows run test test-normal test-asan test-package fuzz bench install install-strip deb format clean
 
 all: build
 
@@ -27,6 +28,16 @@ build: $(BUILD)/CMakeCache.txt
 build-all: $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The Windows program, cross-built with mingw-w64: $(WIN_BUILD)/bausatz.exe,
+# static, stripped, with its trailer. The build-time tools come from the
+# native build; utf8proc is built from Debian's source (tools/build-win-deps).
+windows: build
+	tools/setup-deps windows
+	tools/build-win-deps $(WIN_BUILD)/deps
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DBAUSATZ_WIN_DEPS=$(CURDIR)/$(WIN_BUILD)/deps -DBAUSATZ_HOST_TOOLS=$(CURDIR)/$(BUILD) -DBAUSATZ_TESTS=OFF
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target bausatz
 
 run:
 	tools/setup-deps build
@@ -103,4 +114,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(WIN_BUILD) build-bench

@@ -14,6 +14,9 @@ USED = [
     "/usr/bin/tmux", "/usr/bin/python3", "/usr/bin/pgrep", "/usr/bin/strip", "/usr/bin/setpriv", "/usr/sbin/useradd",
     "/usr/bin/iconv", "/usr/bin/dpkg-shlibdeps", "/usr/bin/dpkg-deb", "/usr/bin/lintian", "/usr/bin/mutt",
     "/usr/include/gtest/gtest.h", "/usr/include/gmock/gmock.h", "/usr/include/utf8proc.h",
+    # The Windows program and its tests under wine.
+    "/usr/bin/x86_64-w64-mingw32-g++-posix", "/usr/bin/x86_64-w64-mingw32-gcc-posix", "/usr/bin/x86_64-w64-mingw32-objdump",
+    "/usr/bin/dpkg-source", "/usr/bin/wine", "/usr/bin/wineserver", "/usr/bin/wineboot", "/usr/bin/zip", "/usr/bin/unzip",
 ]
 
 

@@ -1,0 +1,98 @@
+// File names matched without regard to letter case. The file system is
+// case-insensitive already; the match still finds the entry's own spelling
+// (and, for the characters the system folds otherwise than UpcaseGerman,
+// the tool's rule).
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/directory_listings.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "platform/win/directory_entries.h"
+#include "platform/win/win_text.h"
+
+namespace bausatz {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The entry of dir whose name matches component under UpcaseGerman (and,
+// with `spelled`, the component in UTF-8 under UpcaseNames).
+std::string MatchEntry(const std::string& dir, const std::string& componentCp437, std::string_view spelled) {
+  std::vector<std::string> names;
+  if (!win::ListDirectory(dir, names)) return {};
+  std::string want = UpcaseGerman(componentCp437);
+  const std::string wantSpelled = spelled.empty() ? std::string() : UpcaseNames(Encoding::Utf8, spelled);
+  std::vector<std::string> hits;
+  for (const std::string& name : names)
+    if (UpcaseGerman(Utf8ToCp437(name)) == want &&
+        (spelled.empty() || UpcaseNames(Encoding::Utf8, name) == wantSpelled))
+      hits.push_back(name);
+  if (hits.empty()) return {};
+  return *std::min_element(hits.begin(), hits.end());
+}
+
+// The length of the part of name that is taken as it stands: a drive
+// ("C:", "C:\"), a network share ("\\server\share\"), or a leading "\".
+std::size_t RootLength(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':') return name.size() >= 3 && IsSeparator(name[2]) ? 3 : 2;
+  if (name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1])) {
+    std::size_t server = name.find_first_of("\\/", 2);
+    if (server == std::string_view::npos) return name.size();
+    std::size_t share = name.find_first_of("\\/", server + 1);
+    return share == std::string_view::npos ? name.size() : share + 1;
+  }
+  return !name.empty() && IsSeparator(name[0]) ? 1 : 0;
+}
+
+}  // namespace
+
+std::string DiskPath(std::string_view name, DirectoryListings* listings, Encoding nameEncoding, LastComponent last) {
+  std::size_t start = RootLength(name);
+  std::string path(name.substr(0, start));  // resolved so far, UTF-8
+  bool resolving = true;                    // false once a component does not exist
+  while (start <= name.size()) {
+    std::size_t sep = name.find_first_of("\\/", start);
+    std::size_t end = sep == std::string_view::npos ? name.size() : sep;
+    std::string comp(name.substr(start, end - start));
+    std::string disk = Cp437ToUtf8(comp);
+    if (nameEncoding == Encoding::Utf8) {
+      disk = comp;
+      comp = Utf8ToCp437(comp);
+    }
+    if (!comp.empty() && comp != "." && comp != ".." && resolving) {
+      std::string dir = path;
+      if (sep == std::string_view::npos && last == LastComponent::Exact) {
+        if (listings != nullptr) listings->Add(dir, disk);
+      } else if (listings != nullptr && listings->OnlyAsSpelled(dir, comp, disk)) {
+        listings->Add(dir, disk);
+      } else if (!win::EntryExists(dir + disk)) {
+        const std::string_view spelled = nameEncoding == Encoding::Utf8 ? std::string_view(disk) : std::string_view();
+        std::string hit = listings != nullptr ? listings->Match(dir, comp, spelled) : MatchEntry(dir, comp, spelled);
+        if (!hit.empty()) {
+          disk = hit;
+        } else {
+          resolving = false;
+          if (listings != nullptr) listings->Add(dir, disk);  // it may be created under this name
+        }
+      }
+    }
+    path += disk;
+    if (sep == std::string_view::npos) break;
+    path += name[sep];
+    start = sep + 1;
+  }
+  return path;
+}
+
+bool IsExistingFile(std::string_view name) { return IsExistingFileAtPath(DiskPath(name)); }
+
+bool IsExistingFileAtPath(const std::string& diskPath) {
+  DWORD attributes = GetFileAttributesW(win::SystemPath(diskPath).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+}  // namespace bausatz

@@ -1,0 +1,44 @@
+// The console: the run's own console window comes with the console's
+// twin; until then a run has no terminal (the non-interactive paths work,
+// a run that would have to ask says so), and screen output goes to
+// standard error as plain lines, as UTF-16 characters when that is a
+// console, else as UTF-8 bytes.
+#include "platform/terminal.h"
+
+#include <windows.h>
+
+#include "platform/win/win_text.h"
+
+namespace bausatz {
+
+std::unique_ptr<Console> OpenTerminalConsole() { return nullptr; }
+
+StreamConsole::StreamConsole() : Console(25) { SetStart(1, 25, 25); }
+
+StreamConsole::~StreamConsole() { Flush(); }
+
+void StreamConsole::OnPut(int, int, Cell cell) { line_.append(CellUtf8(cell)); }
+
+void StreamConsole::OnMark(int, int, Cell cell) { AppendUtf8(line_, cell.mark); }
+
+void StreamConsole::OnLineFeed() {
+  while (!line_.empty() && line_.back() == ' ') line_.pop_back();
+  line_ += '\n';
+  Flush();
+}
+
+void StreamConsole::Flush() {
+  if (line_.empty()) return;
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (err != nullptr && err != INVALID_HANDLE_VALUE && GetConsoleMode(err, &mode)) {
+    std::wstring wide = win::Wide(line_);
+    DWORD n = 0;
+    WriteConsoleW(err, wide.data(), static_cast<DWORD>(wide.size()), &n, nullptr);
+  } else if (err != nullptr && err != INVALID_HANDLE_VALUE) {
+    win::WriteAll(win::FromHandle(err), line_);
+  }
+  line_.clear();
+}
+
+}  // namespace bausatz
