@@ -3,12 +3,10 @@
 // temporary directory of the caller's, one locale and one time zone. Runs
 // before any test, in every test process. The locale is C: a pure ASCII
 // definition file makes a CP437 run, unless a test sets another locale.
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/test_system.h"
 
 namespace {
 
@@ -19,14 +17,11 @@ bool Steers(const std::string& name) {
 
 struct FixedEnvironment {
   FixedEnvironment() {
-    std::vector<std::string> dropped;
-    for (char** e = environ; *e != nullptr; ++e) {
-      std::string name(*e, std::strcspn(*e, "="));
-      if (Steers(name)) dropped.push_back(name);
-    }
-    for (const std::string& name : dropped) unsetenv(name.c_str());
-    setenv("LC_ALL", "C", 1);
-    setenv("TZ", "UTC", 1);
+    using bausatz::testing::SetEnvironment;
+    for (const std::string& name : bausatz::testing::EnvironmentNames())
+      if (Steers(name)) SetEnvironment(name.c_str(), nullptr);
+    SetEnvironment("LC_ALL", "C");
+    SetEnvironment("TZ", "UTC");
   }
 };
 

@@ -1,74 +1,50 @@
 #include "support/test_run.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <stdexcept>
-#include <string_view>
+
+#include "support/test_system.h"
 
 namespace bausatz::testing {
 
-// The name ends in six small letters or digits, never capitals (as
-// mkdtemp's may have): a run upper-cases the paths it is given and takes,
-// of several entries equal but for case, the first in name order, so two
-// test directories whose names differed only in case (of two test
-// processes at once) would swap the one run's files for the other's.
-TempDir::TempDir() {
-  constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
-  std::random_device random;
-  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
-  for (int tries = 0; tries < 1000; ++tries) {
-    std::string name = "bausatz-test-";
-    for (int k = 0; k < 6; ++k) name += kLetters[pick(random)];
-    std::string path = (base / name).string();
-    if (mkdir(path.c_str(), 0700) == 0) {
-      path_ = path;
-      return;
-    }
-    if (errno != EEXIST) break;
-  }
-  throw std::runtime_error("no test directory could be made");
+namespace {
+
+// A UTF-8 name as the file system takes it on every system.
+std::filesystem::path Utf8Path(const std::string& name) {
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
+
+}  // namespace
+
+TempDir::TempDir() : path_(MakeTempDirectory()) {}
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  std::filesystem::remove_all(Utf8Path(path_), ignored);
 }
 
 void TempDir::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
+  std::ofstream out(Utf8Path(File(name)), std::ios::binary | std::ios::trunc);
   out << bytes;
 }
 
 std::string TempDir::Read(const std::string& name) const {
-  std::ifstream in(File(name), std::ios::binary);
+  std::ifstream in(Utf8Path(File(name)), std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-bool TempDir::Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
+bool TempDir::Exists(const std::string& name) const { return std::filesystem::exists(Utf8Path(File(name))); }
 
 ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {
-  const char* old = std::getenv(name);
-  wasSet_ = old != nullptr;
-  if (wasSet_) saved_ = old;
-  if (value != nullptr)
-    setenv(name, value, 1);
-  else
-    unsetenv(name);
+  std::optional<std::string> old = GetEnvironment(name);
+  wasSet_ = old.has_value();
+  if (wasSet_) saved_ = *old;
+  SetEnvironment(name, value);
 }
 
-ScopedEnvironment::~ScopedEnvironment() {
-  if (wasSet_)
-    setenv(name_.c_str(), saved_.c_str(), 1);
-  else
-    unsetenv(name_.c_str());
-}
+ScopedEnvironment::~ScopedEnvironment() { SetEnvironment(name_.c_str(), wasSet_ ? saved_.c_str() : nullptr); }
 
 ClockReading FixedClock() {
   ClockReading c;
@@ -95,7 +71,7 @@ int TestRun::Start(const std::vector<std::string>& args) {
   for (const std::string& a : args) converted.push_back(Utf8ToCp437(a));
   // Relative names in a definition file mean the directory of the run.
   std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
+  std::filesystem::current_path(Utf8Path(dir.path()));
   exitCode = RunProgram(run, converted, args);  // as main gives them
   std::filesystem::current_path(before);
   return exitCode;

@@ -111,6 +111,16 @@ TEST(Conventions, SystemErrorReportsAddTheMeaningOfCommonNumbers) {
     int code;
     std::string head;
   };
+  // The system's own numbers: errno values on POSIX, Win32 codes on
+  // Windows.
+#ifdef _WIN32
+  const Case cases[] = {
+      {2, "DOS-Fehler #2 (nicht vorhanden): "},    {3, "DOS-Fehler #3 (Pfad nicht vorhanden): "},
+      {5, "DOS-Fehler #5 (keine Berechtigung): "}, {32, "DOS-Fehler #32 (von einem anderen Prozess belegt): "},
+      {80, "DOS-Fehler #80 (existiert schon): "},  {112, "DOS-Fehler #112 (kein Platz auf dem Datenträger): "},
+      {206, "DOS-Fehler #206 (Name zu lang): "},   {99, "DOS-Fehler #99: "},
+  };
+#else
   const Case cases[] = {
       {ENOENT, "DOS-Fehler #2 (nicht vorhanden): "},
       {EACCES, "DOS-Fehler #13 (keine Berechtigung): "},
@@ -126,6 +136,7 @@ TEST(Conventions, SystemErrorReportsAddTheMeaningOfCommonNumbers) {
       {EDQUOT, "DOS-Fehler #122 (Kontingent erschöpft): "},
       {99, "DOS-Fehler #99: "},
   };
+#endif
   for (const Case& c : cases) {
     MemoryConsole console;
     bausatz::Run run(console, 1u << 20);

@@ -9,6 +9,7 @@
 
 #include "frame/run.h"
 #include "support/test_run.h"
+#include "support/test_system.h"
 
 namespace bausatz::testing {
 namespace {
@@ -82,19 +83,10 @@ TEST(FrameResolveFileName, WithoutSearchCompletesWithTheProgramDirectory) {
 // Sets PATH for the test and puts the old value back.
 class ScopedPath {
  public:
-  explicit ScopedPath(const std::optional<std::string>& value) {
-    if (const char* old = std::getenv("PATH")) old_ = old;
-    if (value)
-      setenv("PATH", value->c_str(), 1);
-    else
-      unsetenv("PATH");
+  explicit ScopedPath(const std::optional<std::string>& value) : old_(testing::GetEnvironment("PATH")) {
+    testing::SetEnvironment("PATH", value ? value->c_str() : nullptr);
   }
-  ~ScopedPath() {
-    if (old_)
-      setenv("PATH", old_->c_str(), 1);
-    else
-      unsetenv("PATH");
-  }
+  ~ScopedPath() { testing::SetEnvironment("PATH", old_ ? old_->c_str() : nullptr); }
   ScopedPath(const ScopedPath&) = delete;
   ScopedPath& operator=(const ScopedPath&) = delete;
 

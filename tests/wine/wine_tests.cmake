@@ -1,0 +1,64 @@
+# The unit tests and the whole runs on the in-memory screen, built for
+# Windows and run under wine (run-wine, with the wine prefix in the build
+# tree). The tests that are about POSIX itself are left out by the list
+# below; the end-to-end runs in tmux stay with the native build.
+include(GoogleTest)
+
+set(BAUSATZ_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source, built with the cross compiler")
+if(NOT EXISTS ${BAUSATZ_GTEST_SOURCE}/CMakeLists.txt)
+  add_test(NAME unit.setup COMMAND sh -c "echo 'GoogleTest source not found in ${BAUSATZ_GTEST_SOURCE} (libgtest-dev): run tools/setup-deps test' >&2; exit 1")
+  return()
+endif()
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${BAUSATZ_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/run-wine ${WINE_PREFIX})
+
+# Tests of POSIX itself (links in shared directories, users, signals,
+# rlimits, mount namespaces, permission bits, /proc): the POSIX build runs
+# them.
+set(POSIX_ONLY_TESTS
+  arena_test.cpp
+  data_dir_test.cpp
+  definition_file_test.cpp
+  directory_listings_test.cpp
+  file_faults_test.cpp
+  header_checks_test.cpp
+  mail_faults_test.cpp
+  mail_rollback_test.cpp
+  memory_limit_test.cpp
+  replacement_test.cpp
+  shared_directory_test.cpp
+  signals_test.cpp
+  stored_texts_test.cpp
+  text_files_test.cpp)
+
+add_library(bausatz_testsupport STATIC ${CMAKE_CURRENT_SOURCE_DIR}/support/test_run.cpp
+                                       ${CMAKE_CURRENT_SOURCE_DIR}/support/store_dump.cpp
+                                       ${CMAKE_CURRENT_SOURCE_DIR}/support/definition_read.cpp
+                                       ${CMAKE_CURRENT_SOURCE_DIR}/support/expand_reference.cpp
+                                       ${CMAKE_CURRENT_SOURCE_DIR}/support/win/test_system.cpp)
+target_include_directories(bausatz_testsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(bausatz_testsupport PUBLIC bausatz_core gtest)
+
+file(GLOB UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/*_test.cpp)
+foreach(posix IN LISTS POSIX_ONLY_TESTS)
+  list(REMOVE_ITEM UNIT_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/unit/${posix})
+endforeach()
+file(GLOB WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/wine/*_test.cpp)
+add_executable(unit_tests ${UNIT_TESTS} ${WIN_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/support/fixed_environment.cpp)
+target_link_libraries(unit_tests PRIVATE bausatz_testsupport gtest_main)
+target_link_options(unit_tests PRIVATE -static)
+target_compile_definitions(unit_tests PRIVATE BAUSATZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                              BAUSATZ_PROGRAM="$<TARGET_FILE:bausatz>")
+add_dependencies(unit_tests bausatz)
+
+# The prefix is made by the first wine start (or here); its server stays
+# up for the tests and is stopped after the last one.
+add_test(NAME wine.start COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} cmd /c exit 0)
+set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
+add_test(NAME wine.stop COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-wine ${WINE_PREFIX} --stop)
+set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
+gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX win.
+                     PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 60)
