@@ -48,12 +48,17 @@ std::size_t RootLength(std::string_view name) {
   return !name.empty() && IsSeparator(name[0]) ? 1 : 0;
 }
 
-}  // namespace
-
-std::string DiskPath(std::string_view name, DirectoryListings* listings, Encoding nameEncoding, LastComponent last) {
+// DiskPath, and where the first component that does not exist begins, in
+// name (*nameRest) and in the path (*pathRest); the ends when all exist.
+// With `entrySpelling`, a component the system finds in other letters is
+// given the spelling of its directory entry.
+std::string ResolvePath(std::string_view name, DirectoryListings* listings, Encoding nameEncoding, LastComponent last,
+                        bool entrySpelling, std::size_t* nameRest, std::size_t* pathRest) {
   std::size_t start = RootLength(name);
   std::string path(name.substr(0, start));  // resolved so far, UTF-8
-  bool resolving = true;                    // false once a component does not exist
+  *nameRest = name.size();
+  *pathRest = std::string::npos;
+  bool resolving = true;  // false once a component does not exist
   while (start <= name.size()) {
     std::size_t sep = name.find_first_of("\\/", start);
     std::size_t end = sep == std::string_view::npos ? name.size() : sep;
@@ -76,8 +81,14 @@ std::string DiskPath(std::string_view name, DirectoryListings* listings, Encodin
           disk = hit;
         } else {
           resolving = false;
+          *nameRest = start;
+          *pathRest = path.size();
           if (listings != nullptr) listings->Add(dir, disk);  // it may be created under this name
         }
+      } else if (entrySpelling) {
+        const std::string_view spelled = nameEncoding == Encoding::Utf8 ? std::string_view(disk) : std::string_view();
+        std::string hit = MatchEntry(dir, comp, spelled);
+        if (!hit.empty()) disk = hit;
       }
     }
     path += disk;
@@ -85,6 +96,24 @@ std::string DiskPath(std::string_view name, DirectoryListings* listings, Encodin
     path += name[sep];
     start = sep + 1;
   }
+  if (*pathRest == std::string::npos) *pathRest = path.size();
+  return path;
+}
+
+}  // namespace
+
+std::string DiskPath(std::string_view name, DirectoryListings* listings, Encoding nameEncoding, LastComponent last) {
+  std::size_t nameRest = 0, pathRest = 0;
+  return ResolvePath(name, listings, nameEncoding, last, false, &nameRest, &pathRest);
+}
+
+std::string DiskSpelling(std::string_view name, std::string_view typed, Encoding nameEncoding) {
+  std::size_t nameRest = 0, pathRest = 0;
+  std::string path = ResolvePath(name, nullptr, nameEncoding, LastComponent::AnyCase, true, &nameRest, &pathRest);
+  if (typed.size() != name.size()) return path;  // not the same name in other letters
+  path.resize(pathRest);
+  const std::string_view rest = typed.substr(nameRest);
+  path += nameEncoding == Encoding::Utf8 ? std::string(rest) : Cp437ToUtf8(rest);
   return path;
 }
 
