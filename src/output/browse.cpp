@@ -87,15 +87,26 @@ bool SearchGroupInFile(Run& run, std::uint64_t start, std::string_view needle, s
   return true;
 }
 
-void WriteBrowsePrompt(Run& run) {
-  WriteText(run, "(");
-  WriteCell(run, kGlyphUp);
-  WriteCell(run, kGlyphDown);
-  UnscrambleText(run, texts::kBrowseLeft, texts::kBrowseLeftKey, ToConsoleText);
-  WriteCell(run, kGlyphTriangle);
-  UnscrambleText(run, texts::kBrowseMiddle, texts::kBrowseMiddleKey, ToConsoleText);
-  WriteCell(run, kGlyphLeft);
-  WriteCell(run, kGlyphRight);
+// The browse prompt up to its last text, which PromptKey writes.
+void WriteBrowsePrompt(Run& run, Console& con) {
+  con.Write("(");
+  con.PutCell(kGlyphUp);
+  con.PutCell(kGlyphDown);
+  con.Write(LocalText(run, texts::kBrowseLeft, texts::kBrowseLeftKey));
+  con.PutCell(kGlyphTriangle);
+  con.Write(LocalText(run, texts::kBrowseMiddle, texts::kBrowseMiddleKey));
+  con.PutCell(kGlyphLeft);
+  con.PutCell(kGlyphRight);
+}
+
+// The rows the search line (if any) and the browse prompt take at the
+// screen's width.
+int BrowsePromptRows(Run& run, const std::string& searchLine) {
+  RowCounter counter(run.console.Columns(), run.console.TextEncoding());
+  if (!searchLine.empty()) counter.Write(searchLine + "\r\n");
+  WriteBrowsePrompt(run, counter);
+  counter.Write(LocalText(run, texts::kBrowseRight, texts::kBrowseRightKey));
+  return counter.RowsTaken();
 }
 
 // The keys with a character; the extended keys are handled by the loop.
@@ -127,13 +138,14 @@ void ActOnBrowseKey(Run& run, unsigned char key) {
 void BrowseLoop(Run& run, OutputFileEntry& entry) {
   OutputState& o = run.output;
   Console& con = run.console;
-  std::string searchLine;  // as shown last; a resize shows it again
-  bool resized = false;
+  std::string searchLine;  // as shown last; a resize or a turned page shows it again
+  bool again = false;      // the same display again: after a resize, or on another page
+  std::uint64_t shown = NoBlock;
   do {
     if (o.BrowseState == StateFirst) entry.currentAlternative = o.FirstInteractiveBlock;
-    WriteBlock(run, BlockLines(entry, entry.currentAlternative), true, true);
-    const std::int64_t promptMark = con.LineMark();  // the search line and the prompt begin here
-    if (!resized) {
+    if (entry.currentAlternative != shown) o.pageTop = 0;  // another block is shown from its top
+    shown = entry.currentAlternative;
+    if (!again) {
       searchLine.clear();
       if (o.SearchActive || o.BrowseState == StateSearch) {
         std::string_view text = o.SearchText.view();
@@ -144,10 +156,12 @@ void BrowseLoop(Run& run, OutputFileEntry& entry) {
         }
       }
     }
-    resized = false;
+    again = false;
+    ShowBlockToChoose(run, BlockLines(entry, entry.currentAlternative), BrowsePromptRows(run, searchLine));
+    const std::int64_t promptMark = con.LineMark();  // the search line and the prompt begin here
     if (!searchLine.empty()) WriteLine(run, searchLine);
     o.BrowseState = StateShowAgain;
-    WriteBrowsePrompt(run);
+    WriteBrowsePrompt(run, con);
     unsigned char key = PromptKey(run, texts::kBrowseRight, texts::kBrowseRightKey);
     EraseLinesUp(run, static_cast<std::uint16_t>(con.LineMark() - promptMark), 0);
     if (key == 0) {
@@ -162,8 +176,8 @@ void BrowseLoop(Run& run, OutputFileEntry& entry) {
           cur = SearchBlocks(run, cur, scan == 0x4B ? 2 : 1);
         else
           cur = scan == 0x4B ? Previous(run, cur) : Next(run, cur);
-      } else if (scan == kScanResize) {
-        resized = true;  // the same block again, at the new size
+      } else if (scan == kScanResize || TurnPage(run, scan)) {
+        again = true;  // the same block again, at the new size or on its other page
       }
     } else {
       ActOnBrowseKey(run, key);

@@ -44,6 +44,15 @@ unsigned char SingleBlockPrompt(Run& run) {
   return PromptKey(run, texts::kSingleRight, texts::kSingleRightKey);
 }
 
+// The rows the single-block prompt takes at the screen's width.
+int SinglePromptRows(Run& run) {
+  RowCounter counter(run.console.Columns(), run.console.TextEncoding());
+  counter.Write(LocalText(run, texts::kSingleLeft, texts::kSingleLeftKey));
+  counter.PutCell(kGlyphTriangle);
+  counter.Write(LocalText(run, texts::kSingleRight, texts::kSingleRightKey));
+  return counter.RowsTaken();
+}
+
 void FixedGroup(Run& run, OutputFileEntry& entry, std::uint64_t index) {
   OutputState& o = run.output;
   const TextBlock block = entry.blocks[index];
@@ -52,15 +61,18 @@ void FixedGroup(Run& run, OutputFileEntry& entry, std::uint64_t index) {
   RewindForColumns(run, entry);
   unsigned char answer = 'J';
   if (!BlockLines(entry, index).empty() && IsInteractiveMode(run, block.mode())) {
-    WriteBlock(run, BlockLines(entry, index), true, true);
+    o.pageTop = 0;
+    ShowBlockToChoose(run, BlockLines(entry, index), SinglePromptRows(run));
     for (;;) {
       answer = SingleBlockPrompt(run);
       if (answer == 0) {
         // An extended key ends nothing; its scan code is not a letter. After
-        // a resize the block is drawn again at the new size.
-        if (ReadKey(run) == kScanResize) {
+        // a resize the block is drawn again at the new size, after PgDn or
+        // PgUp on its other page.
+        const unsigned char scan = ReadKey(run);
+        if (scan == kScanResize || TurnPage(run, scan)) {
           EraseLinesUp(run, o.BlockLinesShown, EraseColumn(run));
-          WriteBlock(run, BlockLines(entry, index), true, true);
+          ShowBlockToChoose(run, BlockLines(entry, index), SinglePromptRows(run));
         }
         continue;
       }

@@ -74,6 +74,11 @@ struct OutputState {
   Str255 SearchText;
   bool SearchActive = false;
   std::uint64_t MatchWeightTotal = 0;
+  // A block taller than the screen is shown a page at a time on the browse
+  // screen and with the single-block prompt: the first line of the page,
+  // and the page's lines (0 while the block is shown whole).
+  std::uint64_t pageTop = 0;
+  std::uint64_t pageLines = 0;
 };
 
 void RunSelection(Run& run);
@@ -103,6 +108,20 @@ void ProduceOutputFiles(Run& run);
 // files changed. Nothing under /B or when nothing was written.
 void ShowSummary(Run& run, bool mailChanged, bool macroChanged);
 void WriteBlock(Run& run, const LineRange& lines, bool preview, bool emit);
+// The text of a block line as the screen shows it: a tab as eight blanks.
+std::string TabsExpanded(std::string_view text);
+// One row of a block at the group's column, cut to the 80-column layout
+// with "»" at its edge, in the current attribute; the line is ended.
+void ShowBlockRow(Run& run, std::string shown);
+// Shows the block to choose (highlighted) above a prompt that takes
+// promptRows rows: whole when both fit the screen, as WriteBlock's preview
+// does; else the page from pageTop (kept within the block) and below it a
+// line that says how many lines follow. BlockLinesShown: the rows written.
+void ShowBlockToChoose(Run& run, const LineRange& lines, int promptRows);
+// PgDn or PgUp (scan code) while a block is shown a page at a time: the
+// page moves by its height, within the block. False for any other key, and
+// while the block is shown whole.
+bool TurnPage(Run& run, unsigned char scan);
 void FlushColumns(Run& run);
 bool FileDisplayOn(const Run& run, const OutputFileEntry& entry);
 

@@ -183,6 +183,36 @@ void ProduceOutputFiles(Run& run) {
   }
 }
 
+std::string TabsExpanded(std::string_view text) {
+  std::string shown;
+  for (char c : text) {
+    if (c == '\t')
+      shown.append(8, ' ');
+    else
+      shown.push_back(c);
+  }
+  return shown;
+}
+
+void ShowBlockRow(Run& run, std::string shown) {
+  const Encoding e = run.frame.TextEncoding;
+  // Laid out for 80 columns, the last kept for the "»" of a line that does
+  // not fit; a narrower screen shows the row cut at its width, and whole
+  // again once it is wide enough.
+  const int edge = kScreenColumns - 1;
+  const int c = ScreenEraseColumn(run.output.GroupColumn);
+  auto room = static_cast<std::size_t>(edge - c);
+  std::size_t width = DisplayWidth(e, shown);
+  if (width > room) {
+    shown.resize(CutToWidth(e, shown, room, &width));
+    if (width < room) shown.push_back(' ');  // a wide character cut in half: a blank for its first half
+    width = room;
+  }
+  run.console.WriteRow(shown, c + 1, width == room, RowEdge::Block);
+  RestoreTextAttr(run);
+  WriteLine(run, "");
+}
+
 void WriteBlock(Run& run, const LineRange& lines, bool preview, bool emit) {
   FrameState& f = run.frame;
   OutputState& o = run.output;
@@ -199,28 +229,7 @@ void WriteBlock(Run& run, const LineRange& lines, bool preview, bool emit) {
           SetTextAttr(run, f.HighlightAttr);
         else
           ++o.FileScreenLines;
-        std::string shown;
-        for (char c : text) {
-          if (c == '\t')
-            shown.append(8, ' ');
-          else
-            shown.push_back(c);
-        }
-        // Laid out for 80 columns, the last kept for the "»" of a line that
-        // does not fit; a narrower screen shows the row cut at its width,
-        // and whole again once it is wide enough.
-        const int edge = kScreenColumns - 1;
-        const int c = ScreenEraseColumn(o.GroupColumn);
-        auto room = static_cast<std::size_t>(edge - c);
-        std::size_t width = DisplayWidth(f.TextEncoding, shown);
-        if (width > room) {
-          shown.resize(CutToWidth(f.TextEncoding, shown, room, &width));
-          if (width < room) shown.push_back(' ');  // a wide character cut in half: a blank for its first half
-          width = room;
-        }
-        run.console.WriteRow(shown, c + 1, width == room, RowEdge::Block);
-        RestoreTextAttr(run);
-        WriteLine(run, "");
+        ShowBlockRow(run, TabsExpanded(text));
       }
       if (last) {
         if (o.GroupColumn == NoGroupColumn) {

@@ -242,6 +242,18 @@ class Console {
   std::string narrowNotice_, narrowShort_;
 };
 
+// The model alone, without a device: what is written to it from column 1
+// of an empty row takes Rows() rows at the given width and encoding, as on
+// the screen; the cursor's own row counts, whether or not text stands on it.
+class RowCounter : public Console {
+ public:
+  RowCounter(int columns, Encoding e) : Console(2, columns) { SetEncoding(e); }
+  int RowsTaken() const { return static_cast<int>(LineMark()) + 1; }
+
+ protected:
+  int NextKey() override { return kKeyEsc; }
+};
+
 // The in-memory screen of the tests: the same model, columns x rows cells,
 // and a queue of scripted keys. When the script runs out every read gives
 // Esc, or, after HangUpAtEnd, the terminal goes away.
