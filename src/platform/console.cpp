@@ -124,6 +124,13 @@ void Console::Put(char32_t glyph, int width) {
     NewLine(true);
   }
   if (width == 2 && col_ == cols_) Put(' ', 1);  // the wide character goes on the next row
+  if (col_ == 1 && edge_[static_cast<std::size_t>(row_ - 1)] != RowEdge::Plain) {
+    // Text written from the row's start makes it a plain row, whatever a
+    // block row cleared from its column left of its edge.
+    const bool before = Overflows(row_);
+    edge_[static_cast<std::size_t>(row_ - 1)] = RowEdge::Plain;
+    ShowEdge(row_, before);
+  }
   SetCell(col_, row_, Cell{glyph, attr_, static_cast<std::uint8_t>(width), 0});
   ++col_;
   if (width == 2) {

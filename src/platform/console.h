@@ -71,7 +71,8 @@ std::string CellUtf8(const Cell& cell);
 // How a row written by WriteRow keeps the screen's last column: a block
 // line shows "»" there once it reaches the column before it, a list item
 // once it reaches the last column itself; any other row only when it is
-// wider than the screen.
+// wider than the screen. Text that Write puts at a row's first column makes
+// the row such a plain one.
 enum class RowEdge : std::uint8_t { Plain = 0, Item = 1, Block = 2 };
 
 // The cell model with the console's semantics. Subclasses project every

@@ -54,6 +54,21 @@ TEST(ConsoleModel, OwnsTheRowsFromWhereItWroteFirst) {
   EXPECT_EQ(con.RowUtf8(1), "x");
 }
 
+// The browse prompt written on a row where a column block's row stood
+// (cleared from its column) ends at the last column without a "»".
+TEST(ConsoleModel, TextFromARowsStartMakesItAPlainRow) {
+  MemoryConsole con(3);
+  con.WriteRow("Links", 1, false, RowEdge::Block);
+  con.WriteRow("Rechts", 41, false, RowEdge::Block);
+  con.ClearRowFrom(41, 1);
+  con.GotoXY(1, 1);
+  con.Write(std::string(80, 'x'));
+  EXPECT_EQ(con.RowUtf8(1), std::string(80, 'x'));
+  con.GotoXY(1, 3);
+  con.WriteRow(std::string(79, 'y'), 1, false, RowEdge::Block);
+  EXPECT_EQ(con.RowUtf8(3), std::string(79, 'y') + "»") << "a block row keeps its edge";
+}
+
 struct RelayoutCase {
   const char* what;
   int columns, rows, cursorRow;
