@@ -150,6 +150,16 @@ def browse(c):
 
 
 @capture
+def browse_paged(c):
+    """The bottom of the first page of an alternative of 30 lines."""
+    c.definitions("lieferung.txt l Lieferbedingungen", "_? #",
+                  *("Punkt %d der Lieferbedingungen" % i for i in range(1, 31)), "_? #", "Kurz gefasst.")
+    pane = c.run(["/K", "./bausatz.DAT"])
+    pane.wait_for(lambda s: s.split("\n")[-1] == BROWSE_LAST and "Bild" in s)
+    return rows(pane.lines(), "Punkt 19 ", lambda line: line == BROWSE_LAST)
+
+
+@capture
 def single_block(c):
     """The worked example of the README; its random pick is either
     alternative, on the screen and in the README."""

@@ -2184,6 +2184,76 @@ def mail_file_in_use(c):
         second.close()
 
 
+TALL = tuple("Zeile %d des langen Bausteins" % i for i in range(1, 41))
+FIXED_TALL = tuple("Fest %d" % i for i in range(1, 17))
+
+
+def page_line(top, page, total):
+    """The line below a page of a block: how many lines follow, or its end."""
+    following = total - top - page
+    if following == 0:
+        return stored_text("PageEnd")
+    return (stored_text("PageMore") + str(following) + stored_text("PageLine" if following == 1 else "PageLines")
+            + stored_text("PageDown" if top == 0 else "PageBoth"))
+
+
+@case
+def tall_block_paged(c):
+    """A 40-line alternative at 80 x 25: its top with the line saying how
+    many lines follow, PgDn to its end, PgUp back; resized to 40 x 12 the
+    page takes the rows left above the wrapped prompt and pages on; back at
+    80 x 25 the same first line; Enter writes the whole block. A 16-line
+    fixed block fits at 80 x 25 and is shown whole; at 40 x 12 it is paged
+    at Ok? too."""
+    c.definitions("brief.txt b Brief", "_? #", *TALL, "_? #", "Kurz.", "_! #", *FIXED_TALL)
+    pane = c.run(["/K"])
+    prompt = browse_prompt(80)
+    pane.wait_for(lambda s: s.split("\n") == list(TALL[:22]) + [page_line(0, 22, 40)] + prompt)
+    pane.wait_highlight(list(TALL[:22]))
+    pane.keys("NPage")
+    pane.wait_for(lambda s: s.split("\n") == list(TALL[18:]) + [page_line(18, 22, 40)] + prompt)
+    pane.wait_highlight(list(TALL[18:]))
+    pane.keys("PPage")
+    pane.wait_for(lambda s: s.split("\n") == list(TALL[:22]) + [page_line(0, 22, 40)] + prompt)
+    pane.resize(40, 12)
+    narrow = browse_prompt(40)
+    page = 12 - len(narrow) - 1
+    check(page >= 3, "a page of %d lines at 40 x 12" % page)
+    pane.wait_for(lambda s: s.split("\n") == list(TALL[:page]) + [page_line(0, page, 40)] + narrow)
+    pane.keys("NPage")
+    pane.wait_for(lambda s: s.split("\n") == list(TALL[page:2 * page]) + [page_line(page, page, 40)] + narrow)
+    pane.wait_highlight(list(TALL[page:2 * page]))
+    pane.resize(80, 25)
+    pane.wait_for(lambda s: s.split("\n") == list(TALL[page:page + 22]) + [page_line(page, 22, 40)] + prompt)
+    pane.keys("Enter")
+    single = wrapped(SINGLE_PROMPT, 80)
+    screen = pane.wait_for(ends_with(list(FIXED_TALL) + single))
+    check("Bild" not in screen, "the fixed block fits and is shown whole", screen)
+    pane.wait_highlight(list(FIXED_TALL))
+    pane.keys("j")
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(c.read("brief.txt") == crlf(*(TALL + FIXED_TALL)), "brief.txt holds %r" % c.read("brief.txt"))
+    check(pane.lines()[:2] == written("BRIEF.TXT") + ["EXIT=0"], "all taken back", pane.screen())
+
+    # At 40 x 12 from the start: the fixed block is paged at Ok?.
+    os.unlink(c.path("brief.txt"))
+    pane = c.run(["/K"], rows=12, cols=40)
+    pane.wait_for(lambda s: s.split("\n") == list(TALL[:page]) + [page_line(0, page, 40)] + narrow)
+    pane.keys("Enter")
+    single = wrapped(SINGLE_PROMPT, 40)
+    fixed_page = 12 - len(single) - 1
+    pane.wait_for(lambda s: s.split("\n") == list(FIXED_TALL[:fixed_page]) + [page_line(0, fixed_page, 16)] + single)
+    pane.wait_highlight(list(FIXED_TALL[:fixed_page]))
+    pane.keys("NPage")
+    top = 16 - fixed_page
+    pane.wait_for(lambda s: s.split("\n") == list(FIXED_TALL[top:]) + [page_line(top, fixed_page, 16)] + single)
+    pane.keys("n")
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(c.read("brief.txt") == crlf(*TALL), "brief.txt holds %r" % c.read("brief.txt"))
+
+
 def main():
     fix_environment()
     parser = argparse.ArgumentParser()
