@@ -2234,7 +2234,7 @@ def tall_block_paged(c):
     code = pane.wait_exit()
     check(code == 0, "exit code %d" % code, pane.screen())
     check(c.read("brief.txt") == crlf(*(TALL + FIXED_TALL)), "brief.txt holds %r" % c.read("brief.txt"))
-    check(pane.lines()[:2] == written("BRIEF.TXT") + ["EXIT=0"], "all taken back", pane.screen())
+    check(pane.lines()[:2] == written("brief.txt") + ["EXIT=0"], "all taken back", pane.screen())
 
     # At 40 x 12 from the start: the fixed block is paged at Ok?.
     os.unlink(c.path("brief.txt"))
