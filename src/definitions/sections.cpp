@@ -1,5 +1,8 @@
 // Marker lines with their parameters, the groups of blocks, and the text
 // lines stored into every file a section serves.
+#include <algorithm>
+#include <string>
+
 #include "definitions/section_lines.h"
 #include "frame/run.h"
 #include "texts/stored_texts.h"
@@ -28,6 +31,31 @@ void ApplyBlockDefaults(Run& run, OutputFileEntry& entry, TextBlock& block) {
   block.SetColumn(entry.columnOverride != NoColumn ? entry.columnOverride : d.DefaultColumn);
 }
 
+namespace {
+
+// A weight or column that is no number, or a number out of its range: the
+// report names what was written and the range, and the run ends at once.
+[[noreturn]] void RefuseParameter(Run& run, char sign, std::string_view digits, std::string_view written,
+                                  std::uint32_t lower, std::uint32_t upper) {
+  const std::string range = std::to_string(lower) + ".." + std::to_string(upper);
+  std::string message;
+  if (!digits.empty()) {
+    message = LocalText(run, texts::kValueOutOfRangeStart, texts::kValueOutOfRangeStartKey) + std::string(digits) +
+              LocalText(run, texts::kValueOutOfRangeFor, texts::kValueOutOfRangeForKey) + sign +
+              LocalText(run, texts::kValueOutOfRangeEnd, texts::kValueOutOfRangeEndKey) + range + "!";
+  } else {
+    message = LocalText(run, texts::kValueNoNumberStart, texts::kValueNoNumberStartKey) + sign +
+              LocalText(run, texts::kValueNoNumberEnd, texts::kValueNoNumberEndKey);
+    if (!written.empty())
+      message += LocalText(run, texts::kValueNoNumberBut, texts::kValueNoNumberButKey) + Quoted(written);
+    message += LocalText(run, texts::kValueAllowed, texts::kValueAllowedKey) + range + ")!";
+  }
+  ReportError(run, -1, message);
+  HaltProgram(run, 1);
+}
+
+}  // namespace
+
 void ReadParameterNumber(Run& run, std::uint16_t& result, char sign, std::size_t position) {
   Str79& token = run.definitions.Token;
   const std::uint32_t lower = sign == '&' ? 1 : 0;
@@ -42,13 +70,9 @@ void ReadParameterNumber(Run& run, std::uint16_t& result, char sign, std::size_t
   }
   if (sign == '&' || digits > 0) {
     if (digits == 0 || tooLarge || value < lower || value > upper) {
-      // "für" and "außerhalb" in code page 437
-      ReportError(run, -1,
-                  Local(run, std::string("Der Wert f\x81r ") + sign +
-                                 "x liegt au\xE1"
-                                 "erhalb " +
-                                 std::to_string(lower) + ".." + std::to_string(upper) + "!"));
-      HaltProgram(run, 1);
+      // What stands behind the sign, up to the next sign: the value as written.
+      const std::string_view rest = token.view().substr(std::min(position, token.size()));
+      RefuseParameter(run, sign, rest.substr(0, digits), rest.substr(0, rest.find_first_of("&+")), lower, upper);
     }
     result = static_cast<std::uint16_t>(value);
   } else {

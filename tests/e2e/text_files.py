@@ -252,6 +252,22 @@ def long_lines_of_the_mail_and_macro_files(c):
     check(c.read("post.txt") == b"[" + b"y" * 65531 + b"]\r\n", "the macro cut to what a line keeps")
 
 
+@case
+def range_errors_name_the_value(c):
+    """A column or weight out of range, or no number at all, is named with
+    what was written and the range; the run ends with exit code 1."""
+    for marker, message in (("_? +300", "Der Wert 300 für +x liegt außerhalb 0..250!"),
+                            ("_? b&99999999999", "Der Wert 99999999999 für &x liegt außerhalb 1..65530!"),
+                            ("_? &abc", 'Hinter & steht keine Zahl, sondern "ABC" (erlaubt: 1..65530)!'),
+                            ("_? &", "Hinter & steht keine Zahl (erlaubt: 1..65530)!")):
+        c.definitions("brief.txt b", marker, "Text")
+        code, err = run_without_terminal(c, ["/K"])
+        lines = err.decode("utf-8").split("\n")
+        check(code == 1 and "Fehler in Zeile 2 der Definitionsdatei:" in lines and message in lines,
+              "%s: exit code %d, stderr %r" % (marker, code, err))
+        check(not c.exists("brief.txt"), "%s: nothing written" % marker)
+
+
 def main():
     e2e.CASES.clear()
     e2e.CASES.update(CASES)

@@ -146,21 +146,35 @@ TEST(DefinitionSections, AnUnknownReferenceIsReportedAndEndsTheReading) {
 
 struct RangeCase {
   std::string marker;
-  char sign;
+  std::string message;  // behind the line of the error's place
 };
 
+// The report names what was written behind the sign and the range.
 TEST(DefinitionSections, ANumberOutOfRangeEndsTheRunAtOnce) {
+  const std::string weights = " (erlaubt: 1..65530)!";
   const RangeCase cases[] = {
-      {"_! &0", '&'},          {"_! &", '&'},     {"_! &x", '&'},     {"_! &65531", '&'},
-      {"_! &4294967297", '&'}, {"_! a&0", '&'},   {"_! a& b", '&'},   {"_! c&0", '&'},
-      {"_! +251", '+'},        {"_! a+251", '+'}, {"_! +99999", '+'}, {"_? +256 a", '+'},
+      {"_! &0", "Der Wert 0 für &x liegt außerhalb 1..65530!"},
+      {"_! &", "Hinter & steht keine Zahl" + weights},
+      {"_! &x", "Hinter & steht keine Zahl, sondern \"X\"" + weights},
+      {"_! &abc+3", "Hinter & steht keine Zahl, sondern \"ABC\"" + weights},
+      {"_! &65531", "Der Wert 65531 für &x liegt außerhalb 1..65530!"},
+      {"_! &4294967297", "Der Wert 4294967297 für &x liegt außerhalb 1..65530!"},
+      {"_! &99999999999", "Der Wert 99999999999 für &x liegt außerhalb 1..65530!"},
+      {"_! &00070000", "Der Wert 00070000 für &x liegt außerhalb 1..65530!"},
+      {"_! a&0", "Der Wert 0 für &x liegt außerhalb 1..65530!"},
+      {"_! a& b", "Hinter & steht keine Zahl" + weights},
+      {"_! c&0", "Der Wert 0 für &x liegt außerhalb 1..65530!"},
+      {"_! +251", "Der Wert 251 für +x liegt außerhalb 0..250!"},
+      {"_! a+251", "Der Wert 251 für +x liegt außerhalb 0..250!"},
+      {"_! +99999", "Der Wert 99999 für +x liegt außerhalb 0..250!"},
+      {"_? +256 a", "Der Wert 256 für +x liegt außerhalb 0..250!"},
+      {"_? +300", "Der Wert 300 für +x liegt außerhalb 0..250!"},
   };
   for (const RangeCase& c : cases) {
     DefinitionRead r(kHeader + c.marker + "\r\n");
     EXPECT_TRUE(r.halted) << c.marker;
     EXPECT_EQ(r.exitCode, 1) << c.marker;
-    std::string range = c.sign == '&' ? "&x liegt außerhalb 1..65530!" : "+x liegt außerhalb 0..250!";
-    EXPECT_EQ(r.Messages(), "Fehler in Zeile 3 der Definitionsdatei:\nDer Wert für " + range) << c.marker;
+    EXPECT_EQ(r.Messages(), "Fehler in Zeile 3 der Definitionsdatei:\n" + c.message) << c.marker;
     EXPECT_EQ(DumpStore(r.run), A + Bf) << c.marker;
   }
 }
