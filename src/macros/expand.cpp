@@ -10,13 +10,17 @@ namespace bausatz {
 
 namespace {
 
-// One placeholder is replaced at most this often in one line, or as often
-// as the line, when the name's turn begins, could hold the name; only a
-// macro whose value brings back its own name gets this far, and the bound
-// ends it.
-constexpr std::size_t kLeastReplacementBound = 255;
-std::size_t ReplacementBound(std::size_t lineBytes, std::size_t nameBytes) {
-  return std::max(kLeastReplacementBound, lineBytes / std::max<std::size_t>(nameBytes, 1));
+// One placeholder is replaced at most as often as the line holds it when
+// its turn begins, and this many times more. Only a macro whose value
+// brings back its own name gets this far, and the bound ends it.
+constexpr std::size_t kExtraReplacements = 255;
+
+// Where the upper-cased line holds the name, from `from` on (overlapping
+// places counted too).
+std::size_t Occurrences(std::string_view upper, std::string_view name, std::size_t from) {
+  std::size_t count = 0;
+  for (std::size_t at = upper.find(name, from); at != std::string_view::npos; at = upper.find(name, at + 1)) ++count;
+  return count;
 }
 
 unsigned char AsciiUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; }
@@ -191,7 +195,7 @@ bool ExpandLine(Run& run, std::string& line) {
       if (F >= 'A' && F <= 'Z') x.P = 0;
     }
     if (x.P != 0) {
-      if (replaced == 0) bound = ReplacementBound(line.size(), nameBytes);
+      if (replaced == 0) bound = Occurrences(upper, upper.substr(x.P - 1, nameBytes), x.P - 1) + kExtraReplacements;
       if (++replaced > bound) {
         x.P = 0;
         if (I == 0) {

@@ -12,11 +12,12 @@ namespace bausatz::testing {
 
 namespace {
 
-// One placeholder is replaced at most this often in one line, or as often
-// as the line, when the name's turn begins, could hold the name; only a
-// macro whose value brings back its own name gets this far.
-std::size_t ReplacementBound(std::size_t lineBytes, std::size_t nameBytes) {
-  return std::max<std::size_t>(255, lineBytes / std::max<std::size_t>(nameBytes, 1));
+// One placeholder is replaced at most as often as the line holds it when
+// its turn begins (overlapping places counted too), and 255 times more.
+std::size_t ReplacementBound(std::string_view upper, std::string_view name) {
+  std::size_t count = 0;
+  for (std::size_t at = upper.find(name); at != std::string_view::npos; at = upper.find(name, at + 1)) ++count;
+  return count + 255;
 }
 
 unsigned char AsciiUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; }
@@ -131,7 +132,8 @@ bool ReferenceExpandLine(Run& run, std::string& line) {
       if (F >= 'A' && F <= 'Z') x.P = 0;
     }
     if (x.P != 0 && replaced == 0)
-      bound = ReplacementBound(line.size(), I >= 1 ? 4 : static_cast<unsigned char>(View(cursor->text)[0]));
+      bound = ReplacementBound(upper,
+                               upper.substr(x.P - 1, I >= 1 ? 4 : static_cast<unsigned char>(View(cursor->text)[0])));
     if (x.P != 0 && ++replaced > bound) {
       x.P = 0;
       if (I == 0) {

@@ -278,6 +278,17 @@ TEST_F(ExpandTest, AValueThatBringsBackItsOwnNameEnds) {
     EXPECT_EQ(expanded.substr(0, 1), "[") << d;
     EXPECT_NE(expanded.find("ok"), std::string::npos) << d;
   }
+
+  // As often as the line held the name, and 255 times more; then the next
+  // macro has its turn, also in a long line.
+  run.macros.MacroList = nullptr;
+  tail = nullptr;
+  Define("%Z=ab%Z");
+  Define("%DANACH=ok");
+  std::string ab;
+  for (int i = 0; i < 257; ++i) ab += "ab";
+  const std::string rest(60000, 'r');
+  EXPECT_EQ(Expand("[%Z] [%Z] %DANACH " + rest), "[" + ab + "%Z] [%Z] ok " + rest);
 }
 
 }  // namespace
