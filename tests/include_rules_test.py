@@ -4,8 +4,11 @@
 Outside src/platform/ a file includes only headers of the C++ standard
 library and of the program itself: a system header (POSIX, windows.h, a
 compiler's intrinsics, a library's C header) is the layer's business.
-Inside src/platform/ a file includes nothing from a folder above it: its
-own includes name platform/ only.
+The layer's interface, the headers directly in src/platform/, includes no
+system header either: the system's types stay in the twins, the folders
+below it (src/platform/posix/, a Windows one beside it). A twin's header is
+included only within that twin. Inside src/platform/ a file includes
+nothing from a folder above it: its own includes name platform/ only.
 
 Usage: include_rules_test.py SOURCE_DIR      checks SOURCE_DIR/src
        include_rules_test.py --self-test     plants each kind of fault in a
@@ -45,6 +48,9 @@ def faults_of(src):
             path = os.path.join(folder, name)
             rel = os.path.relpath(path, src).replace(os.sep, "/")
             in_platform = rel.startswith("platform/")
+            parts = rel.split("/")
+            in_interface = in_platform and len(parts) == 2 and name.endswith((".h", ".hpp"))
+            twin = parts[1] if in_platform and len(parts) > 2 else None
             with open(path, encoding="utf-8", errors="replace") as f:
                 for number, line in enumerate(f, 1):
                     m = INCLUDE.match(line)
@@ -54,6 +60,11 @@ def faults_of(src):
                     shown = f"src/{rel}:{number}: #include {kind}{header}{'>' if kind == '<' else chr(34)}"
                     if kind == "<" and header not in STANDARD and not in_platform:
                         faults.append(f"{shown}: a system header outside src/platform/")
+                    if kind == "<" and header not in STANDARD and in_interface:
+                        faults.append(f"{shown}: a system header in the layer's interface")
+                    named = header.split("/")
+                    if kind == '"' and len(named) > 2 and named[0] == "platform" and named[1] != twin:
+                        faults.append(f"{shown}: a twin's header outside its twin")
                     if kind == '"' and in_platform and not header.startswith("platform/"):
                         faults.append(f"{shown}: src/platform/ includes a folder above it")
                     elif kind == '"' and ".." in header.split("/"):
@@ -70,9 +81,20 @@ def self_test():
         "platform/posix/e.cpp": ['#include "texts/stored_texts.h"',
                                  'src/platform/posix/e.cpp:1: #include "texts/stored_texts.h": src/platform/ includes'],
         "platform/f.h": ['#include "../frame/frame.h"', 'src/platform/f.h:2: #include "../frame/frame.h": src/platform/'],
+        "platform/g.h": ["#include <sys/stat.h>", "src/platform/g.h:2: #include <sys/stat.h>: a system header in the"],
+        "platform/h.h": ["#include <emmintrin.h>", "src/platform/h.h:2: #include <emmintrin.h>: a system header in"],
+        "frame/i.cpp": ['#include "platform/posix/file_place.h"',
+                        'src/frame/i.cpp:1: #include "platform/posix/file_place.h": a twin\'s header outside'],
+        "platform/j.h": ['#include "platform/posix/signal_state.h"',
+                         'src/platform/j.h:2: #include "platform/posix/signal_state.h": a twin\'s header outside'],
+        "platform/win/k.cpp": ['#include "platform/posix/signal_state.h"',
+                               'src/platform/win/k.cpp:1: #include "platform/posix/signal_state.h": a twin\'s'],
     }
     clean = {"frame/ok.cpp": '#include <string>\n#include "platform/text.h"\n',
-             "platform/ok.cpp": '#include <termios.h>\n#include "platform/files.h"\n'}
+             "platform/ok.cpp": '#include <emmintrin.h>\n#include "platform/files.h"\n',
+             "platform/ok.h": '#include <string>\n#include "platform/file_types.h"\n',
+             "platform/posix/ok.h": '#include <termios.h>\n#include "platform/posix/ok2.h"\n',
+             "platform/posix/ok.cpp": '#include <sys/stat.h>\n#include "platform/posix/ok.h"\n'}
     ok = True
     with tempfile.TemporaryDirectory() as work:
         src = os.path.join(work, "src")
