@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/run.h"
+#include "platform/error_reasons.h"
 #include "platform/paths.h"
 #include "platform/signals.h"
 #include "texts/stored_texts.h"
@@ -97,7 +98,7 @@ bool OpenInputFile(Run& run, std::string_view name, std::string_view description
   if (!description.empty()) {
     // "nicht gefunden" only for a file that is not there; any other
     // failure (a directory, no permission) says the file cannot be read.
-    const bool missing = error == ENOENT || error == ENOTDIR;
+    const bool missing = MeansNotFound(error);
     ReportError(run, f.LastIoResult,
                 Local(run, std::string(description) + " ") + Quoted(ShownName(run, name, spelling)) +
                     Local(run, missing ? " nicht gefunden!" : " kann nicht gelesen werden!"));

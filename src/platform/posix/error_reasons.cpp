@@ -48,4 +48,6 @@ std::string_view ErrorReason(int code) {
   return {};
 }
 
+bool MeansNotFound(int code) { return code == ENOENT || code == ENOTDIR; }
+
 }  // namespace bausatz

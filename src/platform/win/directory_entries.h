@@ -11,5 +11,11 @@ namespace bausatz::win {
 bool ListDirectory(const std::string& dir, std::vector<std::string>& names);
 // Whether something stands at path (a file, a folder, a link).
 bool EntryExists(const std::string& path);
+// Whether dir holds an entry of exactly that name (the system finds names
+// without regard to case; the entry's own spelling must be name).
+bool ExistsAsSpelled(const std::string& dir, const std::string& name);
+// The name of the entry the system finds for path (in any letters); "" for
+// none.
+std::string EntryName(const std::string& path);
 
 }  // namespace bausatz::win

@@ -28,6 +28,16 @@ bool EntryExists(const std::string& path) {
   return GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::string EntryName(const std::string& path) {
+  WIN32_FIND_DATAW entry{};
+  HANDLE h = FindFirstFileExW(SystemPath(path).c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  FindClose(h);
+  return Utf8(entry.cFileName);
+}
+
+bool ExistsAsSpelled(const std::string& dir, const std::string& name) { return EntryName(dir + name) == name; }
+
 }  // namespace win
 
 namespace {

@@ -63,4 +63,6 @@ std::string_view ErrorReason(int code) {
   return {};
 }
 
+bool MeansNotFound(int code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
+
 }  // namespace bausatz

@@ -50,10 +50,11 @@ std::size_t RootLength(std::string_view name) {
 
 // DiskPath, and where the first component that does not exist begins, in
 // name (*nameRest) and in the path (*pathRest); the ends when all exist.
-// With `entrySpelling`, a component the system finds in other letters is
-// given the spelling of its directory entry.
+// A component counts as there only where an entry of exactly its spelling
+// is (the system itself finds names in any letters): else the entry equal
+// to it under UpcaseGerman gives its spelling, as on POSIX.
 std::string ResolvePath(std::string_view name, DirectoryListings* listings, Encoding nameEncoding, LastComponent last,
-                        bool entrySpelling, std::size_t* nameRest, std::size_t* pathRest) {
+                        std::size_t* nameRest, std::size_t* pathRest) {
   std::size_t start = RootLength(name);
   std::string path(name.substr(0, start));  // resolved so far, UTF-8
   *nameRest = name.size();
@@ -74,7 +75,7 @@ std::string ResolvePath(std::string_view name, DirectoryListings* listings, Enco
         if (listings != nullptr) listings->Add(dir, disk);
       } else if (listings != nullptr && listings->OnlyAsSpelled(dir, comp, disk)) {
         listings->Add(dir, disk);
-      } else if (!win::EntryExists(dir + disk)) {
+      } else if (!win::ExistsAsSpelled(dir, disk)) {
         const std::string_view spelled = nameEncoding == Encoding::Utf8 ? std::string_view(disk) : std::string_view();
         std::string hit = listings != nullptr ? listings->Match(dir, comp, spelled) : MatchEntry(dir, comp, spelled);
         if (!hit.empty()) {
@@ -85,10 +86,6 @@ std::string ResolvePath(std::string_view name, DirectoryListings* listings, Enco
           *pathRest = path.size();
           if (listings != nullptr) listings->Add(dir, disk);  // it may be created under this name
         }
-      } else if (entrySpelling) {
-        const std::string_view spelled = nameEncoding == Encoding::Utf8 ? std::string_view(disk) : std::string_view();
-        std::string hit = MatchEntry(dir, comp, spelled);
-        if (!hit.empty()) disk = hit;
       }
     }
     path += disk;
@@ -104,12 +101,12 @@ std::string ResolvePath(std::string_view name, DirectoryListings* listings, Enco
 
 std::string DiskPath(std::string_view name, DirectoryListings* listings, Encoding nameEncoding, LastComponent last) {
   std::size_t nameRest = 0, pathRest = 0;
-  return ResolvePath(name, listings, nameEncoding, last, false, &nameRest, &pathRest);
+  return ResolvePath(name, listings, nameEncoding, last, &nameRest, &pathRest);
 }
 
 std::string DiskSpelling(std::string_view name, std::string_view typed, Encoding nameEncoding) {
   std::size_t nameRest = 0, pathRest = 0;
-  std::string path = ResolvePath(name, nullptr, nameEncoding, LastComponent::AnyCase, true, &nameRest, &pathRest);
+  std::string path = ResolvePath(name, nullptr, nameEncoding, LastComponent::AnyCase, &nameRest, &pathRest);
   if (typed.size() != name.size()) return path;  // not the same name in other letters
   path.resize(pathRest);
   const std::string_view rest = typed.substr(nameRest);

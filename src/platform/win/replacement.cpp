@@ -14,6 +14,7 @@
 
 #include "platform/signals.h"
 #include "platform/temp_files.h"
+#include "platform/win/directory_entries.h"
 #include "platform/win/win_text.h"
 
 namespace bausatz {
@@ -42,6 +43,17 @@ HANDLE CreateExclusive(const std::string& path) {
   return CreateFileW(win::SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                      nullptr);
+}
+
+// The full path of a name (ReplaceFileW under wine takes no relative one).
+std::wstring FullPath(const std::string& path) {
+  std::wstring given = win::SystemPath(path);
+  DWORD n = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return given;
+  std::wstring full(n, L'\0');
+  n = GetFullPathNameW(given.c_str(), n, full.data(), nullptr);
+  full.resize(n);
+  return full;
 }
 
 // Six letters from the system's random source, else from the clock.
@@ -95,7 +107,13 @@ int Replacement::State::Begin(const std::string& target, const std::string& temp
   Rollback();
   target_ = target;
   appendAt_ = appendAt;
-  const std::wstring wide = win::SystemPath(target);
+  // A file that is there keeps the name of its entry, whatever the letters
+  // it was named in: the replace names the file as it is told.
+  const std::size_t sep = target.find_last_of("\\/");
+  const std::size_t nameAt = sep == std::string::npos ? 0 : sep + 1;
+  if (std::string entry = win::EntryName(target); !entry.empty() && nameAt < target.size())
+    target_ = target.substr(0, nameAt) + entry;
+  const std::wstring wide = win::SystemPath(target_);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   existed_ = attributes != INVALID_FILE_ATTRIBUTES;
   if (existed_ && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Clear(), ERROR_ACCESS_DENIED;
@@ -180,7 +198,7 @@ int Replacement::State::PutInPlace() {
     CloseHandle(file_);  // no handle of the run's own may stay on either file
     file_ = INVALID_HANDLE_VALUE;
   }
-  const std::wstring from = win::SystemPath(path_), to = win::SystemPath(target_);
+  const std::wstring from = FullPath(path_), to = FullPath(target_);
   int error = 0;
   for (int tries = 0; tries < kCommitTries; ++tries) {
     if (tries > 0) Sleep(kCommitPause);
