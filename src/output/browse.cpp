@@ -8,17 +8,22 @@ namespace bausatz {
 
 namespace {
 
-// Whether a line of the block holds the folded needle, letter case aside,
-// without a copy of the line.
-bool BlockMatches(const Run& run, std::uint64_t block, std::string_view needle) {
+// The first line of the block (counted from 0) that holds the folded
+// needle, letter case aside, without a copy of the line; NoPageLine when
+// none does.
+std::uint64_t FirstMatchingLine(const Run& run, std::uint64_t block, std::string_view needle) {
   const Encoding e = run.frame.TextEncoding;
   LineRange lines = BlockLines(*run.output.currentFile, block);
   for (std::uint64_t i = lines.first; i < lines.end; ++i) {
     std::string_view text = LineAt(run.store, lines, i);
     if (e == Encoding::Cp437 ? ContainsUpcased(text, needle) : FindFolded(text, needle).start != std::string_view::npos)
-      return true;
+      return i - lines.first;
   }
-  return false;
+  return NoPageLine;
+}
+
+bool BlockMatches(const Run& run, std::uint64_t block, std::string_view needle) {
+  return FirstMatchingLine(run, block, needle) != NoPageLine;
 }
 
 // The search of a whole group (mode 0) when all its lines lie in the
@@ -141,10 +146,13 @@ void BrowseLoop(Run& run, OutputFileEntry& entry) {
   std::string searchLine;  // as shown last; a resize or a turned page shows it again
   bool again = false;      // the same display again: after a resize, or on another page
   std::uint64_t shown = NoBlock;
+  bool found = false;  // a search landed on the block: a block shown a page at a time shows its match
   do {
     if (o.BrowseState == StateFirst) entry.currentAlternative = o.FirstInteractiveBlock;
     if (entry.currentAlternative != shown) o.pageTop = 0;  // another block is shown from its top
     shown = entry.currentAlternative;
+    if (found) o.pageMatch = FirstMatchingLine(run, shown, SearchFold(run.frame.TextEncoding, o.SearchText));
+    found = false;
     if (!again) {
       searchLine.clear();
       if (o.SearchActive || o.BrowseState == StateSearch) {
@@ -172,9 +180,10 @@ void BrowseLoop(Run& run, OutputFileEntry& entry) {
         o.SearchActive = false;
       } else if (scan == 0x4B || scan == 0x4D) {
         if (!o.SearchText.empty()) o.SearchActive = true;
-        if (o.SearchActive)
+        if (o.SearchActive) {
           cur = SearchBlocks(run, cur, scan == 0x4B ? 2 : 1);
-        else
+          found = o.SearchActive;
+        } else
           cur = scan == 0x4B ? Previous(run, cur) : Next(run, cur);
       } else if (scan == kScanResize || TurnPage(run, scan)) {
         again = true;  // the same block again, at the new size or on its other page
@@ -193,6 +202,7 @@ void BrowseLoop(Run& run, OutputFileEntry& entry) {
         o.BrowseState = StateShowAgain;
       else
         entry.currentAlternative = SearchBlocks(run, entry.currentAlternative, 0);
+      found = o.SearchActive;
     }
     EraseLinesUp(run, o.BlockLinesShown, EraseColumn(run));
     if (o.BrowseState & 0x40) PickWeighted(run, entry);

@@ -28,6 +28,9 @@ enum BrowseStateValue : std::uint8_t {
 // beyond any of them.
 constexpr std::uint64_t NoGroupColumn = UINT64_MAX;
 
+// No line of a block.
+constexpr std::uint64_t NoPageLine = UINT64_MAX;
+
 struct ColumnEntry {
   LineRange lines;
   std::uint64_t column;
@@ -79,6 +82,9 @@ struct OutputState {
   // and the page's lines (0 while the block is shown whole).
   std::uint64_t pageTop = 0;
   std::uint64_t pageLines = 0;
+  // The block's line that a search found: the next display shows the page
+  // from it (the first page when the line is on it).
+  std::uint64_t pageMatch = NoPageLine;
 };
 
 void RunSelection(Run& run);
@@ -115,8 +121,9 @@ std::string TabsExpanded(std::string_view text);
 void ShowBlockRow(Run& run, std::string shown);
 // Shows the block to choose (highlighted) above a prompt that takes
 // promptRows rows: whole when both fit the screen, as WriteBlock's preview
-// does; else the page from pageTop (kept within the block) and below it a
-// line that says how many lines follow. BlockLinesShown: the rows written.
+// does; else the page from pageTop, or from pageMatch once, kept within the
+// block, and below it a line that says how many lines follow.
+// BlockLinesShown: the rows written.
 void ShowBlockToChoose(Run& run, const LineRange& lines, int promptRows);
 // PgDn or PgUp (scan code) while a block is shown a page at a time: the
 // page moves by its height, within the block. False for any other key, and

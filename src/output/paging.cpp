@@ -30,6 +30,8 @@ void ShowBlockToChoose(Run& run, const LineRange& lines, int promptRows) {
   const std::uint64_t total = lines.end - lines.first;
   const auto rows = static_cast<std::uint64_t>(run.console.Rows());
   const auto reserved = static_cast<std::uint64_t>(std::max(promptRows, 0));
+  const std::uint64_t match = o.pageMatch;
+  o.pageMatch = NoPageLine;
   if (total + reserved <= rows) {
     o.pageLines = 0;
     WriteBlock(run, lines, true, true);
@@ -39,6 +41,7 @@ void ShowBlockToChoose(Run& run, const LineRange& lines, int promptRows) {
   // too low for that shows a page of one line.
   const std::uint64_t page = rows > reserved + 1 ? rows - reserved - 1 : 1;
   o.pageLines = page;
+  if (match != NoPageLine) o.pageTop = match < page ? 0 : match;
   o.pageTop = std::min(o.pageTop, total - page);
   o.BlockLinesShown = 0;
   for (std::uint64_t i = lines.first + o.pageTop; i < lines.first + o.pageTop + page; ++i) {

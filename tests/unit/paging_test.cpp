@@ -150,6 +150,42 @@ TEST(Paging, TheSingleBlockPromptPagesItsBlock) {
   }
 }
 
+// A search that lands on a block shown a page at a time shows the page
+// from the first matching line, or the first page when the line is on it;
+// the search line leaves 21 lines for the page.
+TEST(Paging, ASearchShowsThePageOfItsMatch) {
+  struct Case {
+    const char* text;
+    int first, last;
+    const char* pageLine;
+  };
+  const Case cases[] = {
+      {"zeile 35", 35, 55, "▼ noch 5 Zeilen (Bild↓ Bild↑)"},
+      {"zeile 5", 1, 21, "▼ noch 39 Zeilen (Bild↓)"},
+      {"ZEILE 59", 40, 60, "▲ Ende des Bausteins (Bild↑)"},
+  };
+  const std::vector<std::string> definition = std::vector<std::string>{"a.txt", "_? #", "Anders", "_? #"} + kSixty;
+  for (const Case& c : cases) {
+    std::vector<int> keys = {Down, PgDn, 'S'};  // from the other alternative, and from another page
+    for (char ch : std::string(c.text) + "\r") keys.push_back(static_cast<unsigned char>(ch));
+    keys.push_back(PgUp);
+    keys.push_back(kExtendedKey | kScanRight);  // the same block is the next match: its page again
+    keys.push_back(kKeyEnter);
+    TestRun t;
+    Start(t, definition, keys);
+    ASSERT_EQ(t.exitCode, 0) << c.text;
+    const std::vector<std::string>& s = t.console.ScreensAtReads();
+    ASSERT_GE(s.size(), 4u) << c.text;
+    const std::string& found = s[s.size() - 3];
+    const std::vector<std::string> page = Numbered("Zeile", c.first, c.last);
+    ExpectPage(found, page, c.pageLine, kBrowseEnd, 3, c.text);  // the search line and the prompt's two
+    EXPECT_EQ(RowsOf(found)[page.size() + 1], "Suchtext: \"" + std::string(c.text) + "\"") << found;
+    EXPECT_EQ(s[s.size() - 2] != found, c.first > 1) << c.text << ": PgUp";
+    EXPECT_EQ(s.back(), found) << c.text << ": the next match";
+    EXPECT_EQ(t.dir.Read("a.txt"), CrLfLines(kSixty)) << c.text;
+  }
+}
+
 // Where a block just fits above its prompt it is shown whole as before, and
 // PgDn does nothing; a line more and it is paged. The search line takes a
 // row of its own.
