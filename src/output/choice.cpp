@@ -76,7 +76,15 @@ void FixedGroup(Run& run, OutputFileEntry& entry, std::uint64_t index) {
         }
         continue;
       }
-      if (answer == 'D' && !EnterOwnText(run, entry, index)) continue;
+      if (answer == 'D' && !EnterOwnText(run, entry, index)) {
+        // The own text's rows pushed a page that fills the screen up: it
+        // is drawn again.
+        if (o.pageLines != 0) {
+          EraseLinesUp(run, o.BlockLinesShown, EraseColumn(run));
+          ShowBlockToChoose(run, BlockLines(entry, index), SinglePromptRows(run));
+        }
+        continue;
+      }
       if (answer == 'J' || answer == 'N' || answer == 'D' || answer == 'A' || answer == kKeyEnter || answer == ' ' ||
           answer == kKeyEsc)
         break;

@@ -138,10 +138,11 @@ TEST(Paging, TheSingleBlockPromptPagesItsBlock) {
   };
   for (const Case& c : {Case{'J', thirty}, Case{'N', {}}}) {
     TestRun t;
-    Start(t, definition, {PgDn, PgUp, PgDn, c.answer});
+    Start(t, definition, {PgDn, PgUp, PgDn, 'D', kKeyEnter, c.answer});
     ASSERT_EQ(t.exitCode, 0);
     const std::vector<std::string>& s = t.console.ScreensAtReads();
-    ASSERT_EQ(s.size(), 4u);
+    ASSERT_EQ(s.size(), 6u);
+    EXPECT_EQ(s[5], s[3]) << "an empty own text: the same page again";
     ExpectPage(s[0], Numbered("Fest", 1, 23), "▼ noch 7 Zeilen (Bild↓)", kSingleEnd, 1, "at the start");
     ExpectPage(s[1], Numbered("Fest", 8, 30), "▲ Ende des Bausteins (Bild↑)", kSingleEnd, 1, "PgDn");
     ExpectPage(s[2], Numbered("Fest", 1, 23), "▼ noch 7 Zeilen (Bild↓)", kSingleEnd, 1, "PgUp");
