@@ -39,7 +39,7 @@ std::string_view TypedForm(const FrameState& f, std::string_view name) {
 
 std::string DiskName(const Run& run, std::string_view name, std::string_view spelling) {
   // A spelling is as the command line gave it: the rest not on disk stays so.
-  if (!spelling.empty()) return DiskPath(spelling, nullptr, Encoding::Utf8);
+  if (!spelling.empty()) return DiskSpelling(spelling, spelling, Encoding::Utf8);
   return DiskSpelling(name, TypedForm(run.frame, name));
 }
 

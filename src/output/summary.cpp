@@ -19,8 +19,8 @@ void SummaryLine(Run& run, const unsigned char* label, std::uint16_t key,
   for (std::size_t i = 0; i < files.size() && i < kNamesShown; ++i) {
     if (i > 0) names += ", ";
     // The file on disk: its directories as they are, its name as the header types it.
-    names += ShownPath(
-        run, DiskPath(View(files[i]->typedName), &run.frame.listings, run.frame.TextEncoding, LastComponent::Exact));
+    const std::string_view typed = View(files[i]->typedName);
+    names += ShownPath(run, DiskSpelling(typed, typed, run.frame.TextEncoding, LastComponent::Exact));
   }
   if (files.size() > kNamesShown) names += " +" + std::to_string(files.size() - kNamesShown);
   WriteText(run, names);

@@ -33,9 +33,11 @@ std::string DiskPath(std::string_view name, DirectoryListings* listings = nullpt
 // The path of a name as messages show it (UTF-8): the components that
 // exist as DiskPath finds them, in the spelling of their directory
 // entries, and from the first one that does not exist on the rest as
-// `typed` spells it. typed is the same name (same encoding, same length)
-// before it was upper-cased; any other text is not taken.
-std::string DiskSpelling(std::string_view name, std::string_view typed, Encoding nameEncoding = Encoding::Cp437);
+// `typed` spells it (the last one with Exact always so). typed is the same
+// name (same encoding, same length) before it was upper-cased; any other
+// text is not taken.
+std::string DiskSpelling(std::string_view name, std::string_view typed, Encoding nameEncoding = Encoding::Cp437,
+                         LastComponent last = LastComponent::AnyCase);
 
 // Whether the name is an existing file that is not a directory.
 bool IsExistingFile(std::string_view name);

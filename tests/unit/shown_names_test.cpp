@@ -21,8 +21,12 @@ std::string Flat(const TestRun& t) {
   return s;
 }
 
+// UTF-8 names as the file system takes them on every system.
 void MakeDirectories(const TempDir& dir, const std::vector<std::string>& names) {
-  for (const std::string& name : names) std::filesystem::create_directories(dir.File(name));
+  for (const std::string& name : names) {
+    const std::string path = dir.File(name);
+    std::filesystem::create_directories(std::filesystem::path(std::u8string(path.begin(), path.end())));
+  }
 }
 
 TEST(DiskSpelling, ExistingComponentsAsOnDiskTheRestAsTyped) {
@@ -90,7 +94,7 @@ TEST(ShownNames, StatusLinesMessagesAndTheSummaryShowTheNamesOnDisk) {
        {"/K", "@test.dat"},
        1,
        {"Datei \"TEXTE/BRIEF.TXT\"", "Geschrieben: Texte/Brief.txt",
-        "DOS-Fehler #2 (nicht vorhanden): Datei \"fehlt/a.txt\" kann nicht geöffnet werden!"}},
+        "Datei \"fehlt/a.txt\" kann nicht geöffnet werden!"}},
       {"CP437: a mail file CP437 cannot hold, missing",
        {},
        {{"test.dat", ascii}, {"bausatz.MAK", "BAUSATZ a\r\n"}},

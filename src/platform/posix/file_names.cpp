@@ -104,9 +104,9 @@ std::string DiskPath(std::string_view name, DirectoryListings* listings, Encodin
   return ResolvePath(name, listings, nameEncoding, last, &nameRest, &pathRest);
 }
 
-std::string DiskSpelling(std::string_view name, std::string_view typed, Encoding nameEncoding) {
+std::string DiskSpelling(std::string_view name, std::string_view typed, Encoding nameEncoding, LastComponent last) {
   std::size_t nameRest = 0, pathRest = 0;
-  std::string path = ResolvePath(name, nullptr, nameEncoding, LastComponent::AnyCase, &nameRest, &pathRest);
+  std::string path = ResolvePath(name, nullptr, nameEncoding, last, &nameRest, &pathRest);
   if (typed.size() != name.size()) return path;  // not the same name in other letters
   path.resize(pathRest);
   const std::string_view rest = typed.substr(nameRest);
