@@ -1,7 +1,6 @@
 // The one input file and the one output file of the run, the mail file's
 // replacement, and the completion of file names.
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <vector>
 
@@ -62,8 +61,9 @@ void ReportRefusal(Run& run, int error, std::string_view description, std::strin
     UnscrambleText(run, texts::kLinkNotFollowed, texts::kLinkNotFollowedKey, ToParamBuf);
   else
     UnscrambleText(run, texts::kNameChanged, texts::kNameChangedKey, ToParamBuf);
-  // The system's words for it: a link it would not follow, a name taken.
-  ReportError(run, error == kLinkNotFollowed ? EACCES : EEXIST,
+  // The system's words for it: access denied for a link it would not
+  // follow, a name taken for one that changed.
+  ReportError(run, error == kLinkNotFollowed ? AccessDeniedCode() : NameTakenCode(),
               Local(run, std::string(description) + " ") + Quoted(name) + Local(run, run.frame.ParamBuf));
 }
 
@@ -83,7 +83,7 @@ bool OpenInputFile(Run& run, std::string_view name, std::string_view description
   int error = f.InFile.OpenPath(contents.empty() ? NamePath(name, spelling) : contents, mark,
                                 definitionFile ? Links::System : Links::Guarded);
   if (IsRefusal(error)) {
-    f.LastIoResult = error == kLinkNotFollowed ? EACCES : EEXIST;
+    f.LastIoResult = error == kLinkNotFollowed ? AccessDeniedCode() : NameTakenCode();
     if (!description.empty()) {
       ReportRefusal(run, error, description, ShownName(run, name, spelling));
       WaitForKey(run);
@@ -106,10 +106,10 @@ bool OpenInputFile(Run& run, std::string_view name, std::string_view description
     // data directory: one that lies in the current directory is named.
     const std::string& typed = f.DefFileGiven;
     const std::string here = typed.empty() ? std::string() : DiskPath(typed, nullptr, Encoding::Utf8);
-    if (definitionFile && missing && !f.SearchPath && !typed.empty() && typed.find('/') == std::string::npos &&
+    if (definitionFile && missing && !f.SearchPath && !typed.empty() && LastSeparator(typed) == std::string::npos &&
         IsExistingFileAtPath(here)) {
-      std::string hint = LocalText(run, texts::kHereHintStart, texts::kHereHintStartKey) + "./" + ShownPath(run, here) +
-                         LocalText(run, texts::kHereHintEnd, texts::kHereHintEndKey);
+      std::string hint = LocalText(run, texts::kHereHintStart, texts::kHereHintStartKey) + "." + PathSeparator() +
+                         ShownPath(run, here) + LocalText(run, texts::kHereHintEnd, texts::kHereHintEndKey);
       f.ScreenLinesUsed += WriteLineRows(run, hint);
     }
     WaitForKey(run);
@@ -255,7 +255,7 @@ constexpr int kLockWaitMilliseconds = 2000;
 
 bool Lock(Run& run, FileLock& lock, const std::string& path, std::string_view description, std::string_view shown) {
   int error = lock.Acquire(path, kLockWaitMilliseconds);
-  if (error == 0 || error != EWOULDBLOCK) return true;  // a file that cannot be opened is reported where it is read
+  if (error == 0 || !MeansHeldByOther(error)) return true;  // a file that cannot be opened is reported where it is read
   ReportError(run, error, "");
   WriteText(run, Local(run, std::string(description) + " ") + Quoted(shown));
   UnscrambleText(run, texts::kFileInUse, texts::kFileInUseKey, ToConsoleLine);

@@ -1,7 +1,6 @@
 // The output phase: each selected output file gets its header line on the
 // screen, one block per group, and its target written.
 #include <algorithm>
-#include <cerrno>
 
 #include "frame/run.h"
 #include "output/ring.h"

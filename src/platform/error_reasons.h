@@ -1,4 +1,5 @@
-// A few German words for the common system error numbers.
+// The system's error numbers: a few German words for the common ones, and
+// the errors the run tells apart, whatever numbers the system gives them.
 #pragma once
 
 #include <string_view>
@@ -10,5 +11,13 @@ std::string_view ErrorReason(int code);
 // Whether the code says that a file, or a directory on its path, is not
 // there (rather than that it cannot be read).
 bool MeansNotFound(int code);
+
+// The numbers the run reports a refusal of its own with: access denied (a
+// link it does not follow) and a name taken (an entry that changed).
+int AccessDeniedCode();
+int NameTakenCode();
+// Whether the code says that another process holds the lock
+// (FileLock::Acquire).
+bool MeansHeldByOther(int code);
 
 }  // namespace bausatz

@@ -19,9 +19,9 @@ class FileLock {
   // Locks what path names (a file, links followed, or a directory), waiting
   // up to waitMilliseconds while another process holds it. A file replaced
   // meanwhile by that process is a new file: the lock is taken on the file
-  // that stands at the path once the lock is got. 0; EWOULDBLOCK when the
-  // wait ran out; or the errno of the open. A file system without such
-  // locks gives 0 without a lock.
+  // that stands at the path once the lock is got. 0; a code for which
+  // MeansHeldByOther holds when the wait ran out; or the errno of the
+  // open. A file system without such locks gives 0 without a lock.
   int Acquire(const std::string& path, int waitMilliseconds);
   void Release();
   bool Held() const { return fd_ != kNoFile; }

@@ -50,4 +50,10 @@ std::string_view ErrorReason(int code) {
 
 bool MeansNotFound(int code) { return code == ENOENT || code == ENOTDIR; }
 
+int AccessDeniedCode() { return EACCES; }
+
+int NameTakenCode() { return EEXIST; }
+
+bool MeansHeldByOther(int code) { return code == EWOULDBLOCK; }
+
 }  // namespace bausatz

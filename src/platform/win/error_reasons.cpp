@@ -65,4 +65,10 @@ std::string_view ErrorReason(int code) {
 
 bool MeansNotFound(int code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
+int AccessDeniedCode() { return ERROR_ACCESS_DENIED; }
+
+int NameTakenCode() { return ERROR_FILE_EXISTS; }
+
+bool MeansHeldByOther(int code) { return code == EWOULDBLOCK; }  // the lock's answer (file_lock.cpp)
+
 }  // namespace bausatz
