@@ -128,6 +128,24 @@ TEST(LongHeaderLines, TheMailHeaderGoesToTheMacroFileWholeUpToItsBytes) {
   }
 }
 
+// A CP437 macro file in a UTF-8 run: a definition that its conversion
+// makes longer than a line keeps is cut, before a character, and said.
+TEST(LongHeaderLines, ADefinitionTheConversionMakesTooLongIsCutAndSaid) {
+  TestRun t;
+  t.dir.Write(kMacroFile, "BAUSATZ b\r\n%NAME=" + std::string(40000, '\x81') + "\r\n");  // ü in CP437
+  t.dir.Write("texte.dat",
+              "brief.txt b Gr\xC3\xBC\xC3\x9F"
+              "e\r\n_! b\r\n%NAME\r\n");
+  t.dir.Write("mail.txt", "");
+  EXPECT_EQ(t.Start({"/K", "/Z:" + t.dir.File("mail.txt"), t.dir.File("texte.dat")}), 0) << t.Screen();
+  EXPECT_EQ(t.run.frame.TextEncoding, Encoding::Utf8);
+  std::string umlauts;
+  for (int i = 0; i < 32764; ++i) umlauts += "\xC3\xBC";  // what fits behind the length byte and "%NAME="
+  EXPECT_EQ(FirstValue(t), umlauts);
+  EXPECT_TRUE(Shows(t, CutReport(2, " der Makrodatei"))) << t.Screen();
+  EXPECT_EQ(t.dir.Read("mail.txt"), umlauts + "\r\n");  // the definition file's line end
+}
+
 // Mode Y: a long definition of the mail file's header reaches the text.
 TEST(LongHeaderLines, ALongMailMacroReachesTheText) {
   const std::string value = std::string(1500, 'v') + " Ende";
