@@ -10,9 +10,11 @@ namespace bausatz {
 
 namespace {
 
-// One placeholder is replaced at most as often as the line holds it when
-// its turn begins, and this many times more. Only a macro whose value
-// brings back its own name gets this far, and the bound ends it.
+// One placeholder is replaced at most as often as the line held it as
+// written, and this many times more: every place of a name that the line
+// had is replaced, however long the line, while values that bring back
+// names (their own, or names of later macros, doubling at each step) end
+// after a bounded number of steps.
 constexpr std::size_t kExtraReplacements = 255;
 
 // Where the upper-cased line holds the name, from `from` on (overlapping
@@ -165,6 +167,7 @@ bool ExpandLine(Run& run, std::string& line) {
   std::size_t from = 0;              // no occurrence of the current name begins before this byte
   bool cut = false;
   std::string upper = UpcaseNames(e, line);  // kept in step with the line
+  const std::string written = upper;         // the line as it came, upper-cased
   for (;;) {
     if (line.find('%') == std::string::npos) return cut;
     x.P = 0;
@@ -195,7 +198,9 @@ bool ExpandLine(Run& run, std::string& line) {
       if (F >= 'A' && F <= 'Z') x.P = 0;
     }
     if (x.P != 0) {
-      if (replaced == 0) bound = Occurrences(upper, upper.substr(x.P - 1, nameBytes), x.P - 1) + kExtraReplacements;
+      if (replaced == 0) {
+        bound = Occurrences(written, std::string_view(upper).substr(x.P - 1, nameBytes), 0) + kExtraReplacements;
+      }
       if (++replaced > bound) {
         x.P = 0;
         if (I == 0) {

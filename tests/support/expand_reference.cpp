@@ -12,11 +12,11 @@ namespace bausatz::testing {
 
 namespace {
 
-// One placeholder is replaced at most as often as the line holds it when
-// its turn begins (overlapping places counted too), and 255 times more.
-std::size_t ReplacementBound(std::string_view upper, std::string_view name) {
+// One placeholder is replaced at most as often as the line held it as
+// written (overlapping places counted too), and 255 times more.
+std::size_t ReplacementBound(std::string_view written, std::string_view name) {
   std::size_t count = 0;
-  for (std::size_t at = upper.find(name); at != std::string_view::npos; at = upper.find(name, at + 1)) ++count;
+  for (std::size_t at = written.find(name); at != std::string_view::npos; at = written.find(name, at + 1)) ++count;
   return count + 255;
 }
 
@@ -105,6 +105,7 @@ bool ReferenceExpandLine(Run& run, std::string& line) {
   std::size_t bound = 0;             // and how many it may have
   const TextLine* counted = cursor;  // the macro they were counted for
   bool cut = false;
+  const std::string written = UpcaseGerman(line);  // the line as it came
   for (;;) {
     if (line.find('%') == std::string::npos) return cut;
     std::string upper = UpcaseGerman(line);
@@ -132,7 +133,7 @@ bool ReferenceExpandLine(Run& run, std::string& line) {
       if (F >= 'A' && F <= 'Z') x.P = 0;
     }
     if (x.P != 0 && replaced == 0)
-      bound = ReplacementBound(upper,
+      bound = ReplacementBound(written,
                                upper.substr(x.P - 1, I >= 1 ? 4 : static_cast<unsigned char>(View(cursor->text)[0])));
     if (x.P != 0 && ++replaced > bound) {
       x.P = 0;

@@ -279,8 +279,8 @@ TEST_F(ExpandTest, AValueThatBringsBackItsOwnNameEnds) {
     EXPECT_NE(expanded.find("ok"), std::string::npos) << d;
   }
 
-  // As often as the line held the name, and 255 times more; then the next
-  // macro has its turn, also in a long line.
+  // As often as the line held the name as written, and 255 times more,
+  // in a long line as in a short one; then the next macro has its turn.
   run.macros.MacroList = nullptr;
   tail = nullptr;
   Define("%Z=ab%Z");
@@ -289,6 +289,19 @@ TEST_F(ExpandTest, AValueThatBringsBackItsOwnNameEnds) {
   for (int i = 0; i < 257; ++i) ab += "ab";
   const std::string rest(60000, 'r');
   EXPECT_EQ(Expand("[%Z] [%Z] %DANACH " + rest), "[" + ab + "%Z] [%Z] ok " + rest);
+
+  // Values that bring back the names of later macros, three at every step:
+  // each name is replaced 255 times more than the line held it as written.
+  run.macros.MacroList = nullptr;
+  tail = nullptr;
+  for (char c = 'A'; c < 'G'; ++c) {
+    const std::string next = std::string("%Q") + static_cast<char>(c + 1);
+    Define(std::string("%Q") + c + "=" + next + next + next);
+  }
+  Define("%QG=x");
+  std::string left;  // 3 to the 6th places of %QG, 255 of them replaced
+  for (int i = 255; i < 729; ++i) left += "%QG";
+  EXPECT_EQ(Expand("[%QA]"), "[" + std::string(255, 'x') + left + "]");
 }
 
 }  // namespace
