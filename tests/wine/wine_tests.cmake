@@ -62,3 +62,24 @@ add_test(NAME wine.stop COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-wine ${WINE_PREFIX
 set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
 gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX win.
                      PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 60)
+
+# End-to-end runs of bausatz.exe under wine in a tmux pane
+# (tests/e2e/wine_e2e.py), one test per case; the README's first run is
+# compared with the Linux program of the host tools' build.
+find_package(Python3 COMPONENTS Interpreter)
+find_program(TMUX_PROGRAM tmux)
+if(Python3_Interpreter_FOUND AND TMUX_PROGRAM)
+  set(WINE_E2E_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wine_e2e.py)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${WINE_E2E_SCRIPT})
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${WINE_E2E_SCRIPT} --list
+                  OUTPUT_VARIABLE WINE_E2E_CASES OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  separate_arguments(WINE_E2E_CASES)
+  foreach(case IN LISTS WINE_E2E_CASES)
+    add_test(NAME win.e2e.${case}
+             COMMAND ${Python3_EXECUTABLE} ${WINE_E2E_SCRIPT} $<TARGET_FILE:bausatz> ${case}
+                     --linux-program ${BAUSATZ_HOST_TOOLS}/bausatz)
+    set_tests_properties(win.e2e.${case} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 120)
+  endforeach()
+else()
+  add_test(NAME win.e2e.setup COMMAND sh -c "echo 'the end-to-end runs under wine need tmux and Python 3: run tools/setup-deps test' >&2; exit 1")
+endif()

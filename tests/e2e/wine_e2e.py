@@ -1,0 +1,318 @@
+#!/usr/bin/env python3
+"""End-to-end runs of the Windows program, bausatz.exe, under wine in a
+tmux pane: the same fixtures as e2e.py, through a platform adapter. The
+program is copied as bausatz.exe into the case's directory and started by
+tests/wine/run-wine in the wine prefix beside it (PROGRAM's folder,
+wine-prefix), so that its files are named Z:\\TMP\\…; the highlight is the
+window's colours reversed (black on white as wine shows it), not reverse
+video.
+
+wine turns the Ctrl-C key of the terminal into the console's CTRL_C_EVENT
+(a real console gives the key as code 3): the shell of the pane keeps
+running past it (trap), and the case of Ctrl-C checks the ending path.
+tmux's Home and End reach wine as virtual key 0: the cases send \\e[H and
+\\e[F.
+
+Usage: wine_e2e.py PROGRAM.exe CASE [--linux-program PROGRAM]
+       wine_e2e.py --list
+"""
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+
+sys.dont_write_bytecode = True  # the source tree stays as it is
+import e2e  # noqa: E402
+from e2e import (BROWSE_LAST, CANCEL_QUESTION, HELP_LINES, KEY_WAIT, MENU_KEYS, TITLE, TWO_FILES, check,  # noqa: E402
+                 crlf, stored_text)
+
+RUN_WINE = os.path.join(e2e.SOURCE_DIR, "..", "wine", "run-wine")
+EXAMPLES = os.path.join(e2e.SOURCE_DIR, "..", "..", "examples")
+CASES = {}
+START_TIMEOUT = 30.0  # the first start of a wine server in the prefix takes seconds
+LINUX_PROGRAM = None  # --linux-program: the same keys on the Linux build, for the README's run
+LinuxCase = e2e.Case  # main() makes the runner's cases WineCase
+
+
+def case(function):
+    CASES[function.__name__] = function
+    return function
+
+
+def wine_highlighted(escaped_screen):
+    """The runs of text shown black on white (wine's form of the reversed
+    window colours), from capture-pane -e."""
+    runs, current, on = [], "", False
+    for line in escaped_screen.split("\n"):
+        for part in re.split(r"(\x1b\[[0-9;]*m)", line):
+            if part.startswith("\x1b["):
+                for code in part[2:-1].split(";"):
+                    if code in ("", "0", "49", "27"):
+                        on = False
+                    elif code in ("47", "7"):
+                        on = True
+            elif on:
+                current += part
+        if current.strip():
+            runs.append(current.strip())
+        current = ""
+    return runs
+
+
+class WinePane(e2e.Pane):
+    def start(self, args, redirect="", before="", after="", program=None):
+        # The shell outlives a Ctrl-C, which the terminal sends to the whole
+        # foreground group.
+        # wine writes the console to the terminal in the locale's encoding:
+        # a UTF-8 one (which the program, like a Windows without locale
+        # variables, also takes for a UTF-8 run).
+        launcher = "%s %s %s ./bausatz.exe" % (e2e.PROGRAM_UTF8, shlex.quote(RUN_WINE), shlex.quote(self.prefix))
+        super().start(args, redirect, "trap 'echo' INT; " + before, after, launcher)
+
+    def wait_highlight(self, expected):
+        deadline = e2e.time.monotonic() + e2e.TIMEOUT
+        while True:
+            runs = wine_highlighted(self.screen(escapes=True))
+            if runs == expected:
+                return
+            if e2e.time.monotonic() > deadline:
+                raise e2e.CaseFailed("highlight %r, expected %r\n--- screen ---\n%s" % (runs, expected, self.screen()))
+            e2e.time.sleep(0.02)
+
+    def wait_exit(self, screen_kept=False):
+        """The end of the run: the exit code, with the console given back
+        (cursor shown, the terminal's line mode and signals, no colours
+        left on after the run)."""
+        screen = self.wait_for(lambda s: re.search(r"^EXIT=\d+$", s, re.M), timeout=15)
+        code = int(re.search(r"^EXIT=(\d+)$", screen, re.M).group(1))
+        check(self.cursor_visible(), "cursor left hidden", screen)
+        check(self.terminal_given_back_modes(), "terminal left without its line mode", screen)
+        escaped = self.screen(escapes=True)
+        check(wine_highlighted(escaped[escaped.index("EXIT="):]) == [], "attributes left on", screen)
+        return code
+
+    def terminal_given_back_modes(self):
+        tty = self.tmux("display-message", "-p", "#{pane_tty}").strip()
+        fd = os.open(tty, os.O_RDWR | os.O_NOCTTY)
+        try:
+            lflag = e2e.termios.tcgetattr(fd)[3]
+        finally:
+            os.close(fd)
+        return all(lflag & getattr(e2e.termios, f) for f in ("ICANON", "ECHO", "ISIG"))
+
+
+class WineCase(e2e.Case):
+    """The case's directory with bausatz.exe; the wine prefix lies beside
+    the program that was given."""
+
+    def __init__(self, name, program, trailer_tool):
+        super().__init__(name, program, trailer_tool)
+        os.rename(self.program, self.path("bausatz.exe"))
+        self.program = self.path("bausatz.exe")
+        self.prefix = os.path.join(os.path.dirname(os.path.abspath(program)), "wine-prefix")
+
+    def run(self, args=(), rows=25, redirect="", before="", after="", cols=80, program=None):
+        pane = WinePane("%s-%d" % (self.name, len(self.panes)), self.dir, rows, cols)
+        pane.prefix = self.prefix
+        self.panes.append(pane)
+        pane.start(list(args), redirect, before, after)
+        return pane
+
+    def windows_path(self, name):
+        """The file's path as the Windows program names it."""
+        return "Z:" + self.path(name).replace("/", "\\")
+
+    def files(self):
+        return sorted(n for n in os.listdir(self.dir) if n != "bausatz.exe")
+
+
+def on_screen(text, screen):
+    """Whether the screen shows the text, perhaps wrapped over rows."""
+    return text.replace(" ", "") in screen.replace("\n", "").replace(" ", "")
+
+
+def readme_keys(pane):
+    """The README's first run: Enter in the menu, the second subject and
+    the first salutation taken, Enter at Ok?."""
+    pane.wait_for(MENU_KEYS, timeout=START_TIMEOUT)
+    pane.keys("Enter")
+    pane.wait_for(BROWSE_LAST)
+    pane.keys("Down")
+    pane.wait_for("Betreff: Ihre Anfrage")
+    pane.keys("Enter")
+    pane.wait_for("Sehr geehrte")
+    pane.keys("Enter")
+    pane.wait_for(stored_text("SingleRight"))
+    pane.keys("Enter")
+
+
+# The example's one block drawn at random, with a seed from the clock's
+# hundredths: its alternatives, which two runs need not share.
+DRAWN = ("Die Ware geht noch heute an Sie hinaus.", "Die Ware geht in den nächsten Tagen an Sie hinaus.")
+
+
+def drawn_masked(text):
+    for line in DRAWN:
+        text = text.replace(line.encode("utf-8"), b"<drawn>")
+    return text
+
+
+@case
+def readme_first_run(c):
+    """The README's first run under wine, and the same keys on the Linux
+    build when it is given: the same two files, but for the block drawn at
+    random (the date is today's in both)."""
+    shutil.copy(os.path.join(EXAMPLES, "brief.dat"), c.path("brief.dat"))
+    pane = c.run(["brief.dat"])
+    readme_keys(pane)
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(c.files() == ["aufkleber.txt", "brief.dat", "brief.txt"], "files %s" % c.files())
+    brief = c.read("brief.txt")
+    check(b"Ihre Anfrage" in brief and "Grüßen".encode() in brief, "brief.txt in UTF-8: %r" % brief[:200])
+    if LINUX_PROGRAM:
+        linux = LinuxCase(c.name + "-linux", LINUX_PROGRAM, None)
+        try:
+            shutil.copy(os.path.join(EXAMPLES, "brief.dat"), linux.path("brief.dat"))
+            lpane = linux.run(["brief.dat"])
+            readme_keys(lpane)
+            check(lpane.wait_exit() == 0, "the Linux run", lpane.screen())
+            for name in ("brief.txt", "aufkleber.txt"):
+                check(drawn_masked(linux.read(name)) == drawn_masked(c.read(name)),
+                      "%s as on Linux:\n%r\n%r" % (name, c.read(name), linux.read(name)))
+        finally:
+            linux.close(keep=False)
+
+
+@case
+def menu_and_browse(c):
+    """The menu: ↓ marks the first file, then the second, Enter produces
+    it; the browse screen pages with ↑ and ↓."""
+    c.definitions(*TWO_FILES)
+    pane = c.run()
+    pane.wait_for(MENU_KEYS, timeout=START_TIMEOUT)
+    pane.keys("Down")
+    pane.wait_highlight(["ERSTE DATEI"])
+    pane.keys("Down")
+    pane.wait_highlight(["ZWEITE DATEI"])
+    pane.keys("Enter")
+    check(pane.wait_exit() == 0, "exit code", pane.screen())
+    check(c.read("b.txt") == crlf("Text für B") and not c.exists("a.txt"), "only b.txt: %s" % c.files())
+    pane.close()
+    c.definitions("a.txt a", "_! a", "_? *", "Eins", "_? *", "Zwei", "_? *", "Drei")
+    pane = c.run(["/K"])
+    pane.wait_for(BROWSE_LAST, timeout=START_TIMEOUT)
+    for _ in range(3):  # from the alternative shown first up to the first
+        if wine_highlighted(pane.screen(escapes=True)) == ["Eins"]:
+            break
+        pane.keys("Up")
+        e2e.time.sleep(0.3)
+    pane.wait_highlight(["Eins"])
+    for key, shown in (("Down", "Zwei"), ("Down", "Drei"), ("Up", "Zwei"), ("Down", "Drei")):
+        pane.keys(key)
+        pane.wait_highlight([shown])
+    pane.keys("Enter")
+    check(pane.wait_exit(screen_kept=True) == 0, "exit code", pane.screen())
+    check(c.read("a.txt") == crlf("Drei"), "a.txt: %r" % c.read("a.txt"))
+
+
+@case
+def own_text(c):
+    """Own text typed at Ok? in a UTF-8 run: ä € „“ reach the file as typed."""
+    c.write("bausatz.DAT", "t.txt t Text\n_! t #\nGrüße\n".encode("utf-8"))
+    pane = c.run(["/K"])
+    pane.wait_for(stored_text("SingleRight"), timeout=START_TIMEOUT)
+    pane.keys("d")
+    pane.wait_for(stored_text("OwnTextPrompt"))
+    pane.type("ä € „x“")
+    pane.wait_for("ä € „x“")
+    pane.keys("Enter")
+    pane.keys("Enter")
+    check(pane.wait_exit() == 0, "exit code", pane.screen())
+    check(c.read("t.txt") == "ä € „x“\n".encode(), "t.txt: %r" % c.read("t.txt"))
+
+
+@case
+def esc_in_the_menu(c):
+    """Esc in the menu ends the run without a file."""
+    c.definitions(*TWO_FILES)
+    pane = c.run()
+    pane.wait_for(MENU_KEYS, timeout=START_TIMEOUT)
+    pane.keys("Escape")
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(c.files() == ["bausatz.DAT"], "files %s" % c.files())
+
+
+@case
+def missing_file(c):
+    """A missing definition file: the message names it as Windows does, a
+    key gives the help, exit code 1."""
+    pane = c.run(["nosuch.dat"])
+    screen = pane.wait_for(KEY_WAIT)
+    check(on_screen('Definitionsdatei "%s" nicht gefunden!' % c.windows_path("nosuch.dat"), screen) or
+          on_screen('Definitionsdatei "%s" nicht gefunden!' % c.windows_path("NOSUCH.DAT"), screen),
+          "the message names the file", screen)
+    check(HELP_LINES[0] not in screen, "help before the key", screen)
+    pane.keys("x")
+    code = pane.wait_exit()
+    check(code == 1, "exit code %d" % code, pane.screen())
+    check(on_screen(HELP_LINES[0], pane.screen()), "the help after the key", pane.screen())
+
+
+@case
+def without_console(c):
+    """No console (no terminal at all): a run that needs no answer works, one
+    that would ask says so and ends with exit code 1."""
+    env = dict(os.environ)
+    for args, expected in ((["/K"], 0), ([], 1)):
+        c.definitions(*TWO_FILES)
+        for name in ("a.txt", "b.txt"):
+            if c.exists(name):
+                os.unlink(c.path(name))
+        result = subprocess.run([RUN_WINE, c.prefix, "./bausatz.exe"] + args, cwd=c.dir, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True,
+                                timeout=60, env=env)
+        err = result.stderr.decode("utf-8", "replace")
+        check(result.returncode == expected, "%s: exit code %d, stderr %s" % (args, result.returncode, err))
+        check(TITLE in err and "\x1b" not in err, "%s: plain lines on stderr: %r" % (args, err))
+        if expected == 0:
+            check(c.read("a.txt") == crlf("Text für A") and c.read("b.txt") == crlf("Text für B"), "both files")
+        else:
+            check(not c.exists("a.txt") and not c.exists("b.txt"), "nothing written: %s" % c.files())
+
+
+@case
+def ctrl_c_event_ends(c):
+    """The terminal's Ctrl-C reaches the program under wine as CTRL_C_EVENT
+    (from outside, as far as the console knows): on the browse screen of a
+    large file the run ends with 130, the old output and no temporary file
+    left."""
+    c.definitions(*e2e.LARGE_THEN_ASK)
+    c.write("a.txt", crlf("alt"))
+    pane = c.run(["/K"])
+    pane.wait_for(BROWSE_LAST, timeout=START_TIMEOUT)
+    pane.keys("C-c")
+    code = pane.wait_exit(screen_kept=True)
+    check(code == 130, "exit code %d" % code, pane.screen())
+    check(CANCEL_QUESTION not in pane.screen(), "no question", pane.screen())
+    check(c.read("a.txt") == crlf("alt"), "a.txt holds %r" % c.read("a.txt")[:80])
+    check(c.files() == ["a.txt", "bausatz.DAT"], "files %s" % c.files())
+
+
+def main():
+    global LINUX_PROGRAM
+    if "--linux-program" in sys.argv:
+        at = sys.argv.index("--linux-program")
+        LINUX_PROGRAM = os.path.abspath(sys.argv[at + 1])
+        del sys.argv[at:at + 2]
+    e2e.CASES.clear()
+    e2e.CASES.update(CASES)
+    e2e.Case = WineCase
+    return e2e.main()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
