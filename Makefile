@@ -14,7 +14,7 @@ STRIP ?= strip
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build build-all windows run test test-normal test-asan test-package fuzz bench install install-strip deb format clean
+.PHONY: all build build-all windows zip run test test-normal test-asan test-package fuzz bench install install-strip deb format clean
 
 all: build
 
@@ -38,6 +38,11 @@ windows: build
 	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
 	  -DBAUSATZ_WIN_DEPS=$(CURDIR)/$(WIN_BUILD)/deps -DBAUSATZ_HOST_TOOLS=$(CURDIR)/$(BUILD) -DBAUSATZ_TESTS=OFF
 	cmake --build $(WIN_BUILD) -j $(JOBS) --target bausatz
+
+# bausatz-<version>-win64.zip for Windows users: the program, README.txt
+# and LICENSE.txt with CR LF line ends, the examples (tools/make-zip).
+zip: windows
+	tools/make-zip $(WIN_BUILD)
 
 run:
 	tools/setup-deps build

@@ -63,6 +63,10 @@ set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
 gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX win.
                      PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 60)
 
+# The zip for Windows users, unpacked, and its program under wine.
+add_test(NAME win.zip COMMAND ${CMAKE_CURRENT_LIST_DIR}/zip_test.sh ${CMAKE_BINARY_DIR} ${WINE_PREFIX})
+set_tests_properties(win.zip PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 120)
+
 # End-to-end runs of bausatz.exe under wine in a tmux pane
 # (tests/e2e/wine_e2e.py), one test per case; the README's first run is
 # compared with the Linux program of the host tools' build.
