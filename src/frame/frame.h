@@ -60,7 +60,7 @@ struct FrameState {
   char MailMode = ' ';
   std::string MailFileName;
   std::string DefFileName;
-  std::string ProgDir;  // ends with "/"
+  std::string ProgDir;  // ends with the path separator
   std::string ProgName;
   std::string TmpFileName;
   // A name from the command line that CP437 cannot hold (a character
