@@ -187,6 +187,18 @@ def readme_first_run(c):
 
 
 @case
+def help_on_screen(c):
+    """/? in the console: the title, then the help below it, then the
+    shell's next line."""
+    pane = c.run(["/?"])
+    code = pane.wait_exit()
+    lines = pane.lines()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(lines[:2 + len(HELP_LINES) + 1] == ["", TITLE] + HELP_LINES + ["EXIT=0"],
+          "title, then the help, then the end of the run", pane.screen())
+
+
+@case
 def menu_and_browse(c):
     """The menu: ↓ marks the first file, then the second, Enter produces
     it; the browse screen pages with ↑ and ↓."""
