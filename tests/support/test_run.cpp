@@ -9,14 +9,9 @@
 
 namespace bausatz::testing {
 
-namespace {
-
-// A UTF-8 name as the file system takes it on every system.
 std::filesystem::path Utf8Path(const std::string& name) {
   return std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
-
-}  // namespace
 
 TempDir::TempDir() : path_(MakeTempDirectory()) {}
 

@@ -2,6 +2,7 @@
 // own that holds the program's default files.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,10 @@
 #include "frame/run.h"
 
 namespace bausatz::testing {
+
+// A UTF-8 name as the file system takes it on every system (a plain
+// std::string is taken in the system's code page on Windows).
+std::filesystem::path Utf8Path(const std::string& name);
 
 // A fresh directory, removed with everything in it at the end.
 class TempDir {

@@ -69,6 +69,14 @@ TEST_P(CommandLineTable, SetsFlagsAndNames) {
   EXPECT_EQ(console.ScreenUtf8(), "") << "the collected options are printed later, once";
 }
 
+// A word with a backslash lead and a further separator: a path on
+// Windows, an unrecognised option on POSIX.
+#ifdef _WIN32
+const char* const kBackslashWord = "def=\\TEXTE\\BRIEF.DAT";
+#else
+const char* const kBackslashWord = "bad=<prefix> \\TEXTE\\BRIEF.DAT";
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     Frame, CommandLineTable,
     ::testing::Values(
@@ -82,12 +90,21 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"/y:/tmp/mail.txt"}, "mail=Y:/TMP/MAIL.TXT"},
         CommandLineCase{{"/home/anna/brief.dat"}, "def=/home/anna/brief.dat"},
         CommandLineCase{{"brief.dat"}, "def=brief.dat"}, CommandLineCase{{"eins.dat", "zwei.dat"}, "def=eins.dat"},
-        CommandLineCase{{"", "brief.dat"}, "def=brief.dat"},
-        CommandLineCase{{"\\TEXTE\\BRIEF.DAT"}, "bad=<prefix> \\TEXTE\\BRIEF.DAT"},
+        CommandLineCase{{"", "brief.dat"}, "def=brief.dat"}, CommandLineCase{{"\\TEXTE\\BRIEF.DAT"}, kBackslashWord},
         CommandLineCase{{"/AB", "/X:", "/Q"}, "bad=<prefix> /AB /X: /Q"},
         CommandLineCase{{"/xy", "/", "-", "/home", "/ä", "-ab"}, "bad=<prefix> /xy / - /home /ä -ab"},
         CommandLineCase{{"/a", "eins.dat", "/Q", "/x:m.txt", "zwei.dat", "-ss"},
                         "A mail=X:M.TXT def=eins.dat bad=<prefix> /Q -ss"}));
+
+#ifdef _WIN32
+// The paths of Windows: a drive, a network share, a mail file on a drive.
+INSTANTIATE_TEST_SUITE_P(Windows, CommandLineTable,
+                         ::testing::Values(CommandLineCase{{"C:\\texte\\brief.dat"}, "def=C:\\texte\\brief.dat"},
+                                           CommandLineCase{{"\\\\server\\share\\brief.dat"},
+                                                           "def=\\\\server\\share\\brief.dat"},
+                                           CommandLineCase{{"/y:C:\\post\\mail.txt"}, "mail=Y:C:\\POST\\MAIL.TXT"},
+                                           CommandLineCase{{"\\K", "/X:"}, "K bad=<prefix> /X:"}));
+#endif
 
 TEST(FrameCommandLine, ANameCp437CannotHoldKeepsItsSpellingAsGiven) {
   struct Case {
@@ -194,6 +211,17 @@ TEST(FrameStartUp, MissingDefinitionFileIsReportedThenHelpAndCodeOne) {
   EXPECT_FALSE(help.empty());
 }
 
+#ifdef _WIN32
+TEST(FrameStartUp, BackslashPathNamesTheDefinitionFileOnTheCurrentDrive) {
+  TestRun t;
+  t.dir.Write("eins.dat", kSimpleDefinition);
+  const std::string onDrive = t.dir.path().substr(t.dir.path().find(':') + 1) + "\\eins.dat";  // "\\users\\…"
+  ASSERT_EQ(onDrive[0], '\\');
+  EXPECT_EQ(t.Start({onDrive, "/K"}), 0) << t.Screen();
+  EXPECT_EQ(t.Screen().find(Utf(BadOptionsPrefix())), std::string::npos) << t.Screen();
+  EXPECT_EQ(t.dir.Read("brief.txt"), "Hallo\r\n");
+}
+#else
 TEST(FrameStartUp, BackslashPathIsAnUnrecognisedOptionAndTheDefaultFileIsUsed) {
   TestRun t;
   t.dir.Write("bausatz.DAT", kSimpleDefinition);
@@ -201,6 +229,7 @@ TEST(FrameStartUp, BackslashPathIsAnUnrecognisedOptionAndTheDefaultFileIsUsed) {
   EXPECT_NE(t.Screen().find(Utf(BadOptionsPrefix()) + " \\TEXTE\\BRIEF.DAT"), std::string::npos) << t.Screen();
   EXPECT_EQ(t.dir.Read("brief.txt"), "Hallo\r\n");
 }
+#endif
 
 TEST(FrameStartUp, SecondFileNameIsIgnoredWithoutMessage) {
   TestRun t;

@@ -12,6 +12,7 @@
 #include "frame/run.h"
 #include "platform/error_reasons.h"
 #include "support/test_run.h"
+#include "support/test_system.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz::testing {
@@ -154,7 +155,7 @@ TEST(Conventions, AFileThatCannotBeCreatedNamesTheReason) {
   EXPECT_EQ(t.Start({"/K"}), 1);
   std::string flat = t.Transcript();
   std::erase(flat, '\n');
-  EXPECT_NE(flat.find("DOS-Fehler #21 (ist ein Verzeichnis): Datei \"verz\" kann nicht geöffnet werden!"),
+  EXPECT_NE(flat.find(std::string(kIsDirectoryReport) + ": Datei \"verz\" kann nicht geöffnet werden!"),
             std::string::npos)
       << flat;
 }

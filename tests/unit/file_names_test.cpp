@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame/run.h"
+#include "platform/paths.h"
 #include "support/test_run.h"
 #include "support/test_system.h"
 
@@ -80,6 +81,8 @@ TEST(FrameResolveFileName, WithoutSearchCompletesWithTheProgramDirectory) {
   }
 }
 
+const std::string kSep(1, kSearchListSeparator);
+
 // Sets PATH for the test and puts the old value back.
 class ScopedPath {
  public:
@@ -108,7 +111,7 @@ class FrameSearchPath : public ::testing::Test {
   void TearDown() override { std::filesystem::current_path(before); }
   std::string Path(std::initializer_list<const char*> dirs) {
     std::string p;
-    for (const char* d : dirs) p += (p.empty() ? "" : ":") + dir.File(d);
+    for (const char* d : dirs) p += (p.empty() ? "" : kSep) + dir.File(d);
     return p;
   }
   std::string Up(const std::string& name) { return Utf(UpcaseGerman(Cp(name))); }
@@ -129,20 +132,20 @@ TEST_F(FrameSearchPath, PathDirectoriesAreSearchedFromFirstToLast) {
   dir.Write("d1/bausatz.DAT", "");
   dir.Write("d2/bausatz.DAT", "");
   ScopedPath path(Path({"d1", "d2"}));
-  EXPECT_EQ(names.Resolve(""), Up(dir.File("d1") + "/bausatz.DAT"));
+  EXPECT_EQ(names.Resolve(""), Up(JoinPath(dir.File("d1"), "bausatz.DAT")));
 }
 
 TEST_F(FrameSearchPath, SkipsDirectoriesEmptyEntriesAndMissingDirectories) {
   std::filesystem::create_directory(dir.File("d1/brief.dat"));  // a directory, not a file
   dir.Write("d2/brief.dat", "");
-  ScopedPath path("::" + dir.File("fehlt") + ":" + dir.File("d1") + "::" + dir.File("d2") + "/:");
+  ScopedPath path(kSep + kSep + dir.File("fehlt") + kSep + dir.File("d1") + kSep + kSep + dir.File("d2") + "/" + kSep);
   EXPECT_EQ(names.Resolve("brief.dat"), Up(dir.File("d2") + "/brief.dat"));
 }
 
 TEST_F(FrameSearchPath, FindsNamesRegardlessOfCase) {
   dir.Write("d1/Brief.Dat", "");
   ScopedPath path(Path({"d1"}));
-  EXPECT_EQ(names.Resolve("BRIEF.DAT"), Up(dir.File("d1") + "/BRIEF.DAT"));
+  EXPECT_EQ(names.Resolve("BRIEF.DAT"), Up(JoinPath(dir.File("d1"), "BRIEF.DAT")));
 }
 
 TEST_F(FrameSearchPath, NameWithDirectoryIsLookedForByItsOwnPathFirst) {
@@ -172,29 +175,29 @@ TEST_F(FrameSearchPath, ResultIsTheWholePath) {
   }
   dir.Write(deep.substr(dir.path().size() + 1) + "/bausatz.DAT", "");
   ScopedPath path(deep);
-  EXPECT_EQ(names.Resolve(""), Up(deep + "/bausatz.DAT"));
+  EXPECT_EQ(names.Resolve(""), Up(JoinPath(deep, "bausatz.DAT")));
 }
 
 TEST(FrameResolveFileName, WholeRunFindsTheDefinitionFileAlongPath) {
   TestRun t;
   std::filesystem::create_directory(t.dir.File("bin"));
   t.dir.Write("bin/Bausatz.dat", "brief.txt b Brief\r\n_!\r\nHallo\r\n");
-  ScopedPath path("/nonexistent:" + t.dir.File("bin"));
+  ScopedPath path("/nonexistent" + kSep + t.dir.File("bin"));
   EXPECT_EQ(t.Start({"/p", "/K"}), 0) << t.Screen();
-  EXPECT_EQ(t.run.frame.DefFileName, UpcaseGerman(t.dir.File("bin") + "/bausatz.DAT"));
+  EXPECT_EQ(t.run.frame.DefFileName, UpcaseGerman(JoinPath(t.dir.File("bin"), "bausatz.DAT")));
   EXPECT_EQ(t.dir.Read("brief.txt"), "Hallo\r\n");
 }
 
 TEST(FrameResolveFileName, AlongPathANameCp437CannotHoldIsTheOneGiven) {
   // "©" sorts before "€", and both are "?" in CP437.
   TestRun t;
-  std::filesystem::create_directory(t.dir.File("bin-€"));
+  std::filesystem::create_directory(Utf8Path(t.dir.File("bin-€")));
   t.dir.Write("bin-€/brief-©.dat", "brief.txt\r\n_!\r\nfalsch\r\n");
   t.dir.Write("bin-€/brief-€.dat", "brief.txt\r\n_!\r\nHallo\r\n");
-  ScopedPath path("/nonexistent:" + t.dir.File("bin-€"));
+  ScopedPath path("/nonexistent" + kSep + t.dir.File("bin-€"));
   EXPECT_EQ(t.Start({"/p", "/K", "brief-€.dat"}), 0) << t.Screen();
-  EXPECT_EQ(t.run.frame.DefFileName, UpcaseGerman(Utf8ToCp437(t.dir.File("bin-€") + "/brief-€.dat")));
-  EXPECT_EQ(t.run.frame.DefFileSpelling, t.dir.File("bin-€") + "/brief-€.dat");
+  EXPECT_EQ(t.run.frame.DefFileName, UpcaseGerman(Utf8ToCp437(JoinPath(t.dir.File("bin-€"), "brief-€.dat"))));
+  EXPECT_EQ(t.run.frame.DefFileSpelling, JoinPath(t.dir.File("bin-€"), "brief-€.dat"));
   EXPECT_EQ(t.dir.Read("brief.txt"), "Hallo\r\n");
 }
 

@@ -7,6 +7,7 @@
 
 #include "frame/run.h"
 #include "support/test_run.h"
+#include "support/test_system.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz::testing {
@@ -60,8 +61,13 @@ TEST(FrameReportError, NeverClearsTheStopFlagAndNeverEndsTheRun) {
   ReportError(b.run, -1, "a");
   ReportError(b.run, 5, "b");
   EXPECT_TRUE(b.run.frame.StopFlag);
-  EXPECT_EQ(b.console.ScreenUtf8(),
-            "Fehler in Zeile 0 der Definitionsdatei:\na\nDOS-Fehler #5 (Ein-/Ausgabefehler): b");
+  // 5 is EIO on POSIX, ERROR_ACCESS_DENIED on Windows.
+#ifdef _WIN32
+  const std::string reason = "keine Berechtigung";
+#else
+  const std::string reason = "Ein-/Ausgabefehler";
+#endif
+  EXPECT_EQ(b.console.ScreenUtf8(), "Fehler in Zeile 0 der Definitionsdatei:\na\nDOS-Fehler #5 (" + reason + "): b");
 }
 
 struct OpenFailureCase {
@@ -76,6 +82,16 @@ TEST(FrameOpenInputFile, FailureIsReportedWithTheNameThenWaitsForAKey) {
   TempDir dir;
   dir.Write("verzeichnis.txt", "");
   std::filesystem::create_directory(dir.File("ordner"));
+  // The system's numbers: errno values on POSIX, Win32 codes on Windows.
+#ifdef _WIN32
+  const OpenFailureCase cases[] = {
+      {"missing file", "MAIL.TXT", 2, "nicht vorhanden", "nicht gefunden!"},
+      {"missing directory", "fehlt/MAIL.TXT", 3, "Pfad nicht vorhanden", "nicht gefunden!"},
+      // Not missing: it cannot be read.
+      {"a directory", "ordner", 336, "ist ein Verzeichnis", "kann nicht gelesen werden!"},
+      {"below a file", "verzeichnis.txt/MAIL.TXT", 3, "Pfad nicht vorhanden", "nicht gefunden!"},
+  };
+#else
   const OpenFailureCase cases[] = {
       {"missing file", "MAIL.TXT", 2, "nicht vorhanden", "nicht gefunden!"},
       {"missing directory", "fehlt/MAIL.TXT", 2, "nicht vorhanden", "nicht gefunden!"},
@@ -83,6 +99,7 @@ TEST(FrameOpenInputFile, FailureIsReportedWithTheNameThenWaitsForAKey) {
       {"a directory", "ordner", 21, "ist ein Verzeichnis", "kann nicht gelesen werden!"},
       {"below a file", "verzeichnis.txt/MAIL.TXT", 20, "kein Verzeichnis", "nicht gefunden!"},
   };
+#endif
   for (const OpenFailureCase& c : cases) {
     Bare b;
     b.console.PushKeys("x");
@@ -143,12 +160,12 @@ TEST(FrameOpenOutputFile, FailureIsReportedWithTheNameThenWaitsForAKey) {
   b.console.PushKeys("x");
   std::string name = dir.File("fehlt/AUS.TXT");
   OpenOutputFile(b.run, name);
-  EXPECT_EQ(b.run.frame.LastIoResult, 2);
+  EXPECT_EQ(b.run.frame.LastIoResult, kMissingDirectoryError);
   EXPECT_TRUE(b.run.frame.StopFlag);
   std::string written = b.console.Transcript();
   std::erase(written, '\n');
-  EXPECT_EQ(written,
-            "DOS-Fehler #2 (nicht vorhanden): Datei \"" + name + "\" kann nicht geöffnet werden!" + KeyWaitPrompt());
+  EXPECT_EQ(written, std::string(kMissingDirectoryReport) + ": Datei \"" + name + "\" kann nicht geöffnet werden!" +
+                         KeyWaitPrompt());
   EXPECT_EQ(b.console.KeysLeft(), 0u);
 }
 

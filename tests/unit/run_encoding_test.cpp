@@ -19,6 +19,14 @@ struct Locale {
   const char* lang;
 };
 
+// Without a locale in the environment: the C locale on POSIX; UTF-8 on
+// Windows, whose tools write UTF-8.
+#ifdef _WIN32
+constexpr bool kNoLocaleIsUtf8 = true;
+#else
+constexpr bool kNoLocaleIsUtf8 = false;
+#endif
+
 TEST(RunEncoding, TheLocaleIsUtf8WhenItsFirstSetVariableNamesThatCodeset) {
   const struct {
     Locale locale;
@@ -35,7 +43,7 @@ TEST(RunEncoding, TheLocaleIsUtf8WhenItsFirstSetVariableNamesThatCodeset) {
       {{"de_DE.ISO-8859-15", nullptr, nullptr}, false},
       {{"UTF-8", nullptr, nullptr}, false},  // no codeset: a name without a dot
       {{"de_DE.UTF-16", nullptr, nullptr}, false},
-      {{nullptr, nullptr, nullptr}, false},
+      {{nullptr, nullptr, nullptr}, kNoLocaleIsUtf8},
   };
   for (const auto& c : cases) {
     ScopedEnvironment all("LC_ALL", c.locale.all), ctype("LC_CTYPE", c.locale.ctype), lang("LANG", c.locale.lang);
@@ -74,7 +82,7 @@ TEST(RunEncoding, TheOrderIsDefinitionFileOptionMailFileMacroFileLocale) {
   } cases[] = {
       {"ASCII, C locale", kAscii, {}, nullptr, nullptr, "C", Encoding::Cp437},
       {"ASCII, UTF-8 locale", kAscii, {}, nullptr, nullptr, "C.UTF-8", Encoding::Utf8},
-      {"ASCII, no locale", kAscii, {}, nullptr, nullptr, nullptr, Encoding::Cp437},
+      {"ASCII, no locale", kAscii, {}, nullptr, nullptr, nullptr, kNoLocaleIsUtf8 ? Encoding::Utf8 : Encoding::Cp437},
       {"ASCII, /C in a UTF-8 locale", kAscii, {"/C"}, nullptr, nullptr, "C.UTF-8", Encoding::Cp437},
       {"ASCII, /U in the C locale", kAscii, {"/U"}, nullptr, nullptr, "C", Encoding::Utf8},
       {"the later option: /C /U", kAscii, {"/C", "/U"}, nullptr, nullptr, "C", Encoding::Utf8},

@@ -23,10 +23,7 @@ std::string Flat(const TestRun& t) {
 
 // UTF-8 names as the file system takes them on every system.
 void MakeDirectories(const TempDir& dir, const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    const std::string path = dir.File(name);
-    std::filesystem::create_directories(std::filesystem::path(std::u8string(path.begin(), path.end())));
-  }
+  for (const std::string& name : names) std::filesystem::create_directories(Utf8Path(dir.File(name)));
 }
 
 TEST(DiskSpelling, ExistingComponentsAsOnDiskTheRestAsTyped) {

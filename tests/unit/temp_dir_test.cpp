@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/run.h"
+#include "platform/paths.h"
 #include "support/test_run.h"
 
 namespace bausatz::testing {
@@ -21,7 +22,7 @@ TEST(TestDirectories, NoTwoAreEqualButForLetterCase) {
   for (int k = 0; k < 200; ++k) {
     dirs.push_back(std::make_unique<TempDir>());
     const std::string& path = dirs.back()->path();
-    std::string name = path.substr(path.rfind('/') + 1);
+    std::string name = path.substr(LastSeparator(path) + 1);
     EXPECT_EQ(name.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos) << name;
     EXPECT_TRUE(upcased.insert(UpcaseGerman(name)).second) << name;
   }

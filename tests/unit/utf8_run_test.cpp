@@ -5,6 +5,7 @@
 // run's encoding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -286,6 +287,23 @@ TEST(Utf8Run, OutputNamesKeepTheirCharacters) {
 // file; one that differs only in the letters a to z and ä ö ü is the same
 // for the look-up of a path, while an output file's own name is taken as
 // spelled.
+#ifdef _WIN32
+// NTFS finds names in any letters: an output name that differs from a file
+// on disk only in letter case is that file, replaced under its entry's name.
+TEST(Utf8Run, AnOutputNameInOtherLettersIsTheFileOnDiskAndKeepsItsName) {
+  TestRun t;
+  t.dir.Write("GRÜSSE€.TXT", "alt\n");
+  EXPECT_EQ(RunUtf8(t, Lines({"Grüsse€.txt 2", "_! 2", "neu"})), 0) << t.Screen();
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(Utf8Path(t.dir.path()))) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"GRÜSSE€.TXT", "test.dat"}));
+  EXPECT_EQ(t.dir.Read("GRÜSSE€.TXT"), "neu\n");
+}
+#else
 TEST(Utf8Run, AnOutputNameIsNotTakenForOneWithAnotherCharacterCp437Lacks) {
   TestRun t;
   t.dir.Write("grüße©.txt", "alt\n");
@@ -299,6 +317,7 @@ TEST(Utf8Run, AnOutputNameIsNotTakenForOneWithAnotherCharacterCp437Lacks) {
   EXPECT_EQ(DiskPath(t.dir.File("GRÜßE©.TXT"), nullptr, Encoding::Utf8), t.dir.File("grüße©.txt"));
   EXPECT_EQ(DiskPath(t.dir.File("GRÜßE✓.TXT"), nullptr, Encoding::Utf8), t.dir.File("GRÜßE✓.TXT"));
 }
+#endif
 
 }  // namespace
 }  // namespace bausatz::testing

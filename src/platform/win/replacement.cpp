@@ -116,7 +116,7 @@ int Replacement::State::Begin(const std::string& target, const std::string& temp
   const std::wstring wide = win::SystemPath(target_);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   existed_ = attributes != INVALID_FILE_ATTRIBUTES;
-  if (existed_ && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Clear(), ERROR_ACCESS_DENIED;
+  if (existed_ && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Clear(), win::kErrorIsDirectory;
   // A device (NUL, CON, a pipe) is written as it is.
   HANDLE probe = existed_ ? CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, 0, nullptr)
