@@ -1,6 +1,7 @@
 # Drives CMake. `make` builds the program and its tools, `make run` starts
 # bausatz on the bundled example, `make test` builds and runs every test (a
-# normal build and one with AddressSanitizer and UndefinedBehaviorSanitizer).
+# normal build, one with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the Windows program's under wine).
 # `make run` and `make test` first install what is missing
 # (tools/setup-deps, which holds the package lists).
 BUILD ?= build
@@ -8,13 +9,17 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 DEB_BUILD ?= build-deb
 WIN_BUILD ?= build-win
+# The wine tests start a wine process each: few at a time.
+WINE_JOBS ?= 4
+WIN_CONFIGURE = cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DBAUSATZ_WIN_DEPS=$(CURDIR)/$(WIN_BUILD)/deps -DBAUSATZ_HOST_TOOLS=$(CURDIR)/$(BUILD)
 PREFIX ?= /usr/local
 MANDIR ?= $(PREFIX)/share/man
 STRIP ?= strip
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build build-all windows zip run test test-normal test-asan test-package fuzz bench install install-strip deb format clean
+.PHONY: all build build-all windows zip run test test-normal test-asan test-windows test-package fuzz bench install install-strip deb format clean
 
 all: build
 
@@ -35,14 +40,21 @@ build-all: $(BUILD)/CMakeCache.txt
 windows: build
 	tools/setup-deps windows
 	tools/build-win-deps $(WIN_BUILD)/deps
-	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-	  -DBAUSATZ_WIN_DEPS=$(CURDIR)/$(WIN_BUILD)/deps -DBAUSATZ_HOST_TOOLS=$(CURDIR)/$(BUILD) -DBAUSATZ_TESTS=OFF
+	$(WIN_CONFIGURE)
 	cmake --build $(WIN_BUILD) -j $(JOBS) --target bausatz
 
 # bausatz-<version>-win64.zip for Windows users: the program, README.txt
 # and LICENSE.txt with CR LF line ends, the examples (tools/make-zip).
 zip: windows
 	tools/make-zip $(WIN_BUILD)
+
+# The Windows program's unit tests and whole runs under wine, the wine
+# prefix in $(WIN_BUILD)/wine-prefix (tests/wine/run-wine).
+test-windows: build
+	tools/build-win-deps $(WIN_BUILD)/deps
+	$(WIN_CONFIGURE)
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+	cd $(WIN_BUILD) && ctest --output-on-failure -j $(WINE_JOBS)
 
 run:
 	tools/setup-deps build
@@ -51,7 +63,7 @@ run:
 
 test:
 	tools/setup-deps test
-	$(MAKE) test-normal test-asan test-package
+	$(MAKE) test-normal test-asan test-windows test-package
 
 test-normal: build-all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

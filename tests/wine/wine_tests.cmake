@@ -52,7 +52,11 @@ target_link_libraries(unit_tests PRIVATE bausatz_testsupport gtest_main)
 target_link_options(unit_tests PRIVATE -static)
 target_compile_definitions(unit_tests PRIVATE BAUSATZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                               BAUSATZ_PROGRAM="$<TARGET_FILE:bausatz>")
-add_dependencies(unit_tests bausatz)
+# A process of its own that holds a file open, for the test of a replace
+# that another program stands in the way of.
+add_executable(hold_file ${CMAKE_CURRENT_LIST_DIR}/hold_file.c)
+target_link_options(hold_file PRIVATE -municode -static)
+add_dependencies(unit_tests bausatz hold_file)
 
 # The prefix is made by the first wine start (or here); its server stays
 # up for the tests and is stopped after the last one.
@@ -60,7 +64,10 @@ add_test(NAME wine.start COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} cmd /c exit 0)
 set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
 add_test(NAME wine.stop COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-wine ${WINE_PREFIX} --stop)
 set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
-gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX win.
+# Parameter values stay out of the names (NO_PRETTY_VALUES): names with
+# their bytes would not get the fixture, and the server would be stopped
+# under them.
+gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX win. NO_PRETTY_VALUES
                      PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 60)
 
 # The zip for Windows users, unpacked, and its program under wine.

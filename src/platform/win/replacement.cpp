@@ -56,6 +56,16 @@ std::wstring FullPath(const std::string& path) {
   return full;
 }
 
+// Whether another process holds the file so that it may not be replaced
+// now (opened without sharing its deletion): asked before ReplaceFileW,
+// which under wine leaves a file of its own behind at each failed try.
+bool HeldByAnother(const std::wstring& path) {
+  HANDLE h = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h != INVALID_HANDLE_VALUE) return CloseHandle(h), false;
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 // Six letters from the system's random source, else from the clock.
 std::string RandomLetters(int tries) {
   std::string letters;
@@ -199,9 +209,16 @@ int Replacement::State::PutInPlace() {
     file_ = INVALID_HANDLE_VALUE;
   }
   const std::wstring from = FullPath(path_), to = FullPath(target_);
+  // The attributes the file had (hidden, archive, …) stay its own; the
+  // system's replace keeps them, wine's does not.
+  const DWORD attributes = existed_ ? GetFileAttributesW(to.c_str()) : INVALID_FILE_ATTRIBUTES;
   int error = 0;
   for (int tries = 0; tries < kCommitTries; ++tries) {
     if (tries > 0) Sleep(kCommitPause);
+    if (existed_ && HeldByAnother(to)) {
+      error = ERROR_SHARING_VIOLATION;
+      continue;
+    }
     BOOL done = existed_
                     ? ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
                     : MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
@@ -210,6 +227,8 @@ int Replacement::State::PutInPlace() {
     if (error == ERROR_FILE_NOT_FOUND && existed_) existed_ = false, error = ERROR_SHARING_VIOLATION;
     if (error == 0 || !HeldElsewhere(error)) break;
   }
+  if (error == 0 && attributes != INVALID_FILE_ATTRIBUTES && GetFileAttributesW(to.c_str()) != attributes)
+    SetFileAttributesW(to.c_str(), attributes);
   if (error == 0) {
     EndingSignalsHeld held;
     ReleaseTempSlot(slot_);

@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <random>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/win/win_text.h"
 
@@ -31,18 +33,24 @@ std::vector<std::string> EnvironmentNames() {
   return names;
 }
 
+// Named as on POSIX: six small letters or digits (never capitals, so that
+// no two test directories are equal but for case), the same length every
+// time, so that a message naming one wraps the same way in every run.
 std::string MakeTempDirectory() {
+  constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
   wchar_t base[MAX_PATH + 1];
   DWORD n = GetTempPathW(MAX_PATH + 1, base);
   if (n == 0) throw std::runtime_error("no temporary directory");
-  std::string dir = win::Utf8(std::wstring_view(base, n));
-  for (unsigned tries = 0; tries < 1000; ++tries) {
-    std::string path = dir + "bausatz-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-                       std::to_string(GetTickCount64() % 100000) + "-" + std::to_string(tries);
+  const std::string dir = win::Utf8(std::wstring_view(base, n));
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+  for (int tries = 0; tries < 1000; ++tries) {
+    std::string path = dir + "bausatz-test-";
+    for (int k = 0; k < 6; ++k) path += kLetters[pick(random)];
     if (CreateDirectoryW(win::SystemPath(path).c_str(), nullptr)) return path;
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
-  throw std::runtime_error("CreateDirectoryW failed");
+  throw std::runtime_error("no test directory could be made");
 }
 
 }  // namespace bausatz::testing

@@ -1,0 +1,178 @@
+// The Windows side of files as the system sees them: attributes kept by a
+// replace, a target another process holds, a run ended outright, and names
+// that only UTF-16 holds on the command line and in the header.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/paths.h"
+#include "platform/program_file.h"
+#include "platform/replacement.h"
+#include "platform/win/win_text.h"
+#include "support/test_run.h"
+
+namespace bausatz::testing {
+namespace {
+
+// A program that lies beside the test program.
+std::string Beside(const std::string& name) { return std::string(DirectoryPart(OwnProgramPath())) + name; }
+
+std::vector<std::string> Names(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(Utf8Path(dir.path()))) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A process started with its command line in UTF-16, its standard input
+// a pipe that the object holds (closed at the end) and its output in a file.
+class Process {
+ public:
+  Process(const std::string& commandLine, const std::string& workDir, const std::string& outFile) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    CreatePipe(&readEnd, &input_, &inherit, 0);
+    SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
+    HANDLE out = CreateFileW(win::Wide(outFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = readEnd;
+    start.hStdOutput = out;
+    start.hStdError = out;
+    std::wstring line = win::Wide(commandLine);
+    started_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                              win::Wide(workDir).c_str(), &start, &info_);
+    CloseHandle(readEnd);
+    CloseHandle(out);
+  }
+  ~Process() {
+    CloseHandle(input_);
+    if (started_) {
+      WaitForSingleObject(info_.hProcess, 10000);
+      CloseHandle(info_.hProcess);
+      CloseHandle(info_.hThread);
+    }
+  }
+  bool Started() const { return started_; }
+  // The exit code, after at most a minute; -1 when it did not end.
+  int Wait() {
+    if (WaitForSingleObject(info_.hProcess, 60000) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return static_cast<int>(code);
+  }
+  void Terminate() {
+    TerminateProcess(info_.hProcess, 99);
+    WaitForSingleObject(info_.hProcess, 10000);
+  }
+  void CloseInput() {
+    CloseHandle(input_);
+    input_ = nullptr;
+  }
+
+ private:
+  HANDLE input_ = nullptr;
+  PROCESS_INFORMATION info_{};
+  bool started_ = false;
+};
+
+std::string Quoted(const std::string& word) { return "\"" + word + "\""; }
+
+// Waits up to 30 s for the condition; whether it came.
+template <typename Condition>
+bool Eventually(Condition condition) {
+  for (int i = 0; i < 30000; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+TEST(WindowsReplace, TheReplacedFileKeepsItsAttributesAndItsName) {
+  TempDir dir;
+  dir.Write("Brief.txt", "alt\r\n");
+  const std::wstring target = win::Wide(dir.File("Brief.txt"));
+  ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  Replacement r;
+  ASSERT_EQ(r.Begin(dir.File("BRIEF.TXT")), 0);
+  ASSERT_EQ(win::WriteAll(r.Fd(), "neu\r\n"), 0);
+  std::set<std::string> directories;
+  ASSERT_EQ(r.Commit(directories), 0);
+  EXPECT_EQ(dir.Read("Brief.txt"), "neu\r\n");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"Brief.txt"}));  // its own name, no file left beside it
+  EXPECT_TRUE(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+
+TEST(WindowsReplace, ATargetAnotherProcessHoldsIsReportedAfterTheTriesAndStaysAsItWas) {
+  TempDir dir;
+  dir.Write("brief.txt", "alt\r\n");
+  Process holder(Quoted(Beside("hold_file.exe")) + " " + Quoted(dir.File("brief.txt")), dir.path(),
+                 dir.File("held.out"));
+  ASSERT_TRUE(holder.Started());
+  ASSERT_TRUE(Eventually([&] { return dir.Read("held.out").starts_with("held"); }));
+  Replacement r;
+  ASSERT_EQ(r.Begin(dir.File("brief.txt")), 0);
+  ASSERT_EQ(win::WriteAll(r.Fd(), "neu\r\n"), 0);
+  std::set<std::string> directories;
+  const auto before = std::chrono::steady_clock::now();
+  const int error = r.Commit(directories);
+  const auto waited = std::chrono::steady_clock::now() - before;
+  // Access denied or a sharing violation, as the system says it; after a
+  // few tries over about a second.
+  EXPECT_TRUE(error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+              error == ERROR_UNABLE_TO_REMOVE_REPLACED)
+      << error;
+  EXPECT_GE(waited, std::chrono::milliseconds(500));
+  holder.CloseInput();
+  EXPECT_EQ(holder.Wait(), 0);
+  EXPECT_EQ(dir.Read("brief.txt"), "alt\r\n");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"brief.txt", "held.out"}));
+}
+
+TEST(WindowsRun, ARunEndedByTerminateProcessLeavesNoTemporaryFile) {
+  TempDir dir;
+  // Large enough that the run is still writing when it is ended.
+  std::string definition = "brief.txt\r\n_!\r\n";
+  const std::string line(200, 'x');
+  for (int i = 0; i < 100000; ++i) definition += line + "\r\n";
+  dir.Write("test.dat", definition);
+  dir.Write("brief.txt", "alt\r\n");
+  Process run(Quoted(Beside("../bausatz.exe")) + " " + Quoted(dir.File("test.dat")) + " /K", dir.path(),
+              dir.File("run.out"));
+  ASSERT_TRUE(run.Started());
+  // The new contents' file appears beside the target ("brief.txt.…").
+  auto writing = [&] {
+    for (const std::string& name : Names(dir))
+      if (name.starts_with(".brief.txt.")) return true;
+    return false;
+  };
+  ASSERT_TRUE(Eventually(writing)) << dir.Read("run.out");
+  run.Terminate();
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"brief.txt", "run.out", "test.dat"}));
+  EXPECT_EQ(dir.Read("brief.txt"), "alt\r\n");
+}
+
+TEST(WindowsRun, NamesWithEuroAndSharpSReachTheSystemWhole) {
+  TempDir dir;
+  dir.Write("grüße €.dat", "Straße-€.txt s\r\n_!\r\nGrüße\r\n");
+  Process run(Quoted(Beside("../bausatz.exe")) + " " + Quoted(dir.File("grüße €.dat")) + " /K", dir.path(),
+              dir.File("run.out"));
+  ASSERT_TRUE(run.Started());
+  EXPECT_EQ(run.Wait(), 0) << dir.Read("run.out");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"Straße-€.txt", "grüße €.dat", "run.out"}));
+  EXPECT_EQ(dir.Read("Straße-€.txt"), "Grüße\r\n");
+}
+
+}  // namespace
+}  // namespace bausatz::testing
