@@ -9,6 +9,7 @@
 
 #include "frame/run.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "support/test_run.h"
 
 namespace bausatz::testing {
@@ -150,7 +151,7 @@ TEST(ShownNames, AMissingDefinitionFileNamesTheDataDirectoryAsOnDiskAndTheFileHe
   EXPECT_NE(flat.find("Definitionsdatei \"" + t.dir.File("Src/Bausatz/Build/BRIEF.DAT") + "\" nicht gefunden!"),
             std::string::npos)
       << t.Transcript();
-  EXPECT_NE(flat.find("./Brief.dat angeben"), std::string::npos) << t.Transcript();
+  EXPECT_NE(flat.find(std::string(".") + PathSeparator() + "Brief.dat angeben"), std::string::npos) << t.Transcript();
 }
 
 }  // namespace

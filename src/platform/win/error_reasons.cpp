@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <cerrno>
-
 namespace bausatz {
 
 namespace {
@@ -51,8 +49,6 @@ constexpr Reason kReasons[] = {
     {ERROR_NOT_ENOUGH_QUOTA, "Kontingent erschöpft"},
     {ERROR_HANDLE_EOF, "Dateiende erreicht"},
     {336, "ist ein Verzeichnis"},  // ERROR_DIRECTORY_NOT_SUPPORTED
-    // The lock's answer, which keeps its C library number.
-    {EWOULDBLOCK, "belegt"},
 };
 
 }  // namespace
@@ -69,6 +65,6 @@ int AccessDeniedCode() { return ERROR_ACCESS_DENIED; }
 
 int NameTakenCode() { return ERROR_FILE_EXISTS; }
 
-bool MeansHeldByOther(int code) { return code == EWOULDBLOCK; }  // the lock's answer (file_lock.cpp)
+bool MeansHeldByOther(int code) { return code == ERROR_LOCK_VIOLATION; }  // the lock's answer (file_lock.cpp)
 
 }  // namespace bausatz

@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <cerrno>
-
 #include "platform/win/win_text.h"
 
 namespace bausatz {
@@ -46,7 +44,7 @@ int FileLock::Acquire(const std::string& path, int waitMilliseconds) {
       DWORD error = GetLastError();
       CloseHandle(h);
       // A file system without such locks: the run goes on without one.
-      return error == ERROR_LOCK_VIOLATION ? EWOULDBLOCK : 0;
+      return error == ERROR_LOCK_VIOLATION ? ERROR_LOCK_VIOLATION : 0;
     }
     HANDLE standing = OpenToLock(wide);
     bool same = standing != INVALID_HANDLE_VALUE && SameFile(h, standing);
@@ -56,7 +54,7 @@ int FileLock::Acquire(const std::string& path, int waitMilliseconds) {
       return 0;
     }
     CloseHandle(h);  // the holder put a new file in its place: that one is the file to lock
-    if (GetTickCount64() >= deadline) return EWOULDBLOCK;
+    if (GetTickCount64() >= deadline) return ERROR_LOCK_VIOLATION;
   }
 }
 
