@@ -1,6 +1,9 @@
-// Expansion of the placeholders in a line: the built-ins from index 11
-// down to 1, then the user macros in list order.
+// Expansion of the placeholders in a line: the built-ins (a table of what
+// each makes and which forms it takes) from the last to the first, then
+// the user macros in list order.
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <string>
 
 #include "frame/run.h"
@@ -56,45 +59,106 @@ struct Expansion {
   }
 };
 
-std::string Decimal(unsigned value) { return std::to_string(value); }
+// Which forms a format character 1, 2 or 3 behind a name selects; a name
+// followed by none takes the form in "else".
+enum class FormRule : std::uint8_t {
+  None,         // the character is no part of the placeholder
+  Chars,        // 1 to 3: that many characters; else the whole value (a user macro)
+  LastDigits,   // 1 to 3: that many last digits of four; else the whole number
+  TwoDigits,    // 1: the number as it is; else two digits
+  MonthName,    // 1: the number; 2: two digits; 3: the name's first three letters; else the name
+  WeekdayName,  // 1: the number, Sunday as 7; 2, 3: the name's first letters; else the name
+};
 
-// The forms of the built-ins 1 to 8 and of user macros (index 0).
-void Form(Expansion& x, int index, unsigned char F, std::string& R) {
+// Where a built-in's value comes from.
+enum class Source : std::uint8_t {
+  Clock,      // a clock value of the run, in decimal
+  Names,      // other placeholders' names, each followed by a text, expanded in their turn
+  FixedText,  // the stored fixed text
+};
+
+struct NamePart {
+  int name;               // the placeholder whose name stands here (0: none)
+  std::string_view text;  // what follows it
+};
+
+// A built-in placeholder: how its value is made and which forms it takes.
+struct Placeholder {
+  Source source;
+  FormRule form;
+  std::uint16_t FrameState::*clock;  // Source::Clock: the value
+  std::array<NamePart, 3> parts;     // Source::Names: the names and texts in order
+};
+
+// The built-ins in the order of their names in the stored table (row i
+// for name i + 1); expansion takes them from the last to the first.
+constexpr Placeholder kPlaceholders[] = {
+    {Source::Clock, FormRule::LastDigits, &FrameState::Year, {}},
+    {Source::Clock, FormRule::MonthName, &FrameState::Month, {}},
+    {Source::Clock, FormRule::TwoDigits, &FrameState::Day, {}},
+    {Source::Clock, FormRule::WeekdayName, &FrameState::DayOfWeek, {}},
+    {Source::Clock, FormRule::TwoDigits, &FrameState::Hour, {}},
+    {Source::Clock, FormRule::TwoDigits, &FrameState::Minute, {}},
+    {Source::Clock, FormRule::TwoDigits, &FrameState::Second, {}},
+    {Source::Clock, FormRule::TwoDigits, &FrameState::Hundredths, {}},
+    {Source::Names, FormRule::None, nullptr, {{{3, "."}, {2, "2."}, {1, "2"}}}},  // the date
+    {Source::Names, FormRule::None, nullptr, {{{5, ":"}, {6, ""}}}},              // the time
+    {Source::FixedText, FormRule::None, nullptr, {}},
+};
+static_assert(std::size(kPlaceholders) == PlaceholderCount);
+
+// Applies the form the character F selects to the value R; a format
+// character taken becomes part of the placeholder.
+void Form(Expansion& x, FormRule rule, unsigned char F, std::string& R) {
+  if (rule == FormRule::None) return;
+  const bool formChar = F >= '1' && F <= '3';
+  if (formChar) ++x.N;
+  const std::size_t count = formChar ? static_cast<std::size_t>(F - '0') : 255;  // 255: the whole
   const FrameState& f = x.run.frame;
-  int count = 255;
-  bool unchanged = false;
-  if (F == '1') {
-    if (index <= 1) {
-      count = 1;
-    } else {
-      unchanged = true;
-      if (index == 4 && f.DayOfWeek == 0) R = "7";
-    }
-    ++x.N;
-  } else if (F == '2' || F == '3') {
-    count = F - '0';
-    ++x.N;
-  } else if (index == 1) {
-    unchanged = true;
-  }
-  if (unchanged) return;
-  switch (index) {
-    case 0:  // 255 means the whole value, however long
-      if (count != 255) R.resize(CutToChars(f.TextEncoding, R, static_cast<std::size_t>(count)));
+  switch (rule) {
+    case FormRule::None: break;
+    case FormRule::Chars:
+      if (formChar) R.resize(CutToChars(f.TextEncoding, R, count));
       break;
-    case 1: R.erase(0, std::min<std::size_t>(R.size(), static_cast<std::size_t>(4 - count))); break;
-    case 4: R = Local(x.run, WeekdayName(x.run, f.DayOfWeek).substr(0, static_cast<std::size_t>(count))); break;
-    default:
-      if (index == 2 && count != 2)
-        R = Local(x.run, MonthName(x.run, f.Month).substr(0, static_cast<std::size_t>(count)));
-      else if (R.size() == 1)
+    case FormRule::LastDigits:
+      if (formChar) R.erase(0, std::min<std::size_t>(R.size(), 4 - count));
+      break;
+    case FormRule::TwoDigits:
+      if (count != 1 && R.size() == 1) R = "0" + R;
+      break;
+    case FormRule::MonthName:
+      if (count == 2 && R.size() == 1)
         R = "0" + R;
+      else if (count != 1 && count != 2)
+        R = Local(x.run, MonthName(x.run, f.Month).substr(0, count));
+      break;
+    case FormRule::WeekdayName:
+      if (count != 1)
+        R = Local(x.run, WeekdayName(x.run, f.DayOfWeek).substr(0, count));
+      else if (f.DayOfWeek == 0)
+        R = "7";
+      break;
   }
 }
 
-std::string ClockValue(const FrameState& f, int index) {
-  const std::uint16_t values[] = {0, f.Year, f.Month, f.Day, f.DayOfWeek, f.Hour, f.Minute, f.Second, f.Hundredths};
-  return Decimal(values[index]);
+// The value of the built-in placeholder `index`, before its form.
+std::string BuiltInValue(Run& run, int index) {
+  const Placeholder& p = kPlaceholders[index - 1];
+  switch (p.source) {
+    case Source::Clock: return std::to_string(run.frame.*p.clock);
+    case Source::Names: {
+      std::string R;
+      for (const NamePart& part : p.parts) {
+        if (part.name == 0) break;
+        R.append(PlaceholderName(run, part.name)).append(part.text);
+      }
+      return R;
+    }
+    case Source::FixedText:
+      UnscrambleText(run, texts::kFixedText, texts::kFixedTextKey, ToParamBuf);
+      return run.frame.ParamBuf.str();
+  }
+  return {};
 }
 
 }  // namespace
@@ -218,31 +282,21 @@ bool ExpandLine(Run& run, std::string& line) {
       continue;
     }
     std::string R;
-    switch (I) {
-      case 9:
-        R = std::string(PlaceholderName(run, 3)) + "." + std::string(PlaceholderName(run, 2)) + "2." +
-            std::string(PlaceholderName(run, 1)) + "2";
-        break;
-      case 10: R = std::string(PlaceholderName(run, 5)) + ":" + std::string(PlaceholderName(run, 6)); break;
-      case 11:
-        UnscrambleText(run, texts::kFixedText, texts::kFixedTextKey, ToParamBuf);
-        R = run.frame.ParamBuf.str();
-        break;
-      case 0: {
-        std::string_view text = View(cursor->text);
-        std::size_t n = static_cast<unsigned char>(text[0]);
-        R = std::string(text.size() > n + 2 ? text.substr(n + 2) : std::string_view());
-        std::size_t behind = x.P + x.N;  // 1-based position of F
-        if (behind + 1 <= line.size() && F == '0' && line[behind] >= '0' && line[behind] <= '9') {
-          int d = line[behind] - '0';
-          if (d != 0) R = SelectWord(e, R, d);
-          x.N += 2;
-          F = x.CharAfterPlaceholder();
-        }
-        Form(x, 0, F, R);
-        break;
+    if (I >= 1) {
+      R = BuiltInValue(run, I);
+      Form(x, kPlaceholders[I - 1].form, F, R);
+    } else {
+      std::string_view text = View(cursor->text);
+      std::size_t n = static_cast<unsigned char>(text[0]);
+      R = std::string(text.size() > n + 2 ? text.substr(n + 2) : std::string_view());
+      std::size_t behind = x.P + x.N;  // 1-based position of F
+      if (behind + 1 <= line.size() && F == '0' && line[behind] >= '0' && line[behind] <= '9') {
+        int d = line[behind] - '0';
+        if (d != 0) R = SelectWord(e, R, d);
+        x.N += 2;
+        F = x.CharAfterPlaceholder();
       }
-      default: R = ClockValue(run.frame, I); Form(x, I, F, R);
+      Form(x, FormRule::Chars, F, R);
     }
     const std::size_t at = x.P - 1;
     line.replace(at, x.N, R);

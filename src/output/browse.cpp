@@ -26,7 +26,7 @@ bool BlockMatches(const Run& run, std::uint64_t block, std::string_view needle) 
   return FirstMatchingLine(run, block, needle) != NoPageLine;
 }
 
-// The search of a whole group (mode 0) when all its lines lie in the
+// The search of a whole group (SearchMode::WholeGroup) when all its lines lie in the
 // file, in file order: one scan over the stretch of the file they cover,
 // each find placed in its line and block. Gives false when the group is
 // not of that kind. Otherwise result is the first match from `start` on
@@ -175,16 +175,16 @@ void BrowseLoop(Run& run, OutputFileEntry& entry) {
     if (key == 0) {
       unsigned char scan = ReadKey(run);
       std::uint64_t& cur = entry.currentAlternative;
-      if (scan == 0x48 || scan == 0x50) {
-        cur = scan == 0x48 ? Previous(run, cur) : Next(run, cur);
+      if (scan == kScanUp || scan == kScanDown) {
+        cur = scan == kScanUp ? Previous(run, cur) : Next(run, cur);
         o.SearchActive = false;
-      } else if (scan == 0x4B || scan == 0x4D) {
+      } else if (scan == kScanLeft || scan == kScanRight) {
         if (!o.SearchText.empty()) o.SearchActive = true;
         if (o.SearchActive) {
-          cur = SearchBlocks(run, cur, scan == 0x4B ? 2 : 1);
+          cur = SearchBlocks(run, cur, scan == kScanLeft ? SearchMode::Backward : SearchMode::Forward);
           found = o.SearchActive;
         } else
-          cur = scan == 0x4B ? Previous(run, cur) : Next(run, cur);
+          cur = scan == kScanLeft ? Previous(run, cur) : Next(run, cur);
       } else if (scan == kScanResize || TurnPage(run, scan)) {
         again = true;  // the same block again, at the new size or on its other page
       }
@@ -201,29 +201,29 @@ void BrowseLoop(Run& run, OutputFileEntry& entry) {
       if (o.SearchText.empty())
         o.BrowseState = StateShowAgain;
       else
-        entry.currentAlternative = SearchBlocks(run, entry.currentAlternative, 0);
+        entry.currentAlternative = SearchBlocks(run, entry.currentAlternative, SearchMode::WholeGroup);
       found = o.SearchActive;
     }
     EraseLinesUp(run, o.BlockLinesShown, EraseColumn(run));
-    if (o.BrowseState & 0x40) PickWeighted(run, entry);
-  } while (o.BrowseState & 0x80);
+    if (o.BrowseState & StatePicks) PickWeighted(run, entry);
+  } while (o.BrowseState & StateShowsAgain);
 }
 
-std::uint64_t SearchBlocks(Run& run, std::uint64_t cursor, int mode) {
+std::uint64_t SearchBlocks(Run& run, std::uint64_t cursor, SearchMode mode) {
   OutputState& o = run.output;
   const std::string needle = SearchFold(run.frame.TextEncoding, o.SearchText);  // folded once for the whole walk
   const std::uint64_t start = cursor;
   std::uint64_t lastMatch = NoBlock;
   bool found = false;
-  if (mode == 0 && SearchGroupInFile(run, start, needle, cursor, found)) {
+  if (mode == SearchMode::WholeGroup && SearchGroupInFile(run, start, needle, cursor, found)) {
     o.SearchActive = found;
     return cursor;
   }
-  if (mode == 0) o.MatchWeightTotal = 0;
+  if (mode == SearchMode::WholeGroup) o.MatchWeightTotal = 0;
   do {
-    cursor = mode == 1 ? Next(run, cursor) : Previous(run, cursor);
+    cursor = mode == SearchMode::Forward ? Next(run, cursor) : Previous(run, cursor);
     if (BlockMatches(run, cursor, needle)) {
-      if (mode == 0) {
+      if (mode == SearchMode::WholeGroup) {
         o.MatchWeightTotal += run.output.currentFile->blocks[cursor].weight();
         lastMatch = cursor;
       } else {
@@ -231,7 +231,7 @@ std::uint64_t SearchBlocks(Run& run, std::uint64_t cursor, int mode) {
       }
     }
   } while (!found && cursor != start);
-  if (mode == 0 && lastMatch != NoBlock) {
+  if (mode == SearchMode::WholeGroup && lastMatch != NoBlock) {
     found = true;
     cursor = lastMatch;
   }

@@ -128,8 +128,8 @@ void PickWeighted(Run& run, OutputFileEntry& entry) {
   std::uint64_t remaining = entry.blocks[entry.currentAlternative].weight();
   while (steps >= remaining) {
     steps -= remaining;
-    entry.currentAlternative =
-        o.SearchActive ? SearchBlocks(run, entry.currentAlternative, 1) : Next(run, entry.currentAlternative);
+    entry.currentAlternative = o.SearchActive ? SearchBlocks(run, entry.currentAlternative, SearchMode::Forward)
+                                              : Next(run, entry.currentAlternative);
     remaining = entry.blocks[entry.currentAlternative].weight();
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frame/run.h"
+#include "output/ring.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz {
@@ -44,9 +45,9 @@ void DrawMenu(Run& run) {
   Console& con = run.console;
   con.GotoXY(3, con.WhereY() - o.MenuLinesShown);
   const std::int64_t top = con.LineMark();
-  WriteCell(run, 0x11);
+  WriteCell(run, kGlyphTriangle);
   UnscrambleText(run, texts::kMenuStart, texts::kMenuStartKey, ToConsoleText);
-  WriteCell(run, 0x11);
+  WriteCell(run, kGlyphTriangle);
   UnscrambleText(run, texts::kMenuAuto, texts::kMenuAutoKey, ToConsoleText);
   ShowYesNo(run, f.AutoStarred);
   UnscrambleText(run, texts::kMenuClear, texts::kMenuClearKey, ToConsoleText);
@@ -76,10 +77,10 @@ void DrawMenu(Run& run) {
   if (run.macros.FileChoicePending)
     WriteText(run, "  ");
   else
-    WriteCell(run, 0x1B);
-  WriteCell(run, 0x18);
-  WriteCell(run, 0x19);
-  if (!run.macros.FileChoicePending) WriteCell(run, 0x1A);
+    WriteCell(run, kGlyphLeft);
+  WriteCell(run, kGlyphUp);
+  WriteCell(run, kGlyphDown);
+  if (!run.macros.FileChoicePending) WriteCell(run, kGlyphRight);
 }
 
 // Without a terminal a run that would have to ask stops before it writes
@@ -110,15 +111,15 @@ int RunFileMenu(Run& run) {
         // Drawn again from its top at the new size.
         EraseLinesUp(run, o.MenuLinesShown, 0);
         o.MenuLinesShown = 0;
-      } else if (scan == 0x48 || scan == 0x50) {
+      } else if (scan == kScanUp || scan == kScanDown) {
         if (!f.SelectFiles) {
           f.SelectFiles = true;
-        } else if (scan == 0x48) {
+        } else if (scan == kScanUp) {
           o.MenuCursor = o.MenuCursor <= 3 ? o.MenuItemIndex : o.MenuCursor - 1;
         } else {
           o.MenuCursor = o.MenuCursor >= o.MenuItemIndex ? 3 : o.MenuCursor + 1;
         }
-      } else if ((scan == 0x4B || scan == 0x4D) && !run.macros.FileChoicePending) {
+      } else if ((scan == kScanLeft || scan == kScanRight) && !run.macros.FileChoicePending) {
         f.SelectFiles = !f.SelectFiles;
         if (!f.SelectFiles) {
           EraseLinesUp(run, static_cast<std::uint64_t>(o.MenuLinesShown - o.menuHeaderRows), 0);

@@ -12,12 +12,16 @@
 
 namespace bausatz {
 
+// The browse screen's state after a key. Two bits say what follows: a
+// weighted pick of the alternative, and the screen shown again.
 enum BrowseStateValue : std::uint8_t {
+  StatePicks = 0x40,
+  StateShowsAgain = 0x80,
   StateFirst = 0x04,
-  StateShowAgain = 0x80,
-  StateSearch = 0x81,
-  StatePropose = 0xC0,
-  StateRandom = 0x40,
+  StateShowAgain = StateShowsAgain,
+  StateSearch = StateShowsAgain | 0x01,
+  StatePropose = StateShowsAgain | StatePicks,
+  StateRandom = StatePicks,
   StateAccept = 0x01,
   StateSkip = 0x02,
   StateOwnText = 0x03,
@@ -101,7 +105,11 @@ void ProduceBlocks(Run& run, OutputFileEntry& entry);
 // at groupEnd, and writes it.
 std::uint8_t ChooseBlock(Run& run, OutputFileEntry& entry, std::uint64_t groupEnd);
 void PickWeighted(Run& run, OutputFileEntry& entry);
-std::uint64_t SearchBlocks(Run& run, std::uint64_t cursor, int mode);
+// How SearchBlocks walks the ring: the whole group once, its first match
+// from the cursor on taken and the matches' weights added up; or from the
+// cursor to the next match forward or backward.
+enum class SearchMode : std::uint8_t { WholeGroup, Forward, Backward };
+std::uint64_t SearchBlocks(Run& run, std::uint64_t cursor, SearchMode mode);
 bool EnterOwnText(Run& run, OutputFileEntry& entry, std::uint64_t block);
 
 // The layout of the first `length` bytes of the mail contents at path;

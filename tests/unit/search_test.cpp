@@ -134,7 +134,7 @@ TEST(SearchBlocks, TheWholeGroupWalkFindsWhatThePlainReadingFinds) {
         for (std::uint64_t cursor = 0; cursor < r.run.output.groupEnd; cursor += 3) {
           r.run.output.SearchText = text;
           Expected want = PlainSearch(r.run, e, 0, r.run.output.groupEnd, cursor, text);
-          std::uint64_t got = SearchBlocks(r.run, cursor, 0);
+          std::uint64_t got = SearchBlocks(r.run, cursor, SearchMode::WholeGroup);
           const std::string where =
               std::string(c.what) + " " + std::to_string(round) + " " + text + " " + std::to_string(cursor);
           ASSERT_EQ(r.run.output.SearchActive, want.found) << where;
