@@ -265,7 +265,9 @@ std::string LocalText(Run& run, const unsigned char* text, std::uint16_t key);
 void ShowHelp(Run& run);
 // The name and version, the copyright and the licence on standard output.
 void ShowVersion(Run& run);
-// Record index (1-based) of a decoded table.
+// The records of the decoded tables: a placeholder's name by its index
+// (1 to PlaceholderCount), a month's by its number (1 to 12), a
+// weekday's by the clock's day of the week (0 for Sunday to 6).
 std::string_view PlaceholderName(const Run& run, int index);
 std::string_view MonthName(const Run& run, int month);
 std::string_view WeekdayName(const Run& run, int day);

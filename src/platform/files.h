@@ -56,14 +56,13 @@ enum class EndMark {
   TrailingRun,  // only a run of 1A bytes that ends the file is cut off
 };
 
-// The first line end of a file ("\r\n" when it has none), the file read
-// by the rule of TrailingRun; error gets 0 or the errno of a failed read.
 // The encoding of a file as its first line with a byte above 7F (or a
 // BOM) tells; Undecided for a pure ASCII file or one that cannot be read.
 FileEncoding DetectFileEncoding(const std::string& diskPath, bool& bom);
 
-std::string FirstLineEnd(std::string_view name, int& error);
-// The same for a path on disk, taken as it stands.
+// The first line end of a file on disk, its path taken as it stands
+// ("\r\n" when it has none), the file read by the rule of TrailingRun;
+// error gets 0 or the errno of a failed read.
 std::string FirstLineEndOfPath(const std::string& diskPath, int& error);
 
 // The end of a text file by the rule of TrailingRun.
@@ -82,10 +81,9 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // 0 on success, else the errno of the failed open.
-  int Open(std::string_view name, EndMark mark = EndMark::First);
-  // The same for a path on disk, taken as it stands; with Links::Guarded
-  // the errno may be kLinkNotFollowed or kNameChanged.
+  // Opens a path on disk, taken as it stands: 0 on success, else the
+  // errno of the failed open; with Links::Guarded the errno may be
+  // kLinkNotFollowed or kNameChanged.
   int OpenPath(const std::string& diskPath, EndMark mark = EndMark::First, Links links = Links::System);
   void Close();
   bool IsOpen() const { return fd_ != kNoFile; }

@@ -17,7 +17,7 @@ namespace {
 
 std::vector<std::string> ReadAll(const std::string& path) {
   LineReader r;
-  EXPECT_EQ(r.Open(path), 0);
+  EXPECT_EQ(r.OpenPath(DiskPath(path)), 0);
   std::vector<std::string> lines;
   Str255 line;
   while (r.ReadLine(line)) lines.push_back(line.str());
@@ -108,7 +108,7 @@ TEST(FrameLineReader, RawLinesStayWholeAndTellTheirEnd) {
   std::string longLine(300, 'l');
   dir.Write("f", longLine + "\r\n" + "b\n" + "c\r" + "d");
   LineReader r;
-  ASSERT_EQ(r.Open(dir.File("f")), 0);
+  ASSERT_EQ(r.OpenPath(DiskPath(dir.File("f"))), 0);
   std::string line, ending;
   std::vector<std::pair<std::string, std::string>> got;
   while (r.ReadRawLine(line, ending)) got.emplace_back(line, ending);
@@ -123,11 +123,11 @@ TEST(FrameLineReader, FirstLineEndIsTheFilesConvention) {
   for (const auto& [bytes, end] : cases) {
     dir.Write("f", bytes);
     int error = -1;
-    EXPECT_EQ(FirstLineEnd(dir.File("f"), error), end) << bytes;
+    EXPECT_EQ(FirstLineEndOfPath(DiskPath(dir.File("f")), error), end) << bytes;
     EXPECT_EQ(error, 0);
   }
   int error = 0;
-  EXPECT_EQ(FirstLineEnd(dir.File("fehlt"), error), "\r\n");
+  EXPECT_EQ(FirstLineEndOfPath(DiskPath(dir.File("fehlt")), error), "\r\n");
   EXPECT_EQ(error, ENOENT);
 }
 
@@ -135,9 +135,9 @@ TEST(FrameLineReader, OpenGivesTheSystemErrorNumber) {
   TempDir dir;
   std::filesystem::create_directory(dir.File("ordner"));
   LineReader r;
-  EXPECT_EQ(r.Open(dir.File("fehlt")), ENOENT);
-  EXPECT_EQ(r.Open(dir.File("fehlt/x")), ENOENT);
-  EXPECT_EQ(r.Open(dir.File("ordner")), EISDIR);
+  EXPECT_EQ(r.OpenPath(DiskPath(dir.File("fehlt"))), ENOENT);
+  EXPECT_EQ(r.OpenPath(DiskPath(dir.File("fehlt/x"))), ENOENT);
+  EXPECT_EQ(r.OpenPath(DiskPath(dir.File("ordner"))), EISDIR);
   EXPECT_FALSE(r.IsOpen());
 }
 

@@ -39,8 +39,6 @@ const char* SkipPlainBytes(const char* p, const char* end) {
 
 }  // namespace
 
-std::string FirstLineEnd(std::string_view name, int& error) { return FirstLineEndOfPath(DiskPath(name), error); }
-
 std::string FirstLineEndOfPath(const std::string& diskPath, int& error) {
   LineReader r;
   error = r.OpenPath(diskPath, EndMark::TrailingRun);
@@ -51,8 +49,6 @@ std::string FirstLineEndOfPath(const std::string& diskPath, int& error) {
   error = r.Error();
   return "\r\n";
 }
-
-int LineReader::Open(std::string_view name, EndMark mark) { return OpenPath(DiskPath(name), mark); }
 
 int LineReader::OpenPath(const std::string& diskPath, EndMark mark, Links) {
   Close();
