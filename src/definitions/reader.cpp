@@ -238,8 +238,8 @@ std::string_view LoadDefinitionFile(Run& run, bool& bom) {
   const char* text = nullptr;
   std::uint64_t length = 0;
   if (size > 0) {
-    if (size >= LineRef::kHeapTextBase) EnsureMemory(run, std::numeric_limits<std::uint64_t>::max());
-    EnsureMemory(run, size);
+    if (size >= LineRef::kHeapTextBase) throw OutOfBudget{};
+    s.arena.Reserve(size);
     char* buffer = static_cast<char*>(s.arena.AllocateBuffer(static_cast<std::size_t>(size)));
     {
       PagePrefault ahead(buffer, static_cast<std::size_t>(size));  // a large buffer's pages, from its end
@@ -259,8 +259,8 @@ std::string_view LoadDefinitionFile(Run& run, bool& bom) {
     do {
       std::uint64_t step = std::max<std::uint64_t>(capacity / 2, Arena::kBlockSize);
       step = std::max(kLeastStep, std::min(step, s.arena.Free() / 2));
-      if (capacity + step >= LineRef::kHeapTextBase) EnsureMemory(run, std::numeric_limits<std::uint64_t>::max());
-      EnsureMemory(run, step);
+      if (capacity + step >= LineRef::kHeapTextBase) throw OutOfBudget{};
+      s.arena.Reserve(step);
       buffer = static_cast<char*>(
           s.arena.ResizeBuffer(buffer, static_cast<std::size_t>(capacity), static_cast<std::size_t>(capacity + step)));
       capacity += step;

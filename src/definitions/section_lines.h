@@ -11,7 +11,7 @@ inline void AppendSectionLine(Run& run, LineRef text) {
   if (!receivers.empty() && text.address() < LineRef::kHeapTextBase)
     run.store.lastTextKept = false;  // a file line was stored last
   for (OutputFileEntry* e : receivers) {
-    e->lines.PushBack(run, text);
+    e->lines.PushBack(run.store.arena, text);
     e->readLines = e->lines.size();
   }
 }

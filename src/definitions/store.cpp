@@ -16,24 +16,20 @@ constexpr std::uint64_t kChunkLimit = (LineRef::kAddressLimit - LineRef::kHeapTe
 
 }  // namespace
 
-void StoreFull(Run& run) {
-  EnsureMemory(run, std::numeric_limits<std::uint64_t>::max());
-  HaltProgram(run, 1);  // not reached: no budget covers that
-}
+void StoreFull() { throw OutOfBudget{}; }
 
-void AddSegment(Run& run, SegmentTable& table, std::size_t elementSize) {
-  if (table.segmentCount == std::numeric_limits<std::uint32_t>::max()) StoreFull(run);
-  Arena& arena = run.store.arena;
+void AddSegment(Arena& arena, SegmentTable& table, std::size_t elementSize) {
+  if (table.segmentCount == std::numeric_limits<std::uint32_t>::max()) StoreFull();
   if (table.segmentCount == table.tableSize) {
     std::uint32_t size = table.tableSize == 0 ? 8 : table.tableSize * 2;
-    EnsureMemory(run, std::uint64_t{size} * sizeof(unsigned char*));
+    arena.Reserve(std::uint64_t{size} * sizeof(unsigned char*));
     auto** grown = static_cast<unsigned char**>(arena.Allocate(size * sizeof(unsigned char*), alignof(void*)));
     if (table.segmentCount != 0) std::memcpy(grown, table.segments, table.segmentCount * sizeof(unsigned char*));
     table.segments = grown;  // the old table stays in the arena, as everything does
     table.tableSize = size;
   }
   const std::uint64_t elements = SegmentTable::Length(table.segmentCount);
-  EnsureMemory(run, elements * elementSize);
+  arena.Reserve(elements * elementSize);
   table.segments[table.segmentCount++] = static_cast<unsigned char*>(arena.Allocate(elements * elementSize, 8));
   table.capacity += elements;
 }
@@ -41,8 +37,7 @@ void AddSegment(Run& run, SegmentTable& table, std::size_t elementSize) {
 void NewHeapString(Run& run, HeapString*& destination, std::string_view text) {
   std::size_t length = std::min(text.size(), kLineBytes);
   std::size_t head = length < HeapString::kLongForm ? 1 : 3;
-  EnsureMemory(run, length + head);
-  auto* bytes = static_cast<unsigned char*>(run.store.arena.Allocate(length + head, 1));
+  auto* bytes = static_cast<unsigned char*>(run.store.arena.Take(length + head, 1));
   if (head == 1) {
     bytes[0] = static_cast<unsigned char>(length);
   } else {
@@ -54,15 +49,9 @@ void NewHeapString(Run& run, HeapString*& destination, std::string_view text) {
   destination = reinterpret_cast<HeapString*>(bytes);
 }
 
-void NewOutputFileEntry(Run& run, OutputFileEntry*& link) {
-  EnsureMemory(run, sizeof(OutputFileEntry));
-  link = run.store.arena.New<OutputFileEntry>();
-}
+void NewOutputFileEntry(Run& run, OutputFileEntry*& link) { link = run.store.arena.Make<OutputFileEntry>(); }
 
-void NewTextLine(Run& run, TextLine*& link) {
-  EnsureMemory(run, sizeof(TextLine));
-  link = run.store.arena.New<TextLine>();
-}
+void NewTextLine(Run& run, TextLine*& link) { link = run.store.arena.Make<TextLine>(); }
 
 void AppendLine(Run& run, TextLine*& head, TextLine*& tail, std::string_view text) {
   HeapString*& last = run.store.LastStoredText;
@@ -86,12 +75,11 @@ LineRef StoreText(Run& run, std::string_view text) {
     s.lastText = LineRef(LineRef::kHeapTextBase, 0);
   } else {
     if (s.textChunks.size() == 0 || s.chunkUsed + text.size() > kChunkSize) {
-      if (s.textChunks.size() >= kChunkLimit) StoreFull(run);
+      if (s.textChunks.size() >= kChunkLimit) StoreFull();
       // A text longer than a chunk has a chunk of its own size, full at once.
       const std::size_t size = std::max<std::size_t>(kChunkSize, text.size());
-      EnsureMemory(run, size);
-      char* chunk = static_cast<char*>(s.arena.Allocate(size, 1));
-      s.textChunks.PushBack(run, chunk);
+      char* chunk = static_cast<char*>(s.arena.Take(size, 1));
+      s.textChunks.PushBack(s.arena, chunk);
       s.chunkUsed = 0;
     }
     std::memcpy(s.textChunks.back() + s.chunkUsed, text.data(), text.size());
@@ -106,22 +94,21 @@ LineRef StoreText(Run& run, std::string_view text) {
 void AppendBlock(Run& run, OutputFileEntry& entry, bool newGroup) { AppendBlock(run, entry, newGroup, TextBlock()); }
 
 void AppendBlock(Run& run, OutputFileEntry& entry, bool newGroup, TextBlock block) {
-  if (entry.lines.size() >= TextBlock::kLineLimit) StoreFull(run);
+  if (entry.lines.size() >= TextBlock::kLineLimit) StoreFull();
   block.Place(entry.lines.size(), newGroup || entry.blocks.size() == 0);
-  entry.blocks.PushBack(run, block);
+  entry.blocks.PushBack(run.store.arena, block);
 }
 
 void AppendBlockLine(Run& run, OutputFileEntry& entry, LineRef line) {
   if (line.address() < LineRef::kHeapTextBase) run.store.lastTextKept = false;  // a file line was stored last
-  entry.lines.PushBack(run, line);
+  entry.lines.PushBack(run.store.arena, line);
   entry.readLines = entry.lines.size();
 }
 
-void AppendLooseLine(Run& run, OutputFileEntry& entry, LineRef line) { entry.lines.PushBack(run, line); }
+void AppendLooseLine(Run& run, OutputFileEntry& entry, LineRef line) { entry.lines.PushBack(run.store.arena, line); }
 
 void ReplaceBlockLines(Run& run, OutputFileEntry& entry, std::uint64_t block, std::uint64_t first, std::uint64_t end) {
-  EnsureMemory(run, sizeof(OwnText));
-  OwnText* own = run.store.arena.New<OwnText>();
+  OwnText* own = run.store.arena.Make<OwnText>();
   *own = {entry.ownTexts, block, first, end};
   entry.ownTexts = own;
 }

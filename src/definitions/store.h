@@ -123,7 +123,7 @@ struct SegmentTable {
 };
 
 // Takes the next segment for elements of the size; charged to the budget.
-void AddSegment(Run& run, SegmentTable& table, std::size_t elementSize);
+void AddSegment(Arena& arena, SegmentTable& table, std::size_t elementSize);
 
 template <typename T>
 class SegmentedArray {
@@ -143,8 +143,9 @@ class SegmentedArray {
     count = std::min(length - offset, size_ - i);
     return reinterpret_cast<const T*>(table_.segments[segment]) + offset;
   }
-  void PushBack(Run& run, const T& value) {
-    if (next_ == limit_) NextSegment(run);
+  // Throws OutOfBudget when a new segment does not fit the budget.
+  void PushBack(Arena& arena, const T& value) {
+    if (next_ == limit_) NextSegment(arena);
     std::memcpy(static_cast<void*>(next_), &value, sizeof(T));
     ++next_;
     ++size_;
@@ -153,8 +154,8 @@ class SegmentedArray {
  private:
   // The place of element size_ and the end of its segment: the appends
   // then go on without locating every element anew.
-  void NextSegment(Run& run) {
-    if (size_ == table_.capacity) AddSegment(run, table_, sizeof(T));
+  void NextSegment(Arena& arena) {
+    if (size_ == table_.capacity) AddSegment(arena, table_, sizeof(T));
     std::uint64_t segment, offset;
     SegmentTable::Locate(size_, segment, offset);
     const std::uint64_t length = SegmentTable::Length(segment);
@@ -240,7 +241,7 @@ void AppendBlock(Run& run, OutputFileEntry& entry, bool newGroup);
 void AppendBlock(Run& run, OutputFileEntry& entry, bool newGroup, TextBlock block);
 // The end of a request the store's addresses cannot express: as any other
 // shortage of memory.
-[[noreturn]] void StoreFull(Run& run);
+[[noreturn]] void StoreFull();
 // Appends a line read from the definition file to the file's last block.
 void AppendBlockLine(Run& run, OutputFileEntry& entry, LineRef line);
 // Appends a line to the file's line array outside every block (the start

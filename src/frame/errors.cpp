@@ -1,4 +1,4 @@
-// Error reports, the memory guard and the end of the run.
+// Error reports, the report of too little memory and the end of the run.
 #include <string>
 
 #include "frame/run.h"
@@ -31,16 +31,23 @@ void ReportCutLines(Run& run, const CutLines& cut, std::string_view file) {
   run.frame.ScreenLinesUsed += WriteLineRows(run, report);
 }
 
-void EnsureMemory(Run& run, std::uint64_t size) {
-  if (run.store.arena.Free() > size) return;
-  WriteLine(run, "Zu wenig Speicher!");
-  HaltProgram(run, 1);
-}
+namespace {
 
-void HaltProgram(Run& run, int exitCode) {
+void RestoreScreen(Run& run) {
   run.console.ShowCursor(run.frame.SavedCursorShape != HiddenCursorShape);
   RestoreTextAttr(run);
   run.console.Flush();
+}
+
+}  // namespace
+
+void ReportOutOfMemory(Run& run) {
+  WriteLine(run, "Zu wenig Speicher!");
+  RestoreScreen(run);
+}
+
+void HaltProgram(Run& run, int exitCode) {
+  RestoreScreen(run);
   throw ProgramHalt{exitCode};
 }
 

@@ -183,7 +183,10 @@ struct CutLines {
 // file after the line's number (" der Mail-Datei"), empty for the
 // definition file. The run goes on.
 void ReportCutLines(Run& run, const CutLines& cut, std::string_view file = {});
-void EnsureMemory(Run& run, std::uint64_t size);
+// The end of a run whose store ran out of its budget (OutOfBudget): the
+// report of too little memory where the cursor stands, and the screen as
+// HaltProgram leaves it; the run ends with exit code 1.
+void ReportOutOfMemory(Run& run);
 [[noreturn]] void HaltProgram(Run& run, int exitCode);
 struct ProgramHalt {
   int exitCode;

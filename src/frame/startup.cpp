@@ -205,6 +205,9 @@ int RunProgram(Run& run, const std::vector<std::string>& args, const std::vector
     RunPhases(run);
   } catch (const ProgramHalt& halt) {
     exitCode = halt.exitCode;
+  } catch (const OutOfBudget&) {
+    ReportOutOfMemory(run);
+    exitCode = 1;
   } catch (const std::bad_alloc&) {
     // The machine ran out before the budget did: the same stop as the guard's.
     WriteLine(run, "Zu wenig Speicher!");

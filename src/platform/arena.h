@@ -8,6 +8,10 @@
 
 namespace bausatz {
 
+// Thrown when a request does not fit what is left of the budget; the run
+// ends with the report of too little memory.
+struct OutOfBudget {};
+
 class Arena {
  public:
   static constexpr std::size_t kBlockSize = 1 << 20;
@@ -23,8 +27,23 @@ class Arena {
   std::uint64_t Used() const { return used_; }
   void SetBudget(std::uint64_t budget) { budget_ = budget; }
 
+  // Throws OutOfBudget unless more than size bytes of the budget are free.
+  void Reserve(std::uint64_t size) const {
+    if (Free() <= size) throw OutOfBudget{};
+  }
+  // Hands out size bytes at the given alignment, within the budget.
+  void* Take(std::size_t size, std::size_t align) {
+    Reserve(size);
+    return Allocate(size, align);
+  }
+  template <typename T>
+  T* Make() {
+    Reserve(sizeof(T));
+    return New<T>();
+  }
+
   // Hands out size bytes at the given alignment; the caller has checked
-  // the budget (EnsureMemory).
+  // the budget (Reserve).
   void* Allocate(std::size_t size, std::size_t align) {
     std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(next_) % align) % align;
     if (next_ == nullptr || pad + size > left_) return AllocateInNewBlock(size, align);

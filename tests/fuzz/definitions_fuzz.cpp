@@ -93,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AddMacro(run, "%X", "%X%X");
     ReadDefinitionFile(run);
   } catch (const ProgramHalt&) {
+  } catch (const OutOfBudget&) {
   }
   volatile std::size_t sink = WalkStore(run);
   (void)sink;

@@ -70,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool plainCut = testing::ReferenceExpandLine(run, plain);
     if (plain != fast || plainCut != fastCut) abort();
   } catch (const ProgramHalt&) {
+  } catch (const OutOfBudget&) {
   }
   return 0;
 }

@@ -97,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExpandLine(run, line);
     if (line.size() > kLineBytes) abort();
   } catch (const ProgramHalt&) {
+  } catch (const OutOfBudget&) {
   }
   return 0;
 }

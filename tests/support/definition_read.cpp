@@ -27,6 +27,10 @@ void DefinitionRead::Read(const std::string& path, bool expand) {
   } catch (const ProgramHalt& halt) {
     halted = true;
     exitCode = halt.exitCode;
+  } catch (const OutOfBudget&) {
+    ReportOutOfMemory(run);
+    halted = true;
+    exitCode = 1;
   }
 }
 

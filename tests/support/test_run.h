@@ -96,4 +96,16 @@ int HaltCode(F&& call) {
   return -1;
 }
 
+// The same for a call that may run out of the store's budget: the run
+// order's report then ends the run, with exit code 1.
+template <typename F>
+int HaltCode(Run& run, F&& call) {
+  try {
+    return HaltCode(call);
+  } catch (const OutOfBudget&) {
+    ReportOutOfMemory(run);
+    return 1;
+  }
+}
+
 }  // namespace bausatz::testing

@@ -186,10 +186,10 @@ TEST(FrameOpenInputFile, MissingMailFileEndsTheRunAfterTheKeyWait) {
 TEST(FrameEnsureMemory, StopsWhenTheFreeMemoryIsNotLargerThanTheRequest) {
   Bare b(1000);
   b.run.store.arena.Allocate(100, 1);  // 900 left
-  EXPECT_EQ(HaltCode([&] { EnsureMemory(b.run, 899); }), -1);
+  EXPECT_EQ(HaltCode(b.run, [&] { b.run.store.arena.Reserve(899); }), -1);
   EXPECT_EQ(b.console.Transcript(), "");
   b.console.PushKeys("x");
-  EXPECT_EQ(HaltCode([&] { EnsureMemory(b.run, 900); }), 1);
+  EXPECT_EQ(HaltCode(b.run, [&] { b.run.store.arena.Reserve(900); }), 1);
   EXPECT_EQ(b.console.ScreenUtf8(), "Zu wenig Speicher!");
   EXPECT_EQ(b.console.KeysLeft(), 1u) << "no key wait";
 }

@@ -183,7 +183,7 @@ TEST(TextStoreSegmentedArray, HoldsEveryElementAcrossTheSegmentBorders) {
   Store s(64u << 20);
   SegmentedArray<std::uint64_t> a;
   const std::uint64_t n = 300000;  // past the growing segments and several full ones
-  for (std::uint64_t i = 0; i < n; ++i) a.PushBack(s.run, i * 7);
+  for (std::uint64_t i = 0; i < n; ++i) a.PushBack(s.run.store.arena, i * 7);
   ASSERT_EQ(a.size(), n);
   for (std::uint64_t i : std::vector<std::uint64_t>{0, 15, 16, 47, 48, 65519, 65520, 131055, 131056, n - 1})
     EXPECT_EQ(a[i], i * 7) << i;
@@ -226,12 +226,9 @@ TEST(TextStoreReplaceBlockLines, TypedLinesTakeTheBlocksPlaceAndLeaveTheOthers) 
 
 TEST(TextStoreAppendLine, EndsTheRunWhenTheBudgetIsUsedUp) {
   Store s(4096);
-  int exitCode = -1;
-  try {
+  const int exitCode = HaltCode(s.run, [&] {
     for (int i = 0; i < 1000; ++i) s.Append(0, std::to_string(i));
-  } catch (const ProgramHalt& halt) {
-    exitCode = halt.exitCode;
-  }
+  });
   EXPECT_EQ(exitCode, 1);
   EXPECT_EQ(s.console.ScreenUtf8(), "Zu wenig Speicher!");
   EXPECT_LE(s.run.store.arena.Used(), 4096u);
