@@ -134,12 +134,12 @@ void HandleHeaderLine(Run& run) {
   if (run.frame.StopFlag || RefuseProtectedFile(run, typed, name)) return;
 
   OutputFileEntry*& link = d.lastEntry == nullptr ? run.store.OutputFileList : d.lastEntry->next;
-  NewOutputFileEntry(run, link);
+  NewOutputFileEntry(run.store, link);
   d.lastEntry = link;
   ++d.OutputFileCount;
-  NewHeapString(run, d.lastEntry->name, name);
-  NewHeapString(run, d.lastEntry->abbreviation, abbreviation);
-  NewHeapString(run, d.lastEntry->typedName, typed);
+  NewHeapString(run.store, d.lastEntry->name, name);
+  NewHeapString(run.store, d.lastEntry->abbreviation, abbreviation);
+  NewHeapString(run.store, d.lastEntry->typedName, typed);
   d.outputFiles.Add(d.lastEntry, name, abbreviation);
   // The description: the further tokens whole, upper-cased as tokens are,
   // joined by one blank each; never longer than the line.
@@ -148,7 +148,7 @@ void HandleHeaderLine(Run& run) {
     if (!first) description.push_back(' ');
     for (char c : d.TokenText) description.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
   }
-  NewHeapString(run, d.lastEntry->description, description);
+  NewHeapString(run.store, d.lastEntry->description, description);
 }
 
 namespace {

@@ -143,7 +143,7 @@ void OpenSection(Run& run, SectionKind kind) {
       e->alternativesOpen = kind == SectionKind::Block ? 0 : 1;
       TextBlock block;
       ApplyBlockDefaults(run, *e, block);
-      AppendBlock(run, *e, newGroup, block);
+      AppendBlock(run.store, *e, newGroup, block);
       if (listed == receivers.size() || receivers[listed] != e) {
         receivers.resize(listed);
         receivers.push_back(e);
@@ -215,7 +215,7 @@ void HandleTextLine(Run& run, std::string_view line, bool percent) {
     std::string& current = run.definitions.expanded;
     current.assign(line);
     if (ExpandLine(run, current)) NoteCutLine(run, run.frame.LineNo);
-    if (current != line) text = StoreText(run, current);
+    if (current != line) text = StoreText(run.store, current);
   }
   AppendSectionLine(run, text);
 }

@@ -1,10 +1,10 @@
 // Allocation of the store's records, arrays and texts, and the appending
 // of blocks and lines.
+#include "definitions/store.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
-
-#include "frame/run.h"
 
 namespace bausatz {
 
@@ -34,10 +34,10 @@ void AddSegment(Arena& arena, SegmentTable& table, std::size_t elementSize) {
   table.capacity += elements;
 }
 
-void NewHeapString(Run& run, HeapString*& destination, std::string_view text) {
+void NewHeapString(StoreState& store, HeapString*& destination, std::string_view text) {
   std::size_t length = std::min(text.size(), kLineBytes);
   std::size_t head = length < HeapString::kLongForm ? 1 : 3;
-  auto* bytes = static_cast<unsigned char*>(run.store.arena.Take(length + head, 1));
+  auto* bytes = static_cast<unsigned char*>(store.arena.Take(length + head, 1));
   if (head == 1) {
     bytes[0] = static_cast<unsigned char>(length);
   } else {
@@ -49,25 +49,25 @@ void NewHeapString(Run& run, HeapString*& destination, std::string_view text) {
   destination = reinterpret_cast<HeapString*>(bytes);
 }
 
-void NewOutputFileEntry(Run& run, OutputFileEntry*& link) { link = run.store.arena.Make<OutputFileEntry>(); }
+void NewOutputFileEntry(StoreState& store, OutputFileEntry*& link) { link = store.arena.Make<OutputFileEntry>(); }
 
-void NewTextLine(Run& run, TextLine*& link) { link = run.store.arena.Make<TextLine>(); }
+void NewTextLine(StoreState& store, TextLine*& link) { link = store.arena.Make<TextLine>(); }
 
-void AppendLine(Run& run, TextLine*& head, TextLine*& tail, std::string_view text) {
-  HeapString*& last = run.store.LastStoredText;
-  if (last == nullptr || last->view() != text) NewHeapString(run, last, text);
+void AppendLine(StoreState& store, TextLine*& head, TextLine*& tail, std::string_view text) {
+  HeapString*& last = store.LastStoredText;
+  if (last == nullptr || last->view() != text) NewHeapString(store, last, text);
   if (head == nullptr) {
-    NewTextLine(run, head);
+    NewTextLine(store, head);
     tail = head;
   } else {
-    NewTextLine(run, tail->next);
+    NewTextLine(store, tail->next);
     tail = tail->next;
   }
   tail->text = last;
 }
 
-LineRef StoreText(Run& run, std::string_view text) {
-  StoreState& s = run.store;
+LineRef StoreText(StoreState& store, std::string_view text) {
+  StoreState& s = store;
   static_assert(kLineBytes < LineRef::kLengthLimit);
   text = text.substr(0, std::min(text.size(), kLineBytes));
   if (s.lastTextKept && LineText(s, s.lastText) == text) return s.lastText;
@@ -91,24 +91,29 @@ LineRef StoreText(Run& run, std::string_view text) {
   return s.lastText;
 }
 
-void AppendBlock(Run& run, OutputFileEntry& entry, bool newGroup) { AppendBlock(run, entry, newGroup, TextBlock()); }
-
-void AppendBlock(Run& run, OutputFileEntry& entry, bool newGroup, TextBlock block) {
-  if (entry.lines.size() >= TextBlock::kLineLimit) StoreFull();
-  block.Place(entry.lines.size(), newGroup || entry.blocks.size() == 0);
-  entry.blocks.PushBack(run.store.arena, block);
+void AppendBlock(StoreState& store, OutputFileEntry& entry, bool newGroup) {
+  AppendBlock(store, entry, newGroup, TextBlock());
 }
 
-void AppendBlockLine(Run& run, OutputFileEntry& entry, LineRef line) {
-  if (line.address() < LineRef::kHeapTextBase) run.store.lastTextKept = false;  // a file line was stored last
-  entry.lines.PushBack(run.store.arena, line);
+void AppendBlock(StoreState& store, OutputFileEntry& entry, bool newGroup, TextBlock block) {
+  if (entry.lines.size() >= TextBlock::kLineLimit) StoreFull();
+  block.Place(entry.lines.size(), newGroup || entry.blocks.size() == 0);
+  entry.blocks.PushBack(store.arena, block);
+}
+
+void AppendBlockLine(StoreState& store, OutputFileEntry& entry, LineRef line) {
+  if (line.address() < LineRef::kHeapTextBase) store.lastTextKept = false;  // a file line was stored last
+  entry.lines.PushBack(store.arena, line);
   entry.readLines = entry.lines.size();
 }
 
-void AppendLooseLine(Run& run, OutputFileEntry& entry, LineRef line) { entry.lines.PushBack(run.store.arena, line); }
+void AppendLooseLine(StoreState& store, OutputFileEntry& entry, LineRef line) {
+  entry.lines.PushBack(store.arena, line);
+}
 
-void ReplaceBlockLines(Run& run, OutputFileEntry& entry, std::uint64_t block, std::uint64_t first, std::uint64_t end) {
-  OwnText* own = run.store.arena.Make<OwnText>();
+void ReplaceBlockLines(StoreState& store, OutputFileEntry& entry, std::uint64_t block, std::uint64_t first,
+                       std::uint64_t end) {
+  OwnText* own = store.arena.Make<OwnText>();
   *own = {entry.ownTexts, block, first, end};
   entry.ownTexts = own;
 }

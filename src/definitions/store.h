@@ -16,8 +16,6 @@
 
 namespace bausatz {
 
-struct Run;
-
 constexpr std::uint16_t NoWeight = 0xFFFF;
 constexpr std::uint8_t NoColumn = 255;
 constexpr std::uint8_t FollowOnColumn = 254;
@@ -224,31 +222,32 @@ struct LineRange {
   bool empty() const { return first == end; }
 };
 
-void NewHeapString(Run& run, HeapString*& destination, std::string_view text);
-void NewOutputFileEntry(Run& run, OutputFileEntry*& link);
-void NewTextLine(Run& run, TextLine*& link);
+void NewHeapString(StoreState& store, HeapString*& destination, std::string_view text);
+void NewOutputFileEntry(StoreState& store, OutputFileEntry*& link);
+void NewTextLine(StoreState& store, TextLine*& link);
 // Appends a heap string to a list, shared with the text stored last when equal.
-void AppendLine(Run& run, TextLine*& head, TextLine*& tail, std::string_view text);
+void AppendLine(StoreState& store, TextLine*& head, TextLine*& tail, std::string_view text);
 
 // A text that is not in the file (a line's bytes at most), put into a text
 // chunk, or shared with the line text stored last when equal to it.
-LineRef StoreText(Run& run, std::string_view text);
+LineRef StoreText(StoreState& store, std::string_view text);
 // Appends a block to the file's array: a new group, or an alternative of
 // the last group. Mode, weight and column are the caller's to set.
-void AppendBlock(Run& run, OutputFileEntry& entry, bool newGroup);
+void AppendBlock(StoreState& store, OutputFileEntry& entry, bool newGroup);
 // The same for a block whose mode, weight and column the caller has set
 // (its first line and group mark are set here).
-void AppendBlock(Run& run, OutputFileEntry& entry, bool newGroup, TextBlock block);
+void AppendBlock(StoreState& store, OutputFileEntry& entry, bool newGroup, TextBlock block);
 // The end of a request the store's addresses cannot express: as any other
 // shortage of memory.
 [[noreturn]] void StoreFull();
 // Appends a line read from the definition file to the file's last block.
-void AppendBlockLine(Run& run, OutputFileEntry& entry, LineRef line);
+void AppendBlockLine(StoreState& store, OutputFileEntry& entry, LineRef line);
 // Appends a line to the file's line array outside every block (the start
 // of lines the user types; see ReplaceBlockLines).
-void AppendLooseLine(Run& run, OutputFileEntry& entry, LineRef line);
+void AppendLooseLine(StoreState& store, OutputFileEntry& entry, LineRef line);
 // The block's lines become the positions [first, end) of the line array.
-void ReplaceBlockLines(Run& run, OutputFileEntry& entry, std::uint64_t block, std::uint64_t first, std::uint64_t end);
+void ReplaceBlockLines(StoreState& store, OutputFileEntry& entry, std::uint64_t block, std::uint64_t first,
+                       std::uint64_t end);
 
 LineRange BlockLines(const OutputFileEntry& entry, std::uint64_t block);
 // The end of the group that begins at the block: the next group's first block.

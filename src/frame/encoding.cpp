@@ -34,7 +34,7 @@ void ConvertMacros(Run& run) {
         line.resize(CutToBytes(to, line, kLineBytes));
         cut.Note(lineNo);
       }
-      AppendLine(run, head, tail, line);
+      AppendLine(run.store, head, tail, line);
       lines.push_back(lineNo);
     }
     m.macroLines = std::move(lines);
@@ -45,7 +45,7 @@ void ConvertMacros(Run& run) {
   Encoding word = EncodingOf(m.wordEncoding, to);
   if (word != to && m.MailHeaderWord != nullptr) {
     Str79 converted(ConvertText(View(m.MailHeaderWord), word, to), to);
-    NewHeapString(run, m.MailHeaderWord, converted);
+    NewHeapString(run.store, m.MailHeaderWord, converted);
   }
 }
 

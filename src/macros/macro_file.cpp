@@ -44,7 +44,7 @@ void CheckDefinition(Run& run) {
     text.resize(CutToBytes(EncodingOf(m.readEncoding, Encoding::Cp437), text, kLineBytes));
     m.cutLines.Note(f.LineNo);
   }
-  AppendLine(run, m.MacroList, m.MacroCursor, text);
+  AppendLine(run.store, m.MacroList, m.MacroCursor, text);
   m.macroLines.push_back(f.LineNo);
 }
 

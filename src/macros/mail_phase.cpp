@@ -71,7 +71,7 @@ bool ReadHeaderLine(Run& run, bool wordOption, bool wholeWord) {
       run.definitions.tokenLine = line;
       run.definitions.TokenPos = 8;
       if (NextToken(run, -2)) {  // an unclosed quote is an error of the macro file's line
-        NewHeapString(run, m.MailHeaderWord, run.definitions.Token);
+        NewHeapString(run.store, m.MailHeaderWord, run.definitions.Token);
         m.FileChoicePending = false;
       }
     }

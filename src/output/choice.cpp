@@ -143,11 +143,11 @@ bool EnterOwnText(Run& run, OutputFileEntry& entry, std::uint64_t block) {
   for (;;) {
     ReadInputLine(run, line, 79, lines);
     if (line.empty()) break;
-    AppendLooseLine(run, entry, StoreText(run, line));
+    AppendLooseLine(run.store, entry, StoreText(run.store, line));
   }
   EraseLinesUp(run, lines, 0);
   const bool typed = entry.lines.size() != first;
-  if (typed) ReplaceBlockLines(run, entry, block, first, entry.lines.size());
+  if (typed) ReplaceBlockLines(run.store, entry, block, first, entry.lines.size());
   return typed;
 }
 

@@ -50,7 +50,7 @@ void WriteDefinitionFile(const std::uint8_t* data, std::size_t size) {
 void AddMacro(Run& run, std::string_view name, std::string_view value) {
   std::string line(1, static_cast<char>(name.size()));
   line.append(name).append("=").append(value);
-  AppendLine(run, run.macros.MacroList, run.macros.MacroCursor, line);
+  AppendLine(run.store, run.macros.MacroList, run.macros.MacroCursor, line);
 }
 
 // Touches every record and every byte of every line, so that a bad index shows.

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!IsDefinition(d) || d.find('=') > 255) continue;  // the name's length must fit its byte
       std::string text(1, static_cast<char>(d.find('=')));
       text.append(d);
-      AppendLine(run, run.macros.MacroList, tail, text);
+      AppendLine(run.store, run.macros.MacroList, tail, text);
     }
     const std::string before(line);
     std::string fast = before;

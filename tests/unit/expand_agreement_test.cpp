@@ -57,7 +57,7 @@ TEST(ExpandAgreement, ExpandLineGivesWhatThePlainWalkGives) {
     std::size_t macros = g.Below(4);
     for (std::size_t i = 0; i < macros; ++i) {
       std::string d = g.Definition();
-      AppendLine(run, run.macros.MacroList, tail, std::string(1, static_cast<char>(d.find('='))) + d);
+      AppendLine(run.store, run.macros.MacroList, tail, std::string(1, static_cast<char>(d.find('='))) + d);
     }
     for (int i = 0; i < 400; ++i) {
       const std::string line = g.Line();
@@ -85,7 +85,7 @@ TEST(ExpandAgreement, LongLinesToo) {
     TextLine* tail = nullptr;
     for (std::size_t i = 0, macros = g.Below(4); i < macros; ++i) {
       std::string d = g.Definition();
-      AppendLine(run, run.macros.MacroList, tail, std::string(1, static_cast<char>(d.find('='))) + d);
+      AppendLine(run.store, run.macros.MacroList, tail, std::string(1, static_cast<char>(d.find('='))) + d);
     }
     for (int i = 0; i < 3; ++i) {
       std::string line(65535 - g.Below(2000), 'x');
@@ -108,7 +108,7 @@ TEST(ExpandAgreement, AMacroDefinedAfterAnExpansionIsSeen) {
   std::string line = "[%QQ]";
   ExpandLine(run, line);
   EXPECT_EQ(line, "[%QQ]");
-  AppendLine(run, run.macros.MacroList, tail, "\x03%QQ=ja");
+  AppendLine(run.store, run.macros.MacroList, tail, "\x03%QQ=ja");
   line = "[%QQ]";
   ExpandLine(run, line);
   EXPECT_EQ(line, "[ja]");

@@ -27,7 +27,7 @@ class ExpandTest : public ::testing::Test {
   // a character whose code is the length of "%NAME".
   void Define(const std::string& definition) {
     std::string text(1, static_cast<char>(definition.find('=')));
-    AppendLine(run, run.macros.MacroList, tail, text + definition);
+    AppendLine(run.store, run.macros.MacroList, tail, text + definition);
   }
 
   std::string Expand(const std::string& line) {

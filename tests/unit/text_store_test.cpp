@@ -18,9 +18,9 @@ struct Store {
   explicit Store(std::uint64_t budget = 1u << 20) : run(console, budget) {
     OutputFileEntry** link = &run.store.OutputFileList;
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) {
-      NewOutputFileEntry(run, *link);
-      NewHeapString(run, (*link)->name, name);
-      AppendBlock(run, **link, true);
+      NewOutputFileEntry(run.store, *link);
+      NewHeapString(run.store, (*link)->name, name);
+      AppendBlock(run.store, **link, true);
       link = &(*link)->next;
     }
   }
@@ -29,7 +29,7 @@ struct Store {
     while (index-- > 0) e = e->next;
     return *e;
   }
-  void Append(int file, const std::string& text) { AppendBlockLine(run, File(file), StoreText(run, text)); }
+  void Append(int file, const std::string& text) { AppendBlockLine(run.store, File(file), StoreText(run.store, text)); }
   std::vector<std::string> Lines(int file, std::uint64_t block) {
     std::vector<std::string> texts;
     LineRange range = BlockLines(File(file), block);
@@ -81,7 +81,7 @@ TEST(TextStoreStoreText, SharesATextOnlyWithTheTextStoredLast) {
 TEST(TextStoreAppendBlockLine, KeepsLinesInOrderInTheLastBlock) {
   Store s;
   for (const char* text : {"eins", "zwei"}) s.Append(0, text);
-  AppendBlock(s.run, s.File(0), false);
+  AppendBlock(s.run.store, s.File(0), false);
   s.Append(0, "drei");
   EXPECT_EQ(s.Lines(0, 0), (std::vector<std::string>{"eins", "zwei"}));
   EXPECT_EQ(s.Lines(0, 1), (std::vector<std::string>{"drei"}));
@@ -91,7 +91,7 @@ TEST(TextStoreAppendLine, TheMacroListSharesAHeapStringWithTheTextStoredLast) {
   Store s;
   TextLine* head = nullptr;
   TextLine* tail = nullptr;
-  for (const char* text : {"a", "a", "b"}) AppendLine(s.run, head, tail, text);
+  for (const char* text : {"a", "a", "b"}) AppendLine(s.run.store, head, tail, text);
   ASSERT_NE(head, nullptr);
   EXPECT_EQ(head->text, head->next->text);
   EXPECT_NE(head->next->text, tail->text);
@@ -104,7 +104,7 @@ TEST(TextStoreNewHeapString, TakesExactlyItsLengthAndOneByte) {
   for (std::size_t length : {0u, 1u, 200u, 254u}) {
     std::uint64_t before = s.run.store.arena.Used();
     HeapString* h = nullptr;
-    NewHeapString(s.run, h, std::string(length, 'x'));
+    NewHeapString(s.run.store, h, std::string(length, 'x'));
     EXPECT_EQ(s.run.store.arena.Used() - before, length + 1) << length;
     EXPECT_EQ(h->length, length);
     EXPECT_EQ(View(h), std::string(length, 'x'));
@@ -117,7 +117,7 @@ TEST(TextStoreNewHeapString, From255BytesOnTakesThreeBytesOfLength) {
   for (std::size_t length : {255u, 256u, 1020u}) {
     std::uint64_t before = s.run.store.arena.Used();
     HeapString* h = nullptr;
-    NewHeapString(s.run, h, std::string(length, 'x'));
+    NewHeapString(s.run.store, h, std::string(length, 'x'));
     EXPECT_EQ(s.run.store.arena.Used() - before, length + 3) << length;
     EXPECT_EQ(View(h), std::string(length, 'x'));
   }
@@ -126,7 +126,7 @@ TEST(TextStoreNewHeapString, From255BytesOnTakesThreeBytesOfLength) {
 TEST(TextStoreAppendBlock, GroupsBeginWhereAskedAndAlwaysAtTheFirstBlock) {
   Store s;
   OutputFileEntry e;
-  for (bool newGroup : {false, false, true, false, true}) AppendBlock(s.run, e, newGroup);
+  for (bool newGroup : {false, false, true, false, true}) AppendBlock(s.run.store, e, newGroup);
   ASSERT_EQ(e.blocks.size(), 5u);
   const bool starts[] = {true, false, true, false, true};
   for (std::uint64_t i = 0; i < 5; ++i) {
@@ -150,7 +150,7 @@ TEST(TextStoreAppendBlock, GroupEndsAcrossSegmentBoundaries) {
   for (std::uint64_t i = 0; i < 140010; ++i) {
     const bool begins = next < starts.size() && starts[next] == i;
     if (begins) ++next;
-    AppendBlock(s.run, e, begins);
+    AppendBlock(s.run.store, e, begins);
   }
   for (std::size_t k = 0; k < starts.size(); ++k) {
     const std::uint64_t want = k + 1 < starts.size() ? starts[k + 1] : e.blocks.size();
@@ -208,18 +208,18 @@ TEST(TextStoreReplaceBlockLines, TypedLinesTakeTheBlocksPlaceAndLeaveTheOthers) 
   Store s;
   OutputFileEntry& e = s.File(0);
   s.Append(0, "eins");
-  AppendBlock(s.run, e, false);
+  AppendBlock(s.run.store, e, false);
   s.Append(0, "zwei");
   s.Append(0, "drei");
   std::uint64_t first = e.lines.size();
-  AppendLooseLine(s.run, e, StoreText(s.run, "getippt"));
-  ReplaceBlockLines(s.run, e, 0, first, e.lines.size());
+  AppendLooseLine(s.run.store, e, StoreText(s.run.store, "getippt"));
+  ReplaceBlockLines(s.run.store, e, 0, first, e.lines.size());
   EXPECT_EQ(s.Lines(0, 0), (std::vector<std::string>{"getippt"}));
   EXPECT_EQ(s.Lines(0, 1), (std::vector<std::string>{"zwei", "drei"}));  // the last block keeps its end
   first = e.lines.size();
-  AppendLooseLine(s.run, e, StoreText(s.run, "neu"));
-  AppendLooseLine(s.run, e, StoreText(s.run, "neu"));
-  ReplaceBlockLines(s.run, e, 1, first, e.lines.size());
+  AppendLooseLine(s.run.store, e, StoreText(s.run.store, "neu"));
+  AppendLooseLine(s.run.store, e, StoreText(s.run.store, "neu"));
+  ReplaceBlockLines(s.run.store, e, 1, first, e.lines.size());
   EXPECT_EQ(s.Lines(0, 1), (std::vector<std::string>{"neu", "neu"}));
   EXPECT_EQ(s.Lines(0, 0), (std::vector<std::string>{"getippt"}));
 }

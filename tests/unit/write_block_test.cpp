@@ -88,10 +88,10 @@ struct Direct {
   Direct() : run(console, 1u << 20) {
     entry.interactiveMark = '#';
     run.output.currentFile = &entry;
-    AppendBlock(run, entry, true);
-    AppendBlockLine(run, entry, StoreText(run, "erste"));
-    AppendBlockLine(run, entry, StoreText(run, "zweite"));
-    AppendBlock(run, entry, true);  // a block without lines
+    AppendBlock(run.store, entry, true);
+    AppendBlockLine(run.store, entry, StoreText(run.store, "erste"));
+    AppendBlockLine(run.store, entry, StoreText(run.store, "zweite"));
+    AppendBlock(run.store, entry, true);  // a block without lines
     console.GotoXY(1, 5);
   }
   MemoryConsole console;
