@@ -9,11 +9,13 @@
 #include <string>
 
 #include "frame/run.h"
+#include "support/run_access.h"
 #include "texts/stored_texts.h"
 
 namespace {
 
 using namespace bausatz;
+using namespace bausatz::testing;
 
 // Small, so that long inputs reach "Zu wenig Speicher!".
 constexpr std::uint64_t kArenaBudget = 32u << 10;
@@ -50,13 +52,13 @@ void WriteDefinitionFile(const std::uint8_t* data, std::size_t size) {
 void AddMacro(Run& run, std::string_view name, std::string_view value) {
   std::string line(1, static_cast<char>(name.size()));
   line.append(name).append("=").append(value);
-  AppendLine(run.store, run.macros.MacroList, run.macros.MacroCursor, line);
+  AppendMacro(run, line);
 }
 
 // Touches every record and every byte of every line, so that a bad index shows.
 std::size_t WalkStore(const Run& run) {
   std::size_t sum = 0;
-  for (const OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
+  for (const OutputFileEntry* e = FirstOutputFile(run); e != nullptr; e = e->next) {
     sum += View(e->name).size() + View(e->abbreviation).size() + View(e->description).size();
     for (std::uint64_t i = 0; i < e->blocks.size(); ++i) {
       const TextBlock b = e->blocks[i];
@@ -64,7 +66,7 @@ std::size_t WalkStore(const Run& run) {
       LineRange lines = BlockLines(*e, i);
       if (lines.first > lines.end || lines.end > e->lines.size()) abort();
       for (std::uint64_t k = lines.first; k < lines.end; ++k) {
-        std::string_view text = LineAt(run.store, lines, k);
+        std::string_view text = LineAt(StoreOf(run), lines, k);
         // A line of the file, and one that the expansion made, keeps
         // 65,535 bytes.
         if (text.size() > kLineBytes) abort();
@@ -81,10 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteDefinitionFile(data, size);
   MemoryConsole console(25);
   Run run(console, kArenaBudget);
-  FrameState& f = run.frame;
-  f.fixedClock = true;
-  SetClockValues(f, ClockReading{9, 5, 3, 4, 1995, 3, 7, 2});
-  f.DefFileName = DefinitionPath();
+  FixClock(run, ClockReading{});
+  UseClockValues(run, ClockReading{9, 5, 3, 4, 1995, 3, 7, 2});
+  SetDefinitionFile(run, DefinitionPath());
   try {
     UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
     UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);

@@ -11,11 +11,13 @@
 
 #include "frame/run.h"
 #include "support/expand_reference.h"
+#include "support/run_access.h"
 #include "texts/stored_texts.h"
 
 namespace {
 
 using namespace bausatz;
+using namespace bausatz::testing;
 
 // The shape of a definition that passed the checks of the macro file.
 bool IsDefinition(std::string_view line) {
@@ -34,15 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   MemoryConsole console(25);
   Run run(console, 1u << 20);
-  FrameState& f = run.frame;
-  f.Year = static_cast<std::uint16_t>(1990 + pick % 40);
-  f.Month = static_cast<std::uint16_t>(1 + pick % 12);
-  f.Day = static_cast<std::uint16_t>(1 + pick % 31);
-  f.DayOfWeek = static_cast<std::uint16_t>(pick % 7);
-  f.Hour = static_cast<std::uint16_t>(pick % 24);
-  f.Minute = static_cast<std::uint16_t>(pick % 60);
-  f.Second = static_cast<std::uint16_t>((pick * 7) % 60);
-  f.Hundredths = static_cast<std::uint16_t>(pick % 100);
+  ClockReading clock;
+  clock.year = static_cast<std::uint16_t>(1990 + pick % 40);
+  clock.month = static_cast<std::uint16_t>(1 + pick % 12);
+  clock.day = static_cast<std::uint16_t>(1 + pick % 31);
+  clock.dayOfWeek = static_cast<std::uint16_t>(pick % 7);
+  clock.hour = static_cast<std::uint16_t>(pick % 24);
+  clock.minute = static_cast<std::uint16_t>(pick % 60);
+  clock.second = static_cast<std::uint16_t>((pick * 7) % 60);
+  clock.hundredths = static_cast<std::uint16_t>(pick % 100);
+  UseClockValues(run, clock);
   try {
     UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
     UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
@@ -50,7 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t last = input.rfind('\n');
     std::string_view definitions = last == std::string_view::npos ? std::string_view() : input.substr(0, last);
     std::string_view line = last == std::string_view::npos ? input : input.substr(last + 1);
-    TextLine* tail = nullptr;
     while (!definitions.empty()) {
       std::size_t end = definitions.find('\n');
       std::string_view d = definitions.substr(0, end);
@@ -59,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!IsDefinition(d) || d.find('=') > 255) continue;  // the name's length must fit its byte
       std::string text(1, static_cast<char>(d.find('=')));
       text.append(d);
-      AppendLine(run.store, run.macros.MacroList, tail, text);
+      AppendMacro(run, text);
     }
     const std::string before(line);
     std::string fast = before;

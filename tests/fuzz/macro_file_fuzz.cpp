@@ -12,11 +12,13 @@
 #include <string>
 
 #include "frame/run.h"
+#include "support/run_access.h"
 #include "texts/stored_texts.h"
 
 namespace {
 
 using namespace bausatz;
+using namespace bausatz::testing;
 
 // Small, so that long inputs reach "Zu wenig Speicher!".
 constexpr std::uint64_t kArenaBudget = 64u << 10;
@@ -72,22 +74,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteMacroFile(data, size);
   MemoryConsole console(25);
   Run run(console, kArenaBudget);
-  FrameState& f = run.frame;
-  f.ProgDir = std::string(gDir) + "/";
-  f.ProgName = "bausatz";
-  f.MailMode = 'Z';
-  SetClockValues(f, ClockReading{9, 5, 3, 4, 1995, 3, 7, 2});
-  run.macros.FileChoicePending = true;
+  SetProgramDirectory(run, std::string(gDir) + "/", "bausatz");
+  RunOptions options = Options(run);
+  options.mailMode = 'Z';
+  SetOptions(run, options);
+  UseClockValues(run, ClockReading{9, 5, 3, 4, 1995, 3, 7, 2});
+  SetFileChoicePending(run, true);
   try {
     UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
     UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
     UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
     ReadMacroFile(run);
-    if (View(run.macros.MailHeaderWord).size() > 79) abort();
-    if (f.MailMode == 'X' && run.macros.MacroList != nullptr) abort();
+    if (MailHeaderWord(run).size() > 79) abort();
+    if (Options(run).mailMode == 'X' && !MacroTexts(run).empty()) abort();
     std::string line;
-    for (const TextLine* l = run.macros.MacroList; l != nullptr; l = l->next) {
-      std::string_view text = View(l->text);
+    for (const std::string& macro : MacroTexts(run)) {
+      std::string_view text = macro;
       CheckMacro(text);
       for (int i = 1; i <= PlaceholderCount; ++i)
         if (text.substr(1, static_cast<unsigned char>(text[0])) == PlaceholderName(run, i)) abort();

@@ -15,10 +15,11 @@ DefinitionRead::DefinitionRead(const FileAt& file, std::uint64_t budget) : run(c
 }
 
 void DefinitionRead::Read(const std::string& path, bool expand) {
-  FrameState& f = run.frame;
-  f.DefFileName = path;
-  f.ExpandPlaceholders = expand;
-  SetClockValues(f, FixedClock());
+  SetDefinitionFile(run, path);
+  RunOptions options = Options(run);
+  options.expandPlaceholders = expand;
+  SetOptions(run, options);
+  UseClockValues(run, FixedClock());
   UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
   UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
   UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
@@ -42,10 +43,10 @@ std::string DefinitionRead::Messages() const {
 
 std::vector<std::string> DefinitionRead::Lines() const {
   std::vector<std::string> lines;
-  const OutputFileEntry* e = run.store.OutputFileList;
+  const OutputFileEntry* e = FirstOutputFile(run);
   if (e == nullptr || e->blocks.size() == 0) return lines;
   LineRange range = BlockLines(*e, 0);
-  for (std::uint64_t i = range.first; i < range.end; ++i) lines.emplace_back(LineAt(run.store, range, i));
+  for (std::uint64_t i = range.first; i < range.end; ++i) lines.emplace_back(LineAt(StoreOf(run), range, i));
   return lines;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "support/run_access.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz::testing {
@@ -57,7 +58,7 @@ std::string Decimal(unsigned value) { return std::to_string(value); }
 
 // The forms of the built-ins 1 to 8 and of user macros (index 0).
 void Form(Expansion& x, int index, unsigned char F, std::string& R) {
-  const FrameState& f = x.run.frame;
+  const ClockReading f = ClockValues(x.run);
   int count = 255;
   bool unchanged = false;
   if (F == '1') {
@@ -65,7 +66,7 @@ void Form(Expansion& x, int index, unsigned char F, std::string& R) {
       count = 1;
     } else {
       unchanged = true;
-      if (index == 4 && f.DayOfWeek == 0) R = "7";
+      if (index == 4 && f.dayOfWeek == 0) R = "7";
     }
     ++x.N;
   } else if (F == '2' || F == '3') {
@@ -80,25 +81,24 @@ void Form(Expansion& x, int index, unsigned char F, std::string& R) {
       if (count != 255) R = R.substr(0, static_cast<std::size_t>(count));
       break;
     case 1: R.erase(0, std::min<std::size_t>(R.size(), static_cast<std::size_t>(4 - count))); break;
-    case 4: R = std::string(WeekdayName(x.run, f.DayOfWeek).substr(0, static_cast<std::size_t>(count))); break;
+    case 4: R = std::string(WeekdayName(x.run, f.dayOfWeek).substr(0, static_cast<std::size_t>(count))); break;
     default:
       if (index == 2 && count != 2)
-        R = std::string(MonthName(x.run, f.Month).substr(0, static_cast<std::size_t>(count)));
+        R = std::string(MonthName(x.run, f.month).substr(0, static_cast<std::size_t>(count)));
       else if (R.size() == 1)
         R = "0" + R;
   }
 }
 
-std::string ClockValue(const FrameState& f, int index) {
-  const std::uint16_t values[] = {0, f.Year, f.Month, f.Day, f.DayOfWeek, f.Hour, f.Minute, f.Second, f.Hundredths};
+std::string ClockValue(const ClockReading& c, int index) {
+  const std::uint16_t values[] = {0, c.year, c.month, c.day, c.dayOfWeek, c.hour, c.minute, c.second, c.hundredths};
   return Decimal(values[index]);
 }
 
 }  // namespace
 
 bool ReferenceExpandLine(Run& run, std::string& line) {
-  TextLine*& cursor = run.macros.MacroCursor;
-  cursor = run.macros.MacroList;
+  const TextLine* cursor = FirstMacro(run);
   Expansion x{run, line};
   int I = PlaceholderCount;
   std::size_t replaced = 0;          // replacements of the current name
@@ -157,7 +157,7 @@ bool ReferenceExpandLine(Run& run, std::string& line) {
       case 10: R = std::string(PlaceholderName(run, 5)) + ":" + std::string(PlaceholderName(run, 6)); break;
       case 11:
         UnscrambleText(run, texts::kFixedText, texts::kFixedTextKey, ToParamBuf);
-        R = run.frame.ParamBuf.str();
+        R = ParamText(run);
         break;
       case 0: {
         std::string_view text = View(cursor->text);
@@ -173,7 +173,7 @@ bool ReferenceExpandLine(Run& run, std::string& line) {
         Form(x, 0, F, R);
         break;
       }
-      default: R = ClockValue(run.frame, I); Form(x, I, F, R);
+      default: R = ClockValue(ClockValues(run), I); Form(x, I, F, R);
     }
     line.erase(x.P - 1, x.N);
     line.insert(x.P - 1, R);

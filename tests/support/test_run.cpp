@@ -56,9 +56,8 @@ ClockReading FixedClock() {
 
 TestRun::TestRun(int rows, std::uint64_t memoryBudget, int columns)
     : console(rows, kDefaultAttr, columns), run(console, memoryBudget) {
-  run.frame.programPath = dir.File("bausatz");
-  run.frame.fixedClock = true;
-  run.frame.clockReading = FixedClock();
+  SetProgramPath(run, dir.File("bausatz"));
+  FixClock(run, FixedClock());
 }
 
 int TestRun::Start(const std::vector<std::string>& args) {
@@ -92,7 +91,7 @@ std::string StoredTail(const unsigned char* text, std::uint16_t key) {
   MemoryConsole console;
   bausatz::Run run(console, 1u << 20);
   UnscrambleText(run, text, key, ToParamBuf);
-  std::string plain = Utf(std::string(run.frame.ParamBuf.view()));
+  std::string plain = Utf(ParamText(run));
   return plain.substr(plain.rfind('\n') + 1);
 }
 

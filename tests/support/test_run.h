@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/run.h"
+#include "support/run_access.h"
 
 namespace bausatz::testing {
 

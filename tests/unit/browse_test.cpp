@@ -75,7 +75,7 @@ TEST(Browse, KeysPageTakeAndSkip) {
     EXPECT_EQ(t.exitCode, 0) << c.what;
     EXPECT_EQ(t.dir.Read("a.txt"), CrLfLines(c.file)) << c.what;
     EXPECT_FALSE(t.console.KeysExhausted()) << c.what;
-    EXPECT_FALSE(t.run.frame.AutoStarred) << c.what;
+    EXPECT_FALSE(AutoStarred(t.run)) << c.what;
   }
 }
 
@@ -176,7 +176,9 @@ TEST(Browse, ProposalIsShownAndEnterTakesIt) {
   std::vector<std::string> proposals;
   for (int minute = 0; minute < 12; ++minute) {
     TestRun t;
-    t.run.frame.clockReading.minute = static_cast<std::uint16_t>(minute);
+    ClockReading clock = FixedClock();
+    clock.minute = static_cast<std::uint16_t>(minute);
+    FixClock(t.run, clock);
     Produce(t, kThree, {'P', Enter});
     std::string shown = Utf(ShownBlock(t.Transcript(), 1));
     EXPECT_EQ(CountOf(t.Transcript(), kPromptEnd), 2u);
@@ -215,7 +217,7 @@ TEST(Browse, AMakesTheStarredGroupsAutomaticForTheRestOfTheRun) {
   EXPECT_TRUE(b.ends_with("C2\r\n")) << b;
   EXPECT_EQ(CountOf(a, "\r\n"), 5u);
   EXPECT_EQ(CountOf(b, "\r\n"), 5u);
-  EXPECT_TRUE(t.run.frame.AutoStarred);
+  EXPECT_TRUE(AutoStarred(t.run));
   EXPECT_FALSE(t.console.KeysExhausted());
 }
 
@@ -228,7 +230,7 @@ TEST(Browse, EscCompletesTheFileAndProducesNoFurther) {
   std::string b = t.dir.Read("b.txt");
   EXPECT_TRUE(b == CrLfLines({"X1", "-", "Y2"}) || b == CrLfLines({"X2", "-", "Y2"})) << b;
   EXPECT_FALSE(t.dir.Exists("c.txt"));
-  EXPECT_TRUE(t.run.frame.AutoStarred);
+  EXPECT_TRUE(AutoStarred(t.run));
   EXPECT_FALSE(t.console.KeysExhausted());
 }
 

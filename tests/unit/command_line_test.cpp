@@ -16,7 +16,7 @@ std::string BadOptionsPrefix() {
   MemoryConsole console;
   bausatz::Run run(console, 1u << 20);
   UnscrambleText(run, texts::kBadOptionsPrefix, texts::kBadOptionsPrefixKey, ToBadOptionsText);
-  return run.frame.BadOptionsText.str();
+  return BadOptions(run);
 }
 
 std::string NoMailNotice() {
@@ -29,22 +29,24 @@ std::string NoMailNotice() {
 // The flags that differ from their defaults, the mail file, the definition
 // file and the collected options, in UTF-8; the options' prefix shows as
 // "<prefix>".
-std::string Summary(const FrameState& f) {
+std::string Summary(const Run& run) {
+  const RunOptions o = Options(run);
+  const RunNames names = FileNames(run);
   std::string s;
   auto add = [&s](const std::string& part) { s += (s.empty() ? "" : " ") + part; };
-  if (f.AutoStarred) add("A");
-  if (f.ScreenOnly) add("B");
-  if (f.HelpRequested) add("H");
-  if (!f.ShowMenu) add("K");
-  if (!f.ExpandPlaceholders) add("M");
-  if (f.SearchPath) add("P");
-  if (f.SelectFiles) add("S");
-  if (f.PrependToMail) add("V");
-  if (f.AskAll) add("W");
-  if (f.MailMode != ' ') add(std::string("mail=") + f.MailMode + ":" + Utf(f.MailFileName));
-  if (!f.DefFileName.empty()) add("def=" + Utf(f.DefFileName));
-  if (!f.BadOptionsText.empty()) {
-    std::string bad = f.BadOptionsText.str();
+  if (o.autoStarred) add("A");
+  if (o.screenOnly) add("B");
+  if (o.helpRequested) add("H");
+  if (!o.showMenu) add("K");
+  if (!o.expandPlaceholders) add("M");
+  if (o.searchPath) add("P");
+  if (o.selectFiles) add("S");
+  if (o.prependToMail) add("V");
+  if (o.askAll) add("W");
+  if (o.mailMode != ' ') add(std::string("mail=") + o.mailMode + ":" + Utf(names.mail));
+  if (!names.definition.empty()) add("def=" + Utf(names.definition));
+  if (!BadOptions(run).empty()) {
+    std::string bad = BadOptions(run);
     std::string prefix = BadOptionsPrefix();
     if (bad.compare(0, prefix.size(), prefix) == 0) bad = "<prefix>" + bad.substr(prefix.size());
     add("bad=" + Utf(bad));
@@ -65,7 +67,7 @@ TEST_P(CommandLineTable, SetsFlagsAndNames) {
   std::vector<std::string> args;
   for (const std::string& a : GetParam().args) args.push_back(Cp(a));
   ReadCommandLine(run, args);
-  EXPECT_EQ(Summary(run.frame), GetParam().expected);
+  EXPECT_EQ(Summary(run), GetParam().expected);
   EXPECT_EQ(console.ScreenUtf8(), "") << "the collected options are printed later, once";
 }
 
@@ -135,8 +137,8 @@ TEST(FrameCommandLine, ANameCp437CannotHoldKeepsItsSpellingAsGiven) {
     std::vector<std::string> args;
     for (const std::string& g : c.given) args.push_back(Utf8ToCp437(g));
     ReadCommandLine(run, args, c.given);
-    EXPECT_EQ(run.frame.DefFileSpelling, c.defSpelling) << c.given[0];
-    EXPECT_EQ(run.frame.MailFileSpelling, c.mailSpelling) << c.given[0];
+    EXPECT_EQ(FileNames(run).definitionSpelling, c.defSpelling) << c.given[0];
+    EXPECT_EQ(FileNames(run).mailSpelling, c.mailSpelling) << c.given[0];
   }
 }
 
@@ -147,11 +149,11 @@ TEST(FrameCommandLine, KeepsNamesWholeAndCutsCollectedOptionsToTheirCapacity) {
   std::vector<std::string> args = {"/x:" + longName, longName};
   for (int i = 0; i < 30; ++i) args.push_back("/Q" + std::to_string(i));
   ReadCommandLine(run, args);
-  EXPECT_EQ(run.frame.MailFileName, std::string(200, 'N'));
-  EXPECT_EQ(run.frame.DefFileName, std::string(200, 'n'));
+  EXPECT_EQ(FileNames(run).mail, std::string(200, 'N'));
+  EXPECT_EQ(FileNames(run).definition, std::string(200, 'n'));
   std::string expected = BadOptionsPrefix();
   for (int i = 0; i < 30; ++i) expected += " /Q" + std::to_string(i);
-  EXPECT_EQ(run.frame.BadOptionsText.str(), expected.substr(0, 126));
+  EXPECT_EQ(BadOptions(run), expected.substr(0, 126));
 }
 
 // Whole runs. The help goes to standard output; it is captured so that it
@@ -190,9 +192,8 @@ TEST(FrameStartUp, WithoutArgumentsUsesTheProgramsDefinitionFileAndShowsTheMenu)
   TestRun t;
   t.dir.Write("bausatz.DAT", kSimpleDefinition);
   EXPECT_EQ(t.Start({}), 0) << t.Screen();  // the script ends: Esc leaves the menu
-  const FrameState& f = t.run.frame;
-  EXPECT_EQ(f.DefFileName, UpcaseGerman(Cp(t.dir.path()) + "/bausatz.DAT"));
-  EXPECT_EQ(f.MailMode, ' ');
+  EXPECT_EQ(FileNames(t.run).definition, UpcaseGerman(Cp(t.dir.path()) + "/bausatz.DAT"));
+  EXPECT_EQ(Options(t.run).mailMode, ' ');
   EXPECT_NE(t.Screen().find(NoMailNotice()), std::string::npos) << t.Screen();
   EXPECT_TRUE(t.console.KeysExhausted()) << "the menu waited for a key";
   EXPECT_FALSE(t.dir.Exists("brief.txt"));
@@ -246,7 +247,7 @@ TEST(FrameStartUp, HighlightIsReverseOfTheDefaultColours) {
   TestRun t;
   std::string help;
   StartCapturingHelp(t, {}, help);
-  EXPECT_EQ(t.run.frame.HighlightAttr, 0x70);
+  EXPECT_EQ(HighlightAttr(t.run), 0x70);
 }
 
 struct ScreenLinesCase {
@@ -271,9 +272,9 @@ TEST(FrameStartUp, CountsTheLinesPrintedBeforeTheMenu) {
     std::string help;
     StartCapturingHelp(t, args, help);
     if (c.badOptionsLength > 0) {
-      EXPECT_EQ(t.run.frame.BadOptionsText.size(), std::size_t(c.badOptionsLength));
+      EXPECT_EQ(BadOptions(t.run).size(), std::size_t(c.badOptionsLength));
     }
-    EXPECT_EQ(t.run.frame.ScreenLinesUsed, c.expected) << c.what;
+    EXPECT_EQ(LinesUsed(t.run), c.expected) << c.what;
   }
 }
 
@@ -297,7 +298,7 @@ TEST(FrameStartUp, TemporaryFileLiesInTheMailFilesDirectoryWithTheProgramsName) 
     std::string help;
     StartCapturingHelp(t, args, help);  // the mail file or the definition file is missing
     EXPECT_EQ(t.exitCode, 1);
-    EXPECT_EQ(t.run.frame.TmpFileName, c.expected) << c.mailArg;
+    EXPECT_EQ(FileNames(t.run).temp, c.expected) << c.mailArg;
   }
 }
 
@@ -305,7 +306,7 @@ TEST(FrameStartUp, WithoutMailFilePrependIsCleared) {
   TestRun t;
   std::string help;
   StartCapturingHelp(t, {"/v"}, help);
-  EXPECT_FALSE(t.run.frame.PrependToMail);
+  EXPECT_FALSE(Options(t.run).prependToMail);
 }
 
 }  // namespace
@@ -325,9 +326,9 @@ TEST(FrameHighlight, FollowsTheStartAttribute) {
     TempDir dir;
     MemoryConsole console(25, c.start);
     bausatz::Run run(console);
-    run.frame.programPath = dir.File("bausatz");
+    SetProgramPath(run, dir.File("bausatz"));
     RunProgram(run, {"/?"});
-    EXPECT_EQ(run.frame.HighlightAttr, c.highlight) << std::hex << int(c.start);
+    EXPECT_EQ(HighlightAttr(run), c.highlight) << std::hex << int(c.start);
   }
 }
 

@@ -22,7 +22,7 @@ std::string Decoded(const unsigned char* text, std::uint16_t key) {
   MemoryConsole console;
   bausatz::Run run(console, 1u << 20);
   UnscrambleText(run, text, key, ToParamBuf);
-  return Utf(run.frame.ParamBuf.str());
+  return Utf(ParamText(run));
 }
 
 struct StandardRun {

@@ -98,10 +98,10 @@ TEST(DataDirectory, MakeDirectoriesCreatesTheMissingParents) {
 TEST(DataDirectory, AProgramCopysNameIsCutToEightCharactersForItsDefaultFiles) {
   for (const char* program : {"angebote2", "angebote2.bin", "angebote"}) {
     TestRun t;
-    t.run.frame.programPath = t.dir.File(program);
+    SetProgramPath(t.run, t.dir.File(program));
     t.dir.Write("angebote.DAT", "a.txt\r\n_!\r\nA\r\n");
     EXPECT_EQ(t.Start({"/K"}), 0) << program << t.Screen();
-    EXPECT_EQ(t.run.frame.ProgName, "angebote") << program;
+    EXPECT_EQ(FileNames(t.run).programName, "angebote") << program;
     EXPECT_EQ(t.dir.Read("a.txt"), "A\r\n") << program;
   }
 }

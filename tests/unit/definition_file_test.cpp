@@ -81,7 +81,7 @@ TEST(DefinitionFile, ChangesByAnotherProcessAfterTheReadReachNothingTheRunRead) 
       const std::vector<std::string> lines = r.Lines();
       ASSERT_EQ(InChild([&] { change.apply(r.dir.File("def.dat"), bytes.size()); }), 0) << at;
       EXPECT_NE(r.dir.Read("def.dat"), bytes) << at;  // the change reached the disk
-      EXPECT_EQ(std::string_view(r.run.store.fileText, r.run.store.fileSize), bytes) << at;
+      EXPECT_EQ(DefinitionBytes(r.run), bytes) << at;
       EXPECT_EQ(r.Lines(), lines) << at;  // the stored lines, which point into the buffer
     }
   }
@@ -120,7 +120,7 @@ TEST(DefinitionFile, AnEndlessDeviceOrPipeEndsTheRunAtTheMemoryBudget) {
       EXPECT_TRUE(r.halted) << source;
       EXPECT_EQ(r.exitCode, 1) << source;
       EXPECT_NE(r.Messages().find("Zu wenig Speicher!"), std::string::npos) << source << "\n" << r.Messages();
-      EXPECT_LE(r.run.store.arena.Used(), kBudget) << source;
+      EXPECT_LE(MemoryUsed(r.run), kBudget) << source;
     }  // the reader closes the FIFO: its writer ends
     if (writer > 0) waitpid(writer, nullptr, 0);
   }
@@ -136,9 +136,9 @@ TEST(DefinitionFile, APipeIsReadWholeAndCountsAsTheSameFileOnDisk) {
   DefinitionRead piped(FileAt{fifo}, 64u << 20);
   waitpid(writer, nullptr, 0);
   ASSERT_FALSE(onDisk.halted || piped.halted) << piped.Messages();
-  EXPECT_EQ(std::string_view(piped.run.store.fileText, piped.run.store.fileSize), bytes);
+  EXPECT_EQ(DefinitionBytes(piped.run), bytes);
   EXPECT_EQ(DumpStore(piped.run), DumpStore(onDisk.run));
-  EXPECT_EQ(piped.run.store.arena.Free(), onDisk.run.store.arena.Free());  // the free-memory figure
+  EXPECT_EQ(MemoryFree(piped.run), MemoryFree(onDisk.run));  // the free-memory figure
 }
 
 }  // namespace

@@ -54,9 +54,9 @@ TEST(DefinitionLines, LinesEndAtCrCrLfOrLfAndTheFileAtTheFirstCtrlZ) {
   };
   for (const LineCase& c : cases) {
     DefinitionRead r(c.bytes);
-    EXPECT_FALSE(r.run.frame.StopFlag) << c.what;
+    EXPECT_FALSE(Stopped(r.run)) << c.what;
     EXPECT_EQ(r.Lines(), c.lines) << c.what;
-    EXPECT_EQ(r.run.frame.LineNo, c.lineCount) << c.what;
+    EXPECT_EQ(LineNumber(r.run), c.lineCount) << c.what;
   }
 }
 
@@ -65,18 +65,18 @@ TEST(DefinitionLines, AHeaderLineOf300CharactersIsReadWhole) {
   // last one begins before character 255 and ends behind it.
   std::string line = "a.txt a " + std::string(200, 'd') + " " + std::string(91, 'e');
   DefinitionRead r(line + "\nb.txt b\n");
-  ASSERT_EQ(r.run.definitions.OutputFileCount, 2);
-  EXPECT_EQ(View(r.run.store.OutputFileList->description), std::string(200, 'D') + " " + std::string(91, 'E'));
+  ASSERT_EQ(OutputFileCount(r.run), 2);
+  EXPECT_EQ(View(FirstOutputFile(r.run)->description), std::string(200, 'D') + " " + std::string(91, 'E'));
 }
 
 TEST(DefinitionLines, ADescriptionKeepsTheWholeLine) {
   std::string words;
   for (int i = 0; i < 6000; ++i) words += " wort" + std::to_string(i % 10);
   DefinitionRead r("a.txt a" + words + "  \"zwei  worte\"\n_!\nText\n");
-  ASSERT_NE(r.run.store.OutputFileList, nullptr);
+  ASSERT_NE(FirstOutputFile(r.run), nullptr);
   std::string expected;
   for (int i = 0; i < 6000; ++i) expected += (i == 0 ? "WORT" : " WORT") + std::to_string(i % 10);
-  EXPECT_EQ(View(r.run.store.OutputFileList->description), expected + " ZWEI  WORTE");
+  EXPECT_EQ(View(FirstOutputFile(r.run)->description), expected + " ZWEI  WORTE");
   EXPECT_EQ(r.Messages(), "");
 }
 
@@ -86,9 +86,9 @@ TEST(DefinitionLines, ALongPathInTheHeaderNamesTheFileWholeAndKeepsItsAbbreviati
   const std::string name = dirs + "brief.txt";
   ASSERT_GT(name.size(), 255u);
   DefinitionRead r(name + " b Brief\n_! b\nText\n");
-  ASSERT_NE(r.run.store.OutputFileList, nullptr);
-  EXPECT_EQ(View(r.run.store.OutputFileList->typedName), name);
-  EXPECT_EQ(View(r.run.store.OutputFileList->abbreviation), "B");
+  ASSERT_NE(FirstOutputFile(r.run), nullptr);
+  EXPECT_EQ(View(FirstOutputFile(r.run)->typedName), name);
+  EXPECT_EQ(View(FirstOutputFile(r.run)->abbreviation), "B");
   EXPECT_EQ(r.Messages(), "");
 }
 
@@ -125,7 +125,7 @@ TEST(DefinitionLines, ACutLineIsSaidOnceWithItsNumberAndACount) {
   };
   for (const auto& c : cases) {
     DefinitionRead r("a.txt a\n_!\n" + c.sections);
-    EXPECT_FALSE(r.run.frame.StopFlag) << c.what;
+    EXPECT_FALSE(Stopped(r.run)) << c.what;
     EXPECT_EQ(Squeezed(r.Messages()), Squeezed(c.report)) << c.what;
   }
 }
@@ -142,7 +142,7 @@ TEST(DefinitionLines, ExpandedLinesAreStoredWhole) {
 
 TEST(DefinitionLines, ANulByteInAHeaderLineStaysInTheNameWhichIsThenRefused) {
   DefinitionRead r(std::string("a\0b.txt\r\n_!\r\n", 13));
-  EXPECT_EQ(r.run.store.OutputFileList, nullptr);
+  EXPECT_EQ(FirstOutputFile(r.run), nullptr);
   EXPECT_EQ(r.Messages(), "Fehler in Zeile 1 der Definitionsdatei:\nDateiname \"A?B.TXT\" enthält ein Steuerzeichen!");
 }
 

@@ -52,12 +52,11 @@ TEST(ExpandAgreement, ExpandLineGivesWhatThePlainWalkGives) {
     UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
     UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
     UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
-    SetClockValues(run.frame, FixedClock());
-    TextLine* tail = nullptr;
+    UseClockValues(run, FixedClock());
     std::size_t macros = g.Below(4);
     for (std::size_t i = 0; i < macros; ++i) {
       std::string d = g.Definition();
-      AppendLine(run.store, run.macros.MacroList, tail, std::string(1, static_cast<char>(d.find('='))) + d);
+      AppendMacro(run, std::string(1, static_cast<char>(d.find('='))) + d);
     }
     for (int i = 0; i < 400; ++i) {
       const std::string line = g.Line();
@@ -81,11 +80,10 @@ TEST(ExpandAgreement, LongLinesToo) {
     UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
     UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
     UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
-    SetClockValues(run.frame, FixedClock());
-    TextLine* tail = nullptr;
+    UseClockValues(run, FixedClock());
     for (std::size_t i = 0, macros = g.Below(4); i < macros; ++i) {
       std::string d = g.Definition();
-      AppendLine(run.store, run.macros.MacroList, tail, std::string(1, static_cast<char>(d.find('='))) + d);
+      AppendMacro(run, std::string(1, static_cast<char>(d.find('='))) + d);
     }
     for (int i = 0; i < 3; ++i) {
       std::string line(65535 - g.Below(2000), 'x');
@@ -104,11 +102,10 @@ TEST(ExpandAgreement, AMacroDefinedAfterAnExpansionIsSeen) {
   MemoryConsole console;
   bausatz::Run run(console, 1u << 20);
   UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
-  TextLine* tail = nullptr;
   std::string line = "[%QQ]";
   ExpandLine(run, line);
   EXPECT_EQ(line, "[%QQ]");
-  AppendLine(run.store, run.macros.MacroList, tail, "\x03%QQ=ja");
+  AppendMacro(run, "\x03%QQ=ja");
   line = "[%QQ]";
   ExpandLine(run, line);
   EXPECT_EQ(line, "[ja]");

@@ -21,13 +21,13 @@ class ExpandTest : public ::testing::Test {
     SetClock(FixedClock());
   }
 
-  void SetClock(const ClockReading& c) { SetClockValues(run.frame, c); }
+  void SetClock(const ClockReading& c) { UseClockValues(run, c); }
 
   // A definition "%NAME=value" stored as the macro file stores it: behind
   // a character whose code is the length of "%NAME".
   void Define(const std::string& definition) {
     std::string text(1, static_cast<char>(definition.find('=')));
-    AppendLine(run.store, run.macros.MacroList, tail, text + definition);
+    AppendMacro(run, text + definition);
   }
 
   std::string Expand(const std::string& line) {
@@ -38,7 +38,6 @@ class ExpandTest : public ::testing::Test {
 
   MemoryConsole console;
   bausatz::Run run;
-  TextLine* tail = nullptr;
   bool cut = false;  // what the last expansion said
 };
 
@@ -250,8 +249,7 @@ TEST_F(ExpandTest, EveryOccurrenceOfALongLineIsReplaced) {
 // In a UTF-8 run the cut never splits a character, and an umlaut that a
 // replacement moves stays a letter of the names searched after it.
 TEST_F(ExpandTest, AUtf8LineIsCutBeforeACharacter) {
-  run.frame.TextEncoding = Encoding::Utf8;
-  run.frame.encodingDecided = true;
+  SetRunEncoding(run, Encoding::Utf8);
   Define("%Ü=\xC3\xBC\xC3\xBC");  // "üü"
   Define("%XÄ=ok");
   EXPECT_EQ(Expand("%ü%xä %x\xC3\xA4"), "\xC3\xBC\xC3\xBCok ok");
@@ -268,8 +266,7 @@ TEST_F(ExpandTest, AValueThatBringsBackItsOwnNameEnds) {
 
   const std::vector<std::string> definitions = {"%Y=%Y.", "%Z=ab%Z", "%W=%W%W", "%V=%V1"};
   for (const std::string& d : definitions) {
-    run.macros.MacroList = nullptr;
-    tail = nullptr;
+    ClearMacros(run);
     Define(d);
     Define("%DANACH=ok");
     std::string name = d.substr(0, d.find('='));
@@ -281,8 +278,7 @@ TEST_F(ExpandTest, AValueThatBringsBackItsOwnNameEnds) {
 
   // As often as the line held the name as written, and 255 times more,
   // in a long line as in a short one; then the next macro has its turn.
-  run.macros.MacroList = nullptr;
-  tail = nullptr;
+  ClearMacros(run);
   Define("%Z=ab%Z");
   Define("%DANACH=ok");
   std::string ab;
@@ -292,8 +288,7 @@ TEST_F(ExpandTest, AValueThatBringsBackItsOwnNameEnds) {
 
   // Values that bring back the names of later macros, three at every step:
   // each name is replaced 255 times more than the line held it as written.
-  run.macros.MacroList = nullptr;
-  tail = nullptr;
+  ClearMacros(run);
   for (char c = 'A'; c < 'G'; ++c) {
     const std::string next = std::string("%Q") + static_cast<char>(c + 1);
     Define(std::string("%Q") + c + "=" + next + next + next);

@@ -82,9 +82,8 @@ class KilledRun : public ::testing::Test {
     if (pid == 0) {
       MemoryConsole console;
       bausatz::Run run(console, 256u << 20);
-      run.frame.programPath = dir.File("bausatz");
-      run.frame.fixedClock = true;
-      run.frame.clockReading = FixedClock();
+      SetProgramPath(run, dir.File("bausatz"));
+      FixClock(run, FixedClock());
       std::vector<std::string> converted;
       for (const std::string& a : args) converted.push_back(Utf8ToCp437(a));
       fs::current_path(dir.path());
@@ -236,7 +235,7 @@ TEST_F(FullFileSystem, AnOutputFileKeepsItsOldContents) {
 TEST_F(FullFileSystem, TheMacroFileKeepsItsOldContents) {
   const std::string old = "BAUSATZ b\r\n%NAME=Eva\r\n";
   t.dir.Write("voll/bausatz.MAK", old);
-  t.run.frame.programPath = mountPoint + "/bausatz";
+  SetProgramPath(t.run, mountPoint + "/bausatz");
   std::string header = "BAUSATZ b\r\n";
   for (int i = 0; i < 1000; ++i) header += "%M" + std::to_string(i) + "=" + std::string(90, 'w') + "\r\n";
   const std::string mail = header + "\r\nHallo\r\n";
@@ -449,7 +448,7 @@ TEST(MailReads, AMailFileThatBecomesUnreadableAtTheMenuStaysAsItWas) {
       console.atFirstKey = [&] { chmod(dir.File("mail.txt").c_str(), 0); };
       console.PushKey(kKeyEnter);
       bausatz::Run run(console, 64u << 20);
-      run.frame.programPath = dir.File("bausatz");
+      SetProgramPath(run, dir.File("bausatz"));
       std::vector<std::string> converted;
       for (const std::string& a : args) converted.push_back(Utf8ToCp437(a));
       int exitCode = RunProgram(run, converted);

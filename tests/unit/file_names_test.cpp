@@ -45,10 +45,7 @@ TEST(FrameUpcaseGerman, LeavesEveryOtherByteUnchanged) {
 
 // A run with the program in /prog/dir/bausatz.
 struct Names {
-  Names() : run(console, 1u << 20) {
-    run.frame.ProgDir = "/prog/dir/";
-    run.frame.ProgName = "bausatz";
-  }
+  Names() : run(console, 1u << 20) { SetProgramDirectory(run, "/prog/dir/", "bausatz"); }
   std::string Resolve(const std::string& name) {
     std::string n = Cp(name);
     ResolveFileName(run, n, ".DAT");
@@ -105,8 +102,10 @@ class FrameSearchPath : public ::testing::Test {
     for (const char* d : {"cwd", "d1", "d2", "prog"}) std::filesystem::create_directory(dir.File(d));
     before = std::filesystem::current_path();
     std::filesystem::current_path(dir.File("cwd"));
-    names.run.frame.ProgDir = dir.File("prog") + "/";
-    names.run.frame.SearchPath = true;
+    SetProgramDirectory(names.run, dir.File("prog") + "/", FileNames(names.run).programName);
+    RunOptions options = Options(names.run);
+    options.searchPath = true;
+    SetOptions(names.run, options);
   }
   void TearDown() override { std::filesystem::current_path(before); }
   std::string Path(std::initializer_list<const char*> dirs) {
@@ -184,7 +183,7 @@ TEST(FrameResolveFileName, WholeRunFindsTheDefinitionFileAlongPath) {
   t.dir.Write("bin/Bausatz.dat", "brief.txt b Brief\r\n_!\r\nHallo\r\n");
   ScopedPath path("/nonexistent" + kSep + t.dir.File("bin"));
   EXPECT_EQ(t.Start({"/p", "/K"}), 0) << t.Screen();
-  EXPECT_EQ(t.run.frame.DefFileName, UpcaseGerman(JoinPath(t.dir.File("bin"), "bausatz.DAT")));
+  EXPECT_EQ(FileNames(t.run).definition, UpcaseGerman(JoinPath(t.dir.File("bin"), "bausatz.DAT")));
   EXPECT_EQ(t.dir.Read("brief.txt"), "Hallo\r\n");
 }
 
@@ -196,8 +195,8 @@ TEST(FrameResolveFileName, AlongPathANameCp437CannotHoldIsTheOneGiven) {
   t.dir.Write("bin-€/brief-€.dat", "brief.txt\r\n_!\r\nHallo\r\n");
   ScopedPath path("/nonexistent" + kSep + t.dir.File("bin-€"));
   EXPECT_EQ(t.Start({"/p", "/K", "brief-€.dat"}), 0) << t.Screen();
-  EXPECT_EQ(t.run.frame.DefFileName, UpcaseGerman(Utf8ToCp437(JoinPath(t.dir.File("bin-€"), "brief-€.dat"))));
-  EXPECT_EQ(t.run.frame.DefFileSpelling, JoinPath(t.dir.File("bin-€"), "brief-€.dat"));
+  EXPECT_EQ(FileNames(t.run).definition, UpcaseGerman(Utf8ToCp437(JoinPath(t.dir.File("bin-€"), "brief-€.dat"))));
+  EXPECT_EQ(FileNames(t.run).definitionSpelling, JoinPath(t.dir.File("bin-€"), "brief-€.dat"));
   EXPECT_EQ(t.dir.Read("brief.txt"), "Hallo\r\n");
 }
 

@@ -49,7 +49,7 @@ TEST(GluedMarker, ATextLineWithAGluedMarkerIsKeptAndWarnedAboutOnce) {
   };
   for (const auto& c : cases) {
     DefinitionRead r("a.txt a\r\n_! a\r\n" + c.sections);
-    EXPECT_FALSE(r.run.frame.StopFlag) << c.sections;
+    EXPECT_FALSE(Stopped(r.run)) << c.sections;
     EXPECT_EQ(r.Lines(), c.lines) << c.sections;
     EXPECT_EQ(Joined(r.Messages()), c.warning) << c.sections;
   }
@@ -70,7 +70,7 @@ TEST(GluedMarker, AWholeRunWarnsEndsWithZeroAndCountsTheWarningInTheScreenLines)
   EXPECT_EQ(glued.exitCode, 0);
   EXPECT_NE(Joined(glued.Screen()).find(Warning(4, "_?b", 0)), std::string::npos) << glued.Screen();
   EXPECT_EQ(glued.dir.Read("brief.txt"), "Eins\r\n_?b &2\r\nZwei\r\n");
-  EXPECT_EQ(glued.run.frame.ScreenLinesUsed, plain.run.frame.ScreenLinesUsed + 1);
+  EXPECT_EQ(LinesUsed(glued.run), LinesUsed(plain.run) + 1);
 }
 
 }  // namespace

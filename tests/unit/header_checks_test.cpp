@@ -42,7 +42,7 @@ TEST(HeaderChecks, OutputFilesWithoutAnySectionAreRefused) {
   for (const auto& c : cases) {
     DefinitionRead r(c.file);
     EXPECT_EQ(r.Messages(), c.messages) << c.what;
-    EXPECT_EQ(r.run.frame.StopFlag, !c.messages.empty()) << c.what;
+    EXPECT_EQ(Stopped(r.run), !c.messages.empty()) << c.what;
   }
 }
 
@@ -86,11 +86,11 @@ TEST(HeaderChecks, ControlCharactersElsewhereInTheLineStayAllowed) {
       "brief.txt b\x01"
       "c Text\x02mit\r\n_!\r\n");
   EXPECT_EQ(r.Messages(), "");
-  ASSERT_NE(r.run.store.OutputFileList, nullptr);
-  EXPECT_EQ(View(r.run.store.OutputFileList->abbreviation),
+  ASSERT_NE(FirstOutputFile(r.run), nullptr);
+  EXPECT_EQ(View(FirstOutputFile(r.run)->abbreviation),
             "B\x01"
             "C");
-  EXPECT_EQ(View(r.run.store.OutputFileList->description), "TEXT\x02MIT");
+  EXPECT_EQ(View(FirstOutputFile(r.run)->description), "TEXT\x02MIT");
 }
 
 TEST(HeaderChecks, AnOutputFileThatIsAFileTheRunReadsIsRefused) {
@@ -147,10 +147,10 @@ TEST(HeaderChecks, ALongNameIsKeptWholeAndTheOtherTokensAreCut) {
   const std::string longName = std::string(120, 'n') + ".txt";
   DefinitionRead r(longName + " " + std::string(100, 'k') + " dd\r\n_%\r\n");
   EXPECT_EQ(r.Messages(), "");
-  ASSERT_NE(r.run.store.OutputFileList, nullptr);
-  EXPECT_EQ(View(r.run.store.OutputFileList->name), Upper(longName));
-  EXPECT_EQ(View(r.run.store.OutputFileList->typedName), longName);
-  EXPECT_EQ(View(r.run.store.OutputFileList->abbreviation), std::string(79, 'K'));
+  ASSERT_NE(FirstOutputFile(r.run), nullptr);
+  EXPECT_EQ(View(FirstOutputFile(r.run)->name), Upper(longName));
+  EXPECT_EQ(View(FirstOutputFile(r.run)->typedName), longName);
+  EXPECT_EQ(View(FirstOutputFile(r.run)->abbreviation), std::string(79, 'K'));
 }
 
 TEST(HeaderChecks, AWholeRunWritesTheFileOfTheLongName) {

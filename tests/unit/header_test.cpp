@@ -21,12 +21,11 @@ std::string Entry(const std::string& name, const std::string& abbr, const std::s
 std::vector<std::string> Tokens(const std::string& line) {
   MemoryConsole console;
   bausatz::Run run(console, 1u << 20);
-  run.definitions.tokenLine = line;
-  run.definitions.TokenPos = 1;
+  StartTokens(run, line);
   std::vector<std::string> tokens;
-  while (NextToken(run)) tokens.emplace_back(run.definitions.Token.view());
-  EXPECT_EQ(run.definitions.Token.size(), 0u) << "no token after the last";
-  EXPECT_GT(run.definitions.TokenPos, line.size()) << "at the end of the line";
+  while (NextToken(run)) tokens.emplace_back(CurrentToken(run));
+  EXPECT_EQ(CurrentToken(run).size(), 0u) << "no token after the last";
+  EXPECT_GT(TokenPosition(run), line.size()) << "at the end of the line";
   return tokens;
 }
 
@@ -47,10 +46,9 @@ TEST(DefinitionNextToken, LeavesTheLineAsItIsAndStandsBehindTheToken) {
   MemoryConsole console;
   bausatz::Run run(console, 1u << 20);
   const std::string line = "  ab  cd";
-  run.definitions.tokenLine = line;
-  run.definitions.TokenPos = 1;
+  StartTokens(run, line);
   ASSERT_TRUE(NextToken(run));
-  EXPECT_EQ(run.definitions.TokenPos, 5u);
+  EXPECT_EQ(TokenPosition(run), 5u);
   EXPECT_EQ(line, "  ab  cd");
 }
 
@@ -77,7 +75,7 @@ TEST(DefinitionHeader, HeaderLinesGiveNameAbbreviationAndDescription) {
     DefinitionRead r(Cp(c.line) + "\r\n_%\r\n");
     EXPECT_EQ(r.Messages(), "") << c.line;
     EXPECT_EQ(DumpStore(r.run), Entry(c.name, c.abbreviation, c.description)) << c.line;
-    EXPECT_EQ(r.run.definitions.OutputFileCount, 1) << c.line;
+    EXPECT_EQ(OutputFileCount(r.run), 1) << c.line;
   }
 }
 
@@ -97,19 +95,19 @@ TEST(DefinitionHeader, TabsSeparateTheFieldsAsBlanksDo) {
 
 TEST(DefinitionHeader, BlankAndCommentLinesAreSkippedAndTheOrderKept) {
   DefinitionRead r("\r\n   \r\n  : Kommentar\r\n:x.txt\r\neins.txt 1\r\n\r\nzwei.txt 2 Zweite Datei\r\n_%\r\n");
-  EXPECT_FALSE(r.run.frame.StopFlag);
+  EXPECT_FALSE(Stopped(r.run));
   EXPECT_EQ(DumpStore(r.run), Entry("EINS.TXT", "1", "") + Entry("ZWEI.TXT", "2", "ZWEITE DATEI"));
-  EXPECT_EQ(r.run.definitions.OutputFileCount, 2);
-  EXPECT_FALSE(r.run.definitions.DuplicateNameSeen);
+  EXPECT_EQ(OutputFileCount(r.run), 2);
+  EXPECT_FALSE(DuplicateNameSeen(r.run));
 }
 
 TEST(DefinitionHeader, AFileOfBlankAndCommentLinesIsNotEmpty) {
   DefinitionRead r("\r\n  \r\n: nur Kommentar\r\n");
   EXPECT_FALSE(r.halted);
-  EXPECT_FALSE(r.run.frame.StopFlag);
+  EXPECT_FALSE(Stopped(r.run));
   EXPECT_EQ(r.Messages(), "");
-  EXPECT_EQ(r.run.store.OutputFileList, nullptr);
-  EXPECT_EQ(r.run.frame.LineNo, 3);
+  EXPECT_EQ(FirstOutputFile(r.run), nullptr);
+  EXPECT_EQ(LineNumber(r.run), 3);
 }
 
 TEST(DefinitionHeader, AnEmptyFileEndsTheRunAtOnceWithLineZero) {
@@ -120,14 +118,14 @@ TEST(DefinitionHeader, AnEmptyFileEndsTheRunAtOnceWithLineZero) {
     EXPECT_TRUE(r.halted) << bytes.size();
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.Messages(), "Fehler in Zeile 0 der Definitionsdatei:\nDie Definitionsdatei ist leer!");
-    EXPECT_FALSE(r.run.frame.InFile.IsOpen()) << "closed before the report";
+    EXPECT_FALSE(InputOpen(r.run)) << "closed before the report";
   }
 }
 
 TEST(DefinitionHeader, RepeatedNamesNeedAnAbbreviationOnBothLines) {
   DefinitionRead r("a.txt x\r\na.txt y\r\n_%\r\n");
-  EXPECT_FALSE(r.run.frame.StopFlag);
-  EXPECT_TRUE(r.run.definitions.DuplicateNameSeen);
+  EXPECT_FALSE(Stopped(r.run));
+  EXPECT_TRUE(DuplicateNameSeen(r.run));
   EXPECT_EQ(DumpStore(r.run), Entry("A.TXT", "X", "") + Entry("A.TXT", "Y", ""));
 }
 
@@ -154,18 +152,18 @@ TEST(DefinitionHeader, RefusedLinesAreReportedWithTheirNumberAndEndTheReading) {
   for (const HeaderErrorCase& c : cases) {
     DefinitionRead r(Cp(c.file + "_! &0\r\n"));
     EXPECT_FALSE(r.halted) << c.file;
-    EXPECT_TRUE(r.run.frame.StopFlag) << c.file;
+    EXPECT_TRUE(Stopped(r.run)) << c.file;
     EXPECT_EQ(r.Messages(), "Fehler in Zeile 2 der Definitionsdatei:\n" + c.message) << c.file;
     EXPECT_EQ(DumpStore(r.run), c.kept) << c.file;
-    EXPECT_EQ(r.run.frame.LineNo, 2) << c.file;
-    EXPECT_FALSE(r.run.frame.InFile.IsOpen()) << c.file;
+    EXPECT_EQ(LineNumber(r.run), 2) << c.file;
+    EXPECT_FALSE(InputOpen(r.run)) << c.file;
   }
 }
 
 TEST(DefinitionHeader, UmlautsAreNotUpperCasedSoTheyDoNotMakeARepeat) {
   DefinitionRead r(Cp("bücher.txt\r\nBÜCHER.TXT\r\n_%\r\n"));
-  EXPECT_FALSE(r.run.frame.StopFlag) << r.Messages();
-  EXPECT_EQ(r.run.definitions.OutputFileCount, 2);
+  EXPECT_FALSE(Stopped(r.run)) << r.Messages();
+  EXPECT_EQ(OutputFileCount(r.run), 2);
 }
 
 TEST(DefinitionHeader, AnErrorOnLine256IsReportedAsLine256) {
@@ -183,9 +181,9 @@ TEST(DefinitionHeader, ShowsTheFileNameAndCountsASecondRowForALongName) {
     TempDir probe;
     std::string name(length - probe.path().size() - 1, 'd');
     DefinitionRead r("a.txt\r\n", true, 1u << 20, name);
-    ASSERT_EQ(r.run.frame.DefFileName.size(), length);
-    const int before = FrameState{}.ScreenLinesUsed;
-    EXPECT_EQ(r.run.frame.ScreenLinesUsed, length > 61 ? before + 1 : before) << length;
+    ASSERT_EQ(FileNames(r.run).definition.size(), length);
+    const int before = StartLinesUsed();
+    EXPECT_EQ(LinesUsed(r.run), length > 61 ? before + 1 : before) << length;
     EXPECT_EQ(r.console.ScreenUtf8().substr(0, 18 + length), "Definitionsdatei: " + r.dir.File(name));
   }
 }
@@ -212,19 +210,19 @@ struct FindCase {
 TEST(DefinitionFindOutputFile, TriesEntriesInOrderNameBeforeAbbreviation) {
   DefinitionRead r("a.txt x\r\nb.txt\r\nc.txt c\r\nx.txt a.txt\r\n");
   // The last line is refused: its abbreviation is the name of line 1.
-  ASSERT_EQ(r.run.definitions.OutputFileCount, 3);
+  ASSERT_EQ(OutputFileCount(r.run), 3);
   const FindCase cases[] = {
       {"A.TXT", 1, 1, "A.TXT"}, {"X", 2, 1, "A.TXT"},     {"C.TXT", 1, 3, "C.TXT"}, {"C", 2, 3, "C.TXT"},
       {"", 2, 2, "B.TXT"},      {"a.txt", 0, 3, nullptr}, {"Q", 0, 3, nullptr},
   };
   for (const FindCase& c : cases) {
-    r.run.definitions.Token = c.token;
+    SetToken(r.run, c.token);
     EXPECT_EQ(FindOutputFile(r.run), c.result) << c.token;
-    EXPECT_EQ(r.run.definitions.FoundPosition, c.position) << c.token;
+    EXPECT_EQ(FoundPosition(r.run), c.position) << c.token;
     if (c.entryName == nullptr)
-      EXPECT_EQ(r.run.definitions.FoundEntry, nullptr) << c.token;
+      EXPECT_EQ(FoundEntry(r.run), nullptr) << c.token;
     else
-      EXPECT_EQ(View(r.run.definitions.FoundEntry->name), c.entryName) << c.token;
+      EXPECT_EQ(View(FoundEntry(r.run)->name), c.entryName) << c.token;
   }
 }
 

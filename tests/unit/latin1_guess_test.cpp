@@ -81,9 +81,9 @@ TEST(Latin1Guess, TheReadingSaysSoOnceWithTheLineAndReadsAsBefore) {
   DefinitionRead r(
       "brief.txt b\r\n_!\r\nSehr geehrter Herr M\xFCller,\r\nviele Gr\xFC\xDF"
       "e\r\n");
-  EXPECT_FALSE(r.run.frame.StopFlag);
+  EXPECT_FALSE(Stopped(r.run));
   EXPECT_EQ(Written(r), Note(3));
-  EXPECT_EQ(r.run.frame.TextEncoding, Encoding::Cp437);
+  EXPECT_EQ(RunEncoding(r.run), Encoding::Cp437);
   EXPECT_EQ(r.Lines()[1],
             "viele Gr\xFC\xDF"
             "e");

@@ -38,7 +38,7 @@ bool Shows(const TestRun& t, const std::string& text) {
 
 // The first macro's value as stored.
 std::string FirstValue(const TestRun& t) {
-  const TextLine* l = t.run.macros.MacroList;
+  const TextLine* l = FirstMacro(t.run);
   if (l == nullptr) return "<none>";
   std::string_view text = View(l->text);
   return std::string(
@@ -87,7 +87,7 @@ TEST(LongHeaderLines, ANameTooLongForItsLengthByteIsNoDefinition) {
   t.dir.Write("mail.txt", "");
   EXPECT_EQ(t.Start({"/K", "/Z:" + t.dir.File("mail.txt"), t.dir.File("texte.dat")}), 1);
   EXPECT_TRUE(Shows(t, "Fehler in Zeile 2 der Makrodatei:\nKeine Makrodefinition!")) << t.Screen();
-  EXPECT_EQ(t.run.macros.MacroList, nullptr);
+  EXPECT_EQ(FirstMacro(t.run), nullptr);
 }
 
 TEST(LongHeaderLines, TheMailHeaderGoesToTheMacroFileWholeUpToItsBytes) {
@@ -138,7 +138,7 @@ TEST(LongHeaderLines, ADefinitionTheConversionMakesTooLongIsCutAndSaid) {
               "e\r\n_! b\r\n%NAME\r\n");
   t.dir.Write("mail.txt", "");
   EXPECT_EQ(t.Start({"/K", "/Z:" + t.dir.File("mail.txt"), t.dir.File("texte.dat")}), 0) << t.Screen();
-  EXPECT_EQ(t.run.frame.TextEncoding, Encoding::Utf8);
+  EXPECT_EQ(RunEncoding(t.run), Encoding::Utf8);
   std::string umlauts;
   for (int i = 0; i < 32764; ++i) umlauts += "\xC3\xBC";  // what fits behind the length byte and "%NAME="
   EXPECT_EQ(FirstValue(t), umlauts);

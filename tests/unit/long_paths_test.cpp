@@ -30,8 +30,8 @@ TEST(LongPaths, ADefinitionFileAndAMailFileDeepDownAreFoundAndMerged) {
     t.dir.Write(mail.substr(t.dir.path().size() + 1), "BAUSATZ b\r\n%NAME=Anna\r\n\r\nAlt\r\n");
     EXPECT_EQ(t.Start({"/K", "/Y:" + mail, def}), 0) << t.Screen();
     EXPECT_EQ(t.dir.Read(mail.substr(t.dir.path().size() + 1)), "Alt\r\n\r\nHallo Anna\r\n") << length;
-    EXPECT_EQ(t.run.frame.DefFileName, UpcaseGerman(def));
-    EXPECT_EQ(t.run.frame.TmpFileName, UpcaseGerman(deep) + "/bausatz.TMP");
+    EXPECT_EQ(FileNames(t.run).definition, UpcaseGerman(def));
+    EXPECT_EQ(FileNames(t.run).temp, UpcaseGerman(deep) + "/bausatz.TMP");
     std::string shown = t.Transcript();
     std::erase(shown, '\n');
     EXPECT_NE(shown.find("Mail-Datei: " + mail), std::string::npos) << length;

@@ -17,10 +17,11 @@ constexpr char kMacroFile[] = "bausatz.MAK";
 class MacroReader {
  public:
   MacroReader() : run(console, 1u << 20) {
-    run.frame.ProgDir = Utf8ToCp437(dir.path()) + "/";
-    run.frame.ProgName = "bausatz";
-    run.frame.MailMode = 'Z';
-    run.macros.FileChoicePending = true;
+    SetProgramDirectory(run, Utf8ToCp437(dir.path()) + "/", "bausatz");
+    RunOptions options = Options(run);
+    options.mailMode = 'Z';
+    SetOptions(run, options);
+    SetFileChoicePending(run, true);
     UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
   }
 
@@ -32,14 +33,14 @@ class MacroReader {
   // The macro texts of the list, the length character shown as "<n>".
   std::vector<std::string> Macros() const {
     std::vector<std::string> out;
-    for (const TextLine* l = run.macros.MacroList; l != nullptr; l = l->next) {
-      std::string_view text = View(l->text);
+    for (const std::string& macro : MacroTexts(run)) {
+      std::string_view text = macro;
       out.push_back("<" + std::to_string(static_cast<unsigned char>(text[0])) + ">" + Utf(std::string(text.substr(1))));
     }
     return out;
   }
 
-  std::string Word() const { return std::string(View(run.macros.MailHeaderWord)); }
+  std::string Word() const { return MailHeaderWord(run); }
   std::string Screen() const { return console.ScreenUtf8(); }
 
   TempDir dir;
@@ -59,10 +60,10 @@ TEST(MacroFile, DefinitionsAreStoredInFileOrder) {
       "%GLEICH=a=b = c\r\n"
       "%jah=klein\r\n"
       "%X%Y=z\r\n");
-  EXPECT_FALSE(r.run.frame.StopFlag) << r.Screen();
+  EXPECT_FALSE(Stopped(r.run)) << r.Screen();
   EXPECT_EQ(r.Macros(), (std::vector<std::string>{"<5>%NAME=Hans Peter", "<4>%ORT=Köln",
                                                   "<5>%LEER=", "<7>%GLEICH=a=b = c", "<4>%jah=klein", "<4>%X%Y=z"}));
-  EXPECT_EQ(r.run.frame.MailMode, 'Z');
+  EXPECT_EQ(Options(r.run).mailMode, 'Z');
   EXPECT_EQ(r.Screen(), "");
 }
 
@@ -84,7 +85,7 @@ TEST(MacroFile, TheHeaderWordNamesTheOutputFile) {
     MacroReader r;
     r.Read(std::string(c.keywordLine) + "\r\n%NAME=Hans\r\n");
     EXPECT_EQ(Utf(r.Word()), c.word) << c.keywordLine;
-    EXPECT_EQ(r.run.macros.FileChoicePending, std::string(c.word).empty()) << c.keywordLine;
+    EXPECT_EQ(FileChoicePending(r.run), std::string(c.word).empty()) << c.keywordLine;
     EXPECT_EQ(r.Macros(), std::vector<std::string>{"<5>%NAME=Hans"}) << c.keywordLine;
   }
 }
@@ -106,8 +107,8 @@ TEST(MacroFile, WithoutAKeywordLineNothingIsProduced) {
   for (const std::string& file : files) {
     MacroReader r;
     r.Read(file);
-    EXPECT_EQ(r.run.frame.MailMode, 'X') << file;
-    EXPECT_FALSE(r.run.frame.StopFlag) << file;
+    EXPECT_EQ(Options(r.run).mailMode, 'X') << file;
+    EXPECT_FALSE(Stopped(r.run)) << file;
     EXPECT_TRUE(r.Macros().empty()) << file;
     EXPECT_EQ(r.Screen(), "Makrodatei ohne Kopfzeile: nichts zu erzeugen.") << file;
   }
@@ -141,8 +142,7 @@ TEST(MacroFileReports, ARejectedLineStopsTheReading) {
     EXPECT_NE(t.Screen().find("Fehler in Zeile 6 der Makrodatei:\n" + c.message), std::string::npos) << line << "\n"
                                                                                                      << t.Screen();
     std::vector<std::string> stored;
-    for (const TextLine* l = t.run.macros.MacroList; l != nullptr; l = l->next)
-      stored.emplace_back(View(l->text).substr(1));
+    for (const std::string& macro : MacroTexts(t.run)) stored.emplace_back(macro.substr(1));
     EXPECT_EQ(stored, std::vector<std::string>{"%NAME=Hans"}) << line;
     EXPECT_EQ(t.dir.Read("mail.txt"), "Alt\r\n") << line;
     EXPECT_FALSE(t.dir.Exists("brief.txt")) << line;

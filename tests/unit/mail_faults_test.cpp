@@ -93,18 +93,18 @@ TEST_F(OwnFileSystem, TheMailFileStaysWhenItsCopyCannotBeWritten) {
       {'Z', {"/V"}, Body(400)},                              // the text put in front
   };
   for (const Case& c : cases) {
-    TestRun run;
-    run.dir.Write("bausatz.MAK", "BAUSATZ b\r\n%NAME=Eva\r\n");
+    TestRun t;
+    t.dir.Write("bausatz.MAK", "BAUSATZ b\r\n%NAME=Eva\r\n");
     const std::string mail = mountPoint + "/mail.txt";
     {
       std::ofstream out(mail, std::ios::binary | std::ios::trunc);
       out << c.mail;
     }
-    EXPECT_EQ(RunMail(run, c.mode, mail, c.options), 1) << run.Screen();
-    EXPECT_NE(Flat(run).find("DOS-Fehler #28 (kein Platz auf dem Datenträger): Datei \"" + mountPoint + "/bausatz.TMP" +
-                             "\" kann nicht geschrieben werden!"),
+    EXPECT_EQ(RunMail(t, c.mode, mail, c.options), 1) << t.Screen();
+    EXPECT_NE(Flat(t).find("DOS-Fehler #28 (kein Platz auf dem Datenträger): Datei \"" + mountPoint + "/bausatz.TMP" +
+                           "\" kann nicht geschrieben werden!"),
               std::string::npos)
-        << Flat(run);
+        << Flat(t);
     std::ifstream in(mail, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.mail) << c.mode;
     EXPECT_EQ(Files(mountPoint), std::vector<std::string>{"mail.txt"}) << c.mode;
@@ -138,31 +138,31 @@ TEST_F(OwnFileSystem, NothingIsWrittenOnAReadOnlyFileSystem) {
   }
   ASSERT_EQ(mount("tmpfs", mountPoint.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
   for (char mode : {'Y', 'Z'}) {
-    TestRun run;
-    run.dir.Write("bausatz.MAK", "BAUSATZ b\r\n%NAME=Eva\r\n");
-    EXPECT_EQ(RunMail(run, mode, mail), 1) << run.Screen();
-    EXPECT_NE(Flat(run).find("DOS-Fehler #30 (Dateisystem nur lesbar): Datei \"" + mountPoint + "/bausatz.TMP" +
-                             "\" kann nicht geöffnet werden!"),
+    TestRun t;
+    t.dir.Write("bausatz.MAK", "BAUSATZ b\r\n%NAME=Eva\r\n");
+    EXPECT_EQ(RunMail(t, mode, mail), 1) << t.Screen();
+    EXPECT_NE(Flat(t).find("DOS-Fehler #30 (Dateisystem nur lesbar): Datei \"" + mountPoint + "/bausatz.TMP" +
+                           "\" kann nicht geöffnet werden!"),
               std::string::npos)
-        << Flat(run);
+        << Flat(t);
     std::ifstream in(mail, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), contents) << mode;
     // A failed run leaves the macro file as it was.
-    EXPECT_EQ(run.dir.Read("bausatz.MAK"), "BAUSATZ b\r\n%NAME=Eva\r\n");
+    EXPECT_EQ(t.dir.Read("bausatz.MAK"), "BAUSATZ b\r\n%NAME=Eva\r\n");
   }
 
   // The data directory read-only: no macro file, and the mail file is only
   // read.
   ScopedEnvironment dataDir("BAUSATZ_DIR", mountPoint.c_str());
-  TestRun run;
-  run.dir.Write("mail.txt", contents);
-  EXPECT_EQ(RunMail(run, 'Y', run.dir.File("mail.txt")), 1) << run.Screen();
-  EXPECT_NE(Flat(run).find("DOS-Fehler #30 (Dateisystem nur lesbar): Datei \"" + mountPoint +
-                           "/bausatz.MAK\" kann nicht geöffnet werden!"),
+  TestRun t;
+  t.dir.Write("mail.txt", contents);
+  EXPECT_EQ(RunMail(t, 'Y', t.dir.File("mail.txt")), 1) << t.Screen();
+  EXPECT_NE(Flat(t).find("DOS-Fehler #30 (Dateisystem nur lesbar): Datei \"" + mountPoint +
+                         "/bausatz.MAK\" kann nicht geöffnet werden!"),
             std::string::npos)
-      << Flat(run);
-  EXPECT_EQ(run.dir.Read("mail.txt"), contents);
-  EXPECT_EQ(Files(run.dir.path()), (std::vector<std::string>{"mail.txt", "texte.dat"}));
+      << Flat(t);
+  EXPECT_EQ(t.dir.Read("mail.txt"), contents);
+  EXPECT_EQ(Files(t.dir.path()), (std::vector<std::string>{"mail.txt", "texte.dat"}));
 }
 
 TEST(MailFaults, ALinkAtTheTemporaryNameIsNeverFollowed) {
@@ -246,9 +246,8 @@ class KilledMerge : public ::testing::Test {
     if (pid == 0) {
       MemoryConsole console;
       bausatz::Run run(console, 256u << 20);
-      run.frame.programPath = dir.File("bausatz");
-      run.frame.fixedClock = true;
-      run.frame.clockReading = FixedClock();
+      SetProgramPath(run, dir.File("bausatz"));
+      FixClock(run, FixedClock());
       _exit(RunProgram(run, args));
     }
     return pid;

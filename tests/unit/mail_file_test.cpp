@@ -176,10 +176,10 @@ TEST(MailFile, ALongMailFileNameTakesAThirdScreenLine) {
     ASSERT_LT(dirPart + 4, length);
     std::string name = std::string(length - dirPart - 4, 'm') + ".txt";
     t.dir.Write(name, "Hallo\r\n");
-    std::uint8_t before = t.run.frame.ScreenLinesUsed;
+    std::uint8_t before = LinesUsed(t.run);
     EXPECT_EQ(t.Start({"/X:" + t.dir.File(name)}), 0);
     ASSERT_EQ(t.dir.File(name).size(), length);
-    EXPECT_EQ(t.run.frame.ScreenLinesUsed, before + (length == 68 ? 3 : 2)) << length;
+    EXPECT_EQ(LinesUsed(t.run), before + (length == 68 ? 3 : 2)) << length;
   }
 }
 

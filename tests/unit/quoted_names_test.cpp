@@ -19,14 +19,13 @@ namespace {
 std::vector<std::string> Tokens(const std::string& line, std::vector<std::string>* typed = nullptr) {
   MemoryConsole console;
   bausatz::Run run(console, 1u << 20);
-  run.definitions.tokenLine = line;
-  run.definitions.TokenPos = 1;
+  StartTokens(run, line);
   std::vector<std::string> tokens;
   while (NextToken(run)) {
-    tokens.emplace_back(run.definitions.Token.view());
-    if (typed != nullptr) typed->emplace_back(run.definitions.TokenText);
+    tokens.emplace_back(CurrentToken(run));
+    if (typed != nullptr) typed->emplace_back(TokenAsTyped(run));
   }
-  EXPECT_FALSE(run.frame.StopFlag) << line;
+  EXPECT_FALSE(Stopped(run)) << line;
   return tokens;
 }
 
@@ -69,8 +68,8 @@ TEST(QuotedNames, HeaderLinesNameFilesWithBlanks) {
     DefinitionRead r(Cp(c.line) + "\r\n_%\r\n");
     EXPECT_EQ(r.Messages(), "") << c.line;
     EXPECT_EQ(DumpStore(r.run), Entry(c.name, c.abbreviation, c.description)) << c.line;
-    ASSERT_NE(r.run.store.OutputFileList, nullptr) << c.line;
-    EXPECT_EQ(Utf(std::string(View(r.run.store.OutputFileList->typedName))), c.typed) << c.line;
+    ASSERT_NE(FirstOutputFile(r.run), nullptr) << c.line;
+    EXPECT_EQ(Utf(std::string(View(FirstOutputFile(r.run)->typedName))), c.typed) << c.line;
   }
 }
 
@@ -117,22 +116,23 @@ TEST(QuotedNames, AnUnclosedQuoteIsAnErrorOfItsLine) {
   };
   for (const auto& c : cases) {
     DefinitionRead r(c.file);
-    EXPECT_TRUE(r.run.frame.StopFlag) << c.file;
+    EXPECT_TRUE(Stopped(r.run)) << c.file;
     EXPECT_EQ(r.Messages(), "Fehler in Zeile " + std::to_string(c.line) + " der Definitionsdatei:\n" + message)
         << c.file;
   }
   // In a text line and in a skipped section a quote is only a character.
   DefinitionRead text("a.txt a\r\n_! a\r\n\"offen\r\n_\"x\r\n_% \"y\r\n\"z\r\n");
-  EXPECT_FALSE(text.run.frame.StopFlag) << text.Messages();
+  EXPECT_FALSE(Stopped(text.run)) << text.Messages();
   EXPECT_EQ(text.Lines(), (std::vector<std::string>{"\"offen", "_\"x"}));
 }
 
 // A mode Z run that reads only its macro file, with the given bytes.
 struct MacroFileRead {
   explicit MacroFileRead(const std::string& bytes) : run(console, 1u << 20) {
-    run.frame.ProgDir = Utf8ToCp437(dir.path()) + "/";
-    run.frame.ProgName = "bausatz";
-    run.frame.MailMode = 'Z';
+    SetProgramDirectory(run, Utf8ToCp437(dir.path()) + "/", "bausatz");
+    RunOptions options = Options(run);
+    options.mailMode = 'Z';
+    SetOptions(run, options);
     UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
     dir.Write("bausatz.MAK", bytes);
     ReadMacroFile(run);
@@ -144,13 +144,13 @@ struct MacroFileRead {
 
 TEST(QuotedNames, TheMacroFilesHeaderWordMayHoldBlanks) {
   MacroFileRead read("BAUSATZ \"zwei worte.txt\" Rest\r\n%A=b\r\n");
-  EXPECT_FALSE(read.run.frame.StopFlag) << read.console.ScreenUtf8();
-  EXPECT_EQ(View(read.run.macros.MailHeaderWord), "ZWEI WORTE.TXT");
+  EXPECT_FALSE(Stopped(read.run)) << read.console.ScreenUtf8();
+  EXPECT_EQ(MailHeaderWord(read.run), "ZWEI WORTE.TXT");
 }
 
 TEST(QuotedNames, AnUnclosedQuoteInTheHeaderWordIsAnErrorOfTheMacroFile) {
   MacroFileRead read("\r\nBAUSATZ \"zwei worte.txt\r\n%A=b\r\n");
-  EXPECT_TRUE(read.run.frame.StopFlag);
+  EXPECT_TRUE(Stopped(read.run));
   EXPECT_NE(read.console.ScreenUtf8().find("Fehler in Zeile 2 der Makrodatei:\n" +
                                            StoredTail(texts::kUnclosedQuote, texts::kUnclosedQuoteKey)),
             std::string::npos)

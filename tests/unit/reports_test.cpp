@@ -46,12 +46,12 @@ TEST(FrameReportError, WritesTheLineNumberedOrTheSystemForm) {
   };
   for (const ReportCase& c : cases) {
     Bare b;
-    b.run.frame.LineNo = c.lineNo;
+    SetLineNumber(b.run, c.lineNo);
     ReportError(b.run, c.code, Cp(c.text));
     EXPECT_EQ(b.console.ScreenUtf8(), c.screen) << c.code;
     EXPECT_EQ(b.console.WhereY(), c.cursorRow) << c.code;
     EXPECT_EQ(b.console.WhereX(), c.cursorCol) << c.code;
-    EXPECT_TRUE(b.run.frame.StopFlag);
+    EXPECT_TRUE(Stopped(b.run));
     EXPECT_FALSE(b.console.KeysExhausted()) << "no key wait";
   }
 }
@@ -60,7 +60,7 @@ TEST(FrameReportError, NeverClearsTheStopFlagAndNeverEndsTheRun) {
   Bare b;
   ReportError(b.run, -1, "a");
   ReportError(b.run, 5, "b");
-  EXPECT_TRUE(b.run.frame.StopFlag);
+  EXPECT_TRUE(Stopped(b.run));
   // 5 is EIO on POSIX, ERROR_ACCESS_DENIED on Windows.
 #ifdef _WIN32
   const std::string reason = "keine Berechtigung";
@@ -105,8 +105,8 @@ TEST(FrameOpenInputFile, FailureIsReportedWithTheNameThenWaitsForAKey) {
     b.console.PushKeys("x");
     std::string name = Cp(dir.File(c.name));
     EXPECT_FALSE(OpenInputFile(b.run, name, "Mail-Datei")) << c.what;
-    EXPECT_EQ(b.run.frame.LastIoResult, c.error) << c.what;
-    EXPECT_TRUE(b.run.frame.StopFlag);
+    EXPECT_EQ(LastIoResult(b.run), c.error) << c.what;
+    EXPECT_TRUE(Stopped(b.run));
     std::string message =
         "DOS-Fehler #" + std::to_string(c.error) + " (" + c.reason + "): Mail-Datei \"" + Utf(name) + "\" " + c.ending;
     std::string written = b.console.Transcript();
@@ -125,8 +125,8 @@ TEST(FrameOpenInputFile, WithoutDescriptionFailsSilently) {
   TempDir dir;
   Bare b;
   EXPECT_FALSE(OpenInputFile(b.run, dir.File("fehlt.txt"), ""));
-  EXPECT_EQ(b.run.frame.LastIoResult, 2);
-  EXPECT_FALSE(b.run.frame.StopFlag);
+  EXPECT_EQ(LastIoResult(b.run), 2);
+  EXPECT_FALSE(Stopped(b.run));
   EXPECT_EQ(b.console.Transcript(), "");
 }
 
@@ -134,13 +134,13 @@ TEST(FrameOpenInputFile, SuccessReadsFromTheStart) {
   TempDir dir;
   dir.Write("da.txt", "eins\r\nzwei\r\n");
   Bare b;
-  b.run.frame.LastIoResult = 99;
+  SetLastIoResult(b.run, 99);
   ASSERT_TRUE(OpenInputFile(b.run, dir.File("da.txt"), "Makrodatei"));
-  EXPECT_EQ(b.run.frame.LastIoResult, 0);
-  ASSERT_TRUE(b.run.frame.InFile.ReadLine(b.run.frame.CurrentLine));
-  EXPECT_EQ(b.run.frame.CurrentLine.str(), "eins");
+  EXPECT_EQ(LastIoResult(b.run), 0);
+  ASSERT_TRUE(InputFile(b.run).ReadLine(LineBuffer(b.run)));
+  EXPECT_EQ(LineBuffer(b.run).str(), "eins");
   CloseInputFile(b.run);
-  EXPECT_FALSE(b.run.frame.StopFlag);
+  EXPECT_FALSE(Stopped(b.run));
 }
 
 TEST(FrameOpenInputFile, NameAndDescriptionAreShownWhole) {
@@ -160,8 +160,8 @@ TEST(FrameOpenOutputFile, FailureIsReportedWithTheNameThenWaitsForAKey) {
   b.console.PushKeys("x");
   std::string name = dir.File("fehlt/AUS.TXT");
   OpenOutputFile(b.run, name);
-  EXPECT_EQ(b.run.frame.LastIoResult, kMissingDirectoryError);
-  EXPECT_TRUE(b.run.frame.StopFlag);
+  EXPECT_EQ(LastIoResult(b.run), kMissingDirectoryError);
+  EXPECT_TRUE(Stopped(b.run));
   std::string written = b.console.Transcript();
   std::erase(written, '\n');
   EXPECT_EQ(written, std::string(kMissingDirectoryReport) + ": Datei \"" + name + "\" kann nicht geöffnet werden!" +
@@ -185,11 +185,11 @@ TEST(FrameOpenInputFile, MissingMailFileEndsTheRunAfterTheKeyWait) {
 
 TEST(FrameEnsureMemory, StopsWhenTheFreeMemoryIsNotLargerThanTheRequest) {
   Bare b(1000);
-  b.run.store.arena.Allocate(100, 1);  // 900 left
-  EXPECT_EQ(HaltCode(b.run, [&] { b.run.store.arena.Reserve(899); }), -1);
+  MemoryOf(b.run).Allocate(100, 1);  // 900 left
+  EXPECT_EQ(HaltCode(b.run, [&] { MemoryOf(b.run).Reserve(899); }), -1);
   EXPECT_EQ(b.console.Transcript(), "");
   b.console.PushKeys("x");
-  EXPECT_EQ(HaltCode(b.run, [&] { b.run.store.arena.Reserve(900); }), 1);
+  EXPECT_EQ(HaltCode(b.run, [&] { MemoryOf(b.run).Reserve(900); }), 1);
   EXPECT_EQ(b.console.ScreenUtf8(), "Zu wenig Speicher!");
   EXPECT_EQ(b.console.KeysLeft(), 1u) << "no key wait";
 }

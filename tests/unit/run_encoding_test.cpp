@@ -144,7 +144,7 @@ TEST(RunEncoding, TheOrderIsDefinitionFileOptionMailFileMacroFileLocale) {
     }
     args.push_back(t.dir.File("brief.dat"));
     EXPECT_EQ(t.Start(args), 0) << c.what << "\n" << t.Screen();
-    EXPECT_EQ(t.run.frame.TextEncoding, c.run) << c.what;
+    EXPECT_EQ(RunEncoding(t.run), c.run) << c.what;
   }
 }
 

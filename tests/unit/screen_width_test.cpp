@@ -19,7 +19,7 @@ std::string Stored(const unsigned char* text, std::uint16_t key) {
   MemoryConsole console;
   bausatz::Run run(console, 1u << 20);
   UnscrambleText(run, text, key, ToParamBuf);
-  std::string cp = run.frame.ParamBuf.str(), out;
+  std::string cp = ParamText(run), out;
   for (std::size_t from = 0;;) {  // lines joined by "\n"
     std::size_t end = cp.find("\r\n", from);
     out += Cp437ToUtf8Glyphs(cp.substr(from, end == std::string::npos ? std::string::npos : end - from));

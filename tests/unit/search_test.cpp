@@ -25,7 +25,7 @@ struct Expected {
 
 Expected PlainSearch(const Run& run, const OutputFileEntry& e, std::uint64_t start, std::uint64_t end,
                      std::uint64_t cursor, const std::string& text) {
-  const Encoding encoding = run.frame.TextEncoding;
+  const Encoding encoding = RunEncoding(run);
   const std::string needle = SearchFold(encoding, text);
   Expected x{cursor, 0, false};
   std::uint64_t first = NoBlock, fromCursor = NoBlock;
@@ -33,7 +33,7 @@ Expected PlainSearch(const Run& run, const OutputFileEntry& e, std::uint64_t sta
     LineRange lines = BlockLines(e, b);
     bool match = false;
     for (std::uint64_t i = lines.first; i < lines.end; ++i)
-      if (SearchFold(encoding, LineAt(run.store, lines, i)).find(needle) != std::string::npos) match = true;
+      if (SearchFold(encoding, LineAt(StoreOf(run), lines, i)).find(needle) != std::string::npos) match = true;
     if (!match) continue;
     x.weight += e.blocks[b].weight();
     if (first == NoBlock) first = b;
@@ -118,12 +118,11 @@ TEST(SearchBlocks, TheWholeGroupWalkFindsWhatThePlainReadingFinds) {
       auto read = std::make_unique<DefinitionRead>(
           Alternatives(random, 1 + static_cast<int>(random() % 40), expand, c.words, c.utf8));
       DefinitionRead& r = *read;  // large: on the heap
-      ASSERT_FALSE(r.run.frame.StopFlag) << c.what << " " << round;
-      ASSERT_EQ(r.run.frame.TextEncoding, c.utf8 ? Encoding::Utf8 : Encoding::Cp437) << c.what;
-      OutputFileEntry& e = *r.run.store.OutputFileList;
-      r.run.output.currentFile = &e;
+      ASSERT_FALSE(Stopped(r.run)) << c.what << " " << round;
+      ASSERT_EQ(RunEncoding(r.run), c.utf8 ? Encoding::Utf8 : Encoding::Cp437) << c.what;
+      OutputFileEntry& e = *FirstOutputFile(r.run);
       e.currentGroup = 0;
-      r.run.output.groupEnd = GroupEnd(e, 0);
+      StartGroup(r.run, e, GroupEnd(e, 0));
       if (round % 4 == 1) {
         // Typed lines in place of the first block's.
         std::uint64_t first = e.lines.size();
@@ -131,15 +130,15 @@ TEST(SearchBlocks, TheWholeGroupWalkFindsWhatThePlainReadingFinds) {
         ReplaceBlockLines(r.run.store, e, 0, first, e.lines.size());
       }
       for (const std::string& text : c.texts) {
-        for (std::uint64_t cursor = 0; cursor < r.run.output.groupEnd; cursor += 3) {
-          r.run.output.SearchText = text;
-          Expected want = PlainSearch(r.run, e, 0, r.run.output.groupEnd, cursor, text);
+        for (std::uint64_t cursor = 0; cursor < OutputOf(r.run).groupEnd; cursor += 3) {
+          OutputOf(r.run).SearchText = text;
+          Expected want = PlainSearch(r.run, e, 0, OutputOf(r.run).groupEnd, cursor, text);
           std::uint64_t got = SearchBlocks(r.run, cursor, SearchMode::WholeGroup);
           const std::string where =
               std::string(c.what) + " " + std::to_string(round) + " " + text + " " + std::to_string(cursor);
-          ASSERT_EQ(r.run.output.SearchActive, want.found) << where;
+          ASSERT_EQ(OutputOf(r.run).SearchActive, want.found) << where;
           ASSERT_EQ(got, want.cursor) << where;
-          ASSERT_EQ(r.run.output.MatchWeightTotal, want.weight) << where;
+          ASSERT_EQ(OutputOf(r.run).MatchWeightTotal, want.weight) << where;
         }
       }
     }

@@ -80,7 +80,7 @@ TEST(DefinitionSections, MarkerLinesBuildGroupsAndBlocksWithTheirParameters) {
   for (const SectionCase& c : cases) {
     DefinitionRead r(Cp(c.header + c.sections));
     EXPECT_EQ(r.Messages(), "") << c.sections;
-    EXPECT_FALSE(r.run.frame.StopFlag) << c.sections;
+    EXPECT_FALSE(Stopped(r.run)) << c.sections;
     EXPECT_EQ(DumpStore(r.run), c.dump) << c.sections;
   }
 }
@@ -115,9 +115,9 @@ TEST(DefinitionSections, DefaultsOnlyMarkersAgreeWithTheGeneralWay) {
 
 TEST(DefinitionSections, ASkippedSectionLeavesSelectionAndOpenGroupsAsTheyWere) {
   DefinitionRead r(kHeader + "_? a\r\n_% b\r\n");
-  const OutputFileEntry* a = r.run.store.OutputFileList;
+  const OutputFileEntry* a = FirstOutputFile(r.run);
   const OutputFileEntry* b = a->next;
-  EXPECT_EQ(r.run.definitions.CurrentSection, SectionKind::Skipped);
+  EXPECT_EQ(CurrentSection(r.run), SectionKind::Skipped);
   EXPECT_EQ(a->selected, 1);
   EXPECT_EQ(b->selected, 0);
   EXPECT_EQ(a->alternativesOpen, 1);
@@ -136,7 +136,7 @@ TEST(DefinitionSections, AnUnknownReferenceIsReportedAndEndsTheReading) {
     // Line 5 fails; line 6 would end the program at once if it were read.
     DefinitionRead r(kHeader + "_! a\r\nText\r\n" + c.marker + "\r\nmehr\r\n_! &0\r\n");
     EXPECT_FALSE(r.halted) << c.marker;
-    EXPECT_TRUE(r.run.frame.StopFlag) << c.marker;
+    EXPECT_TRUE(Stopped(r.run)) << c.marker;
     EXPECT_EQ(r.Messages(), "Fehler in Zeile 5 der Definitionsdatei:\nDateiname/Abkürzung \"" + c.reference +
                                 "\" kommt im Dateikopf nicht vor!")
         << c.marker;
@@ -193,7 +193,7 @@ TEST(DefinitionSections, BlocksAndLinesBeyondTheMemoryBudgetEndTheRunAtOnce) {
   EXPECT_TRUE(r.halted);
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.Messages(), "Zu wenig Speicher!");
-  EXPECT_LE(r.run.store.arena.Used(), 16u << 10);
+  EXPECT_LE(MemoryUsed(r.run), 16u << 10);
 }
 
 struct NoOutputFileCase {
@@ -212,7 +212,7 @@ TEST(DefinitionSections, AMarkerBeforeAnyOutputFileIsReportedOnItsOwnLine) {
   for (const NoOutputFileCase& c : cases) {
     DefinitionRead r(c.file);
     EXPECT_FALSE(r.halted) << c.file;
-    EXPECT_TRUE(r.run.frame.StopFlag) << c.file;
+    EXPECT_TRUE(Stopped(r.run)) << c.file;
     EXPECT_EQ(r.Messages(), "Fehler in Zeile " + std::to_string(c.lineNo) + " der Definitionsdatei:\n" + message)
         << c.file;
   }
@@ -234,8 +234,8 @@ TEST(DefinitionSections, TextLinesAreExpandedOnceAndSharedOrStoredAsTypedWithout
 TEST(DefinitionSections, LinesOfTheFileAreNotCopiedAndExpandedOnesOnce) {
   auto used = [](const std::string& lines) {
     DefinitionRead r(kHeader + "_!\r\n" + lines);
-    EXPECT_FALSE(r.run.frame.StopFlag) << lines;
-    return r.run.store.arena.Used() - r.run.store.fileSize;
+    EXPECT_FALSE(Stopped(r.run)) << lines;
+    return MemoryUsed(r.run) - DefinitionBytes(r.run).size();
   };
   const std::string shortLines = "a\r\nb\r\n";
   const std::string longLines = std::string(200, 'a') + "\r\n" + std::string(250, 'b') + "\r\n";
@@ -280,7 +280,7 @@ TEST(DefinitionIsInteractiveMode, HashAlwaysAsksStarAsksUnlessAutoStarred) {
   for (const InteractiveCase& c : cases) {
     MemoryConsole console;
     bausatz::Run run(console, 1u << 20);
-    run.frame.AutoStarred = c.autoStarred;
+    SetAutoStarred(run, c.autoStarred);
     EXPECT_EQ(IsInteractiveMode(run, c.mode), c.interactive) << c.mode << c.autoStarred;
   }
 }

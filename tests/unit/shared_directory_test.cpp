@@ -301,7 +301,7 @@ std::string Flat(const std::string& transcript) {
 std::string Refusal(const unsigned char* text, std::uint16_t key) {
   TestRun decoder;
   UnscrambleText(decoder.run, text, key, ToParamBuf);
-  return Utf(std::string(decoder.run.frame.ParamBuf.view()));
+  return Utf(ParamText(decoder.run));
 }
 
 // The run's directory is shared (root's, sticky, written by all) and holds

@@ -141,7 +141,7 @@ TEST(ShownNames, StatusLinesMessagesAndTheSummaryShowTheNamesOnDisk) {
 TEST(ShownNames, AMissingDefinitionFileNamesTheDataDirectoryAsOnDiskAndTheFileHere) {
   TestRun t;
   MakeDirectories(t.dir, {"Src/Bausatz/Build"});
-  t.run.frame.programPath = t.dir.File("Src/Bausatz/Build/bausatz");
+  SetProgramPath(t.run, t.dir.File("Src/Bausatz/Build/bausatz"));
   t.dir.Write("Brief.dat", "a.txt\r\n_!\r\nText\r\n");
   t.Key(' ');
   ::testing::internal::CaptureStdout();

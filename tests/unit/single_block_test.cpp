@@ -65,7 +65,7 @@ TEST(SingleBlock, AcceptsExactlyItsSevenKeys) {
       EXPECT_FALSE(t.dir.Exists("b.txt")) << c.what;
     else
       EXPECT_EQ(t.dir.Read("b.txt"), CrLfLines(c.b)) << c.what;
-    EXPECT_EQ(t.run.frame.AutoStarred, c.autoStarred) << c.what;
+    EXPECT_EQ(AutoStarred(t.run), c.autoStarred) << c.what;
     EXPECT_EQ(CountOf(t.Transcript(), kPromptEnd), c.prompts) << c.what;
     EXPECT_FALSE(t.console.KeysExhausted()) << c.what;
   }

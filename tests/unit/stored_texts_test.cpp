@@ -73,9 +73,9 @@ struct Bare {
 std::string Decoded(const unsigned char* text, std::uint16_t key) {
   TempDir dir;
   Bare b;
-  EXPECT_EQ(b.run.frame.OutFile.Open(dir.File("out"), false), 0);
+  EXPECT_EQ(OutputFile(b.run).Open(dir.File("out"), false), 0);
   UnscrambleText(b.run, text, key, ToOutFile);
-  b.run.frame.OutFile.Close();
+  OutputFile(b.run).Close();
   std::string bytes = dir.Read("out");
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
   return bytes.substr(0, bytes.size() - 2);
@@ -123,7 +123,7 @@ TEST(FrameStoredTexts, AlteredByteOrWrongKeyEndsTheRunSilently) {
           EXPECT_EQ(HaltCode([&] { UnscrambleText(b.run, copy.data(), t.key, destination); }), 1)
               << t.name << " byte " << pos << " destination " << destination;
           EXPECT_EQ(b.console.Transcript(), "") << t.name;
-          EXPECT_TRUE(b.run.frame.BadOptionsText.empty()) << t.name;
+          EXPECT_TRUE(BadOptions(b.run).empty()) << t.name;
         }
       }
     }
@@ -135,25 +135,25 @@ TEST(FrameStoredTexts, AlteredByteOrWrongKeyEndsTheRunSilently) {
 TEST(FrameStoredTexts, EmptyTextHasKeyZero) {
   const unsigned char empty[] = {0};
   Bare b;
-  b.run.frame.BadOptionsText = "alt";
+  SetBadOptions(b.run, "alt");
   EXPECT_EQ(HaltCode([&] { UnscrambleText(b.run, empty, 0, ToBadOptionsText); }), -1);
-  EXPECT_TRUE(b.run.frame.BadOptionsText.empty());
+  EXPECT_TRUE(BadOptions(b.run).empty());
   EXPECT_EQ(HaltCode([&] { UnscrambleText(b.run, empty, 1, 8); }), 1);
 }
 
 TEST(FrameStoredTexts, DecodingLeavesTheRandomSequenceAlone) {
   RandomGenerator untouched{0x12345678};
   Bare b;
-  b.run.frame.Random.seed = 0x12345678;
+  RandomOf(b.run).seed = 0x12345678;
   for (int round = 0; round < 3; ++round) {
     for (const StoredText& t : kAllTexts) UnscrambleText(b.run, t.text, t.key, 8);
-    EXPECT_EQ(b.run.frame.Random.seed, untouched.seed);
-    EXPECT_EQ(b.run.frame.Random.Draw(1000), untouched.Draw(1000));
+    EXPECT_EQ(RandomOf(b.run).seed, untouched.seed);
+    EXPECT_EQ(RandomOf(b.run).Draw(1000), untouched.Draw(1000));
   }
   std::vector<unsigned char> altered(texts::kTitle, texts::kTitle + texts::kTitle[0] + 1);
   altered[3] ^= 1;
   HaltCode([&] { UnscrambleText(b.run, altered.data(), texts::kTitleKey, 8); });
-  EXPECT_EQ(b.run.frame.Random.seed, untouched.seed) << "also when the check fails";
+  EXPECT_EQ(RandomOf(b.run).seed, untouched.seed) << "also when the check fails";
 }
 
 TEST(FrameStoredTexts, StoredTextIsNotChangedByDecoding) {
@@ -179,21 +179,16 @@ TEST(FrameStoredTexts, StringDestinationsAreReplacedAndCutToCapacity) {
   std::string shortText = Decoded(texts::kFixedText, texts::kFixedTextKey);
   ASSERT_GT(help.size(), 128u);
   Bare b;
-  b.run.frame.BadOptionsText = "alt";
+  SetBadOptions(b.run, "alt");
   UnscrambleText(b.run, texts::kHelpFirst, texts::kHelpFirstKey, ToBadOptionsText);
-  EXPECT_EQ(b.run.frame.BadOptionsText.str(), help.substr(0, 126));
+  EXPECT_EQ(BadOptions(b.run), help.substr(0, 126));
   UnscrambleText(b.run, texts::kFixedText, texts::kFixedTextKey, ToBadOptionsText);
-  EXPECT_EQ(b.run.frame.BadOptionsText.str(), shortText);
+  EXPECT_EQ(BadOptions(b.run), shortText);
   UnscrambleText(b.run, texts::kHelpFirst, texts::kHelpFirstKey, ToParamBuf);
-  EXPECT_EQ(b.run.frame.ParamBuf.str(), help.substr(0, 128));
+  EXPECT_EQ(ParamText(b.run), help.substr(0, 128));
   UnscrambleText(b.run, texts::kFixedText, texts::kFixedTextKey, ToParamBuf);
-  EXPECT_EQ(b.run.frame.ParamBuf.str(), shortText);
+  EXPECT_EQ(ParamText(b.run), shortText);
   EXPECT_EQ(b.console.Transcript(), "");
-}
-
-template <std::size_t N>
-std::string TableBytes(const std::array<unsigned char, N>& table) {
-  return std::string(table.begin(), table.end());
 }
 
 TEST(FrameStoredTexts, TableDestinationsAreCutToTheirSize) {
@@ -202,25 +197,25 @@ TEST(FrameStoredTexts, TableDestinationsAreCutToTheirSize) {
   UnscrambleText(b.run, texts::kHelpFirst, texts::kHelpFirstKey, ToPlaceholderNames);
   UnscrambleText(b.run, texts::kHelpFirst, texts::kHelpFirstKey, ToMonthNames);
   UnscrambleText(b.run, texts::kHelpFirst, texts::kHelpFirstKey, ToWeekdayNames);
-  EXPECT_EQ(TableBytes(b.run.frame.PlaceholderNames), help.substr(0, 55));
-  EXPECT_EQ(TableBytes(b.run.frame.MonthNames), help.substr(0, 120));
-  EXPECT_EQ(TableBytes(b.run.frame.WeekdayNames), help.substr(0, 77));
+  EXPECT_EQ(PlaceholderTable(b.run), help.substr(0, 55));
+  EXPECT_EQ(MonthTable(b.run), help.substr(0, 120));
+  EXPECT_EQ(WeekdayTable(b.run), help.substr(0, 77));
 }
 
 TEST(FrameStoredTexts, OtherDestinationsOnlyVerify) {
   TempDir dir;
   for (int destination : {8, 9, 255}) {
     Bare b;
-    b.run.frame.BadOptionsText = "alt";
-    b.run.frame.ParamBuf = "alt";
-    ASSERT_EQ(b.run.frame.OutFile.Open(dir.File("out"), false), 0);
+    SetBadOptions(b.run, "alt");
+    SetParamText(b.run, "alt");
+    ASSERT_EQ(OutputFile(b.run).Open(dir.File("out"), false), 0);
     UnscrambleText(b.run, texts::kTitle, texts::kTitleKey, destination);
-    b.run.frame.OutFile.Close();
+    OutputFile(b.run).Close();
     EXPECT_EQ(dir.Read("out"), "");
     EXPECT_EQ(b.console.Transcript(), "");
-    EXPECT_EQ(b.run.frame.BadOptionsText.str(), "alt");
-    EXPECT_EQ(b.run.frame.ParamBuf.str(), "alt");
-    EXPECT_EQ(TableBytes(b.run.frame.MonthNames), std::string(120, '\0'));
+    EXPECT_EQ(BadOptions(b.run), "alt");
+    EXPECT_EQ(ParamText(b.run), "alt");
+    EXPECT_EQ(MonthTable(b.run), std::string(120, '\0'));
   }
 }
 
@@ -252,9 +247,9 @@ TEST(FrameStoredTexts, StartUpDecodesTheTablesInPlace) {
   ::testing::internal::CaptureStdout();
   t.Start({});  // ends at the missing definition file, after start-up
   ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(TableBytes(t.run.frame.PlaceholderNames), Decoded(texts::kPlaceholderNames, texts::kPlaceholderNamesKey));
-  EXPECT_EQ(TableBytes(t.run.frame.MonthNames), Decoded(texts::kMonthNames, texts::kMonthNamesKey));
-  EXPECT_EQ(TableBytes(t.run.frame.WeekdayNames), Decoded(texts::kWeekdayNames, texts::kWeekdayNamesKey));
+  EXPECT_EQ(PlaceholderTable(t.run), Decoded(texts::kPlaceholderNames, texts::kPlaceholderNamesKey));
+  EXPECT_EQ(MonthTable(t.run), Decoded(texts::kMonthNames, texts::kMonthNamesKey));
+  EXPECT_EQ(WeekdayTable(t.run), Decoded(texts::kWeekdayNames, texts::kWeekdayNamesKey));
 }
 
 TEST(FrameHelp, EachHelpTextFitsAndEveryLineFitsTheScreen) {
@@ -285,8 +280,8 @@ TEST(FrameHelp, GoesToStandardOutputAndNotToTheScreen) {
                          Utf(Decoded(texts::kHelpSecond, texts::kHelpSecondKey)) + "\r\n";
   EXPECT_EQ(out, expected);
   EXPECT_EQ(b.console.Transcript(), "");
-  EXPECT_FALSE(b.run.frame.StopFlag);
-  EXPECT_FALSE(b.run.frame.OutFile.IsOpen());
+  EXPECT_FALSE(Stopped(b.run));
+  EXPECT_FALSE(OutputFile(b.run).IsOpen());
 }
 
 TEST(FrameHelp, HelpRunShowsTheTitleOnTheScreenOnly) {

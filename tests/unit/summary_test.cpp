@@ -89,7 +89,7 @@ TEST(Summary, ItsRowsAreCountedAndACancelShowsNone) {
     t.dir.Write("test.dat", CrLfLines(def));
     EXPECT_EQ(t.Start({t.dir.File("test.dat"), "/K"}), 0);
     EXPECT_EQ(CountOf(AfterFreeMemory(t.Screen()), "\n"), files == 1 ? 0u : 1u) << t.Screen();
-    used.push_back(t.run.frame.ScreenLinesUsed);
+    used.push_back(LinesUsed(t.run));
   }
   EXPECT_EQ(used[1] - used[0], 1);
 

@@ -16,7 +16,7 @@ namespace {
 // A run without start-up, with three output files that have one block each.
 struct Store {
   explicit Store(std::uint64_t budget = 1u << 20) : run(console, budget) {
-    OutputFileEntry** link = &run.store.OutputFileList;
+    OutputFileEntry** link = &OutputFileLink(run);
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) {
       NewOutputFileEntry(run.store, *link);
       NewHeapString(run.store, (*link)->name, name);
@@ -25,7 +25,7 @@ struct Store {
     }
   }
   OutputFileEntry& File(int index) {
-    OutputFileEntry* e = run.store.OutputFileList;
+    OutputFileEntry* e = FirstOutputFile(run);
     while (index-- > 0) e = e->next;
     return *e;
   }
@@ -33,7 +33,7 @@ struct Store {
   std::vector<std::string> Lines(int file, std::uint64_t block) {
     std::vector<std::string> texts;
     LineRange range = BlockLines(File(file), block);
-    for (std::uint64_t i = range.first; i < range.end; ++i) texts.emplace_back(LineAt(run.store, range, i));
+    for (std::uint64_t i = range.first; i < range.end; ++i) texts.emplace_back(LineAt(StoreOf(run), range, i));
     return texts;
   }
   MemoryConsole console;
@@ -102,10 +102,10 @@ TEST(TextStoreAppendLine, TheMacroListSharesAHeapStringWithTheTextStoredLast) {
 TEST(TextStoreNewHeapString, TakesExactlyItsLengthAndOneByte) {
   Store s;
   for (std::size_t length : {0u, 1u, 200u, 254u}) {
-    std::uint64_t before = s.run.store.arena.Used();
+    std::uint64_t before = MemoryUsed(s.run);
     HeapString* h = nullptr;
     NewHeapString(s.run.store, h, std::string(length, 'x'));
-    EXPECT_EQ(s.run.store.arena.Used() - before, length + 1) << length;
+    EXPECT_EQ(MemoryUsed(s.run) - before, length + 1) << length;
     EXPECT_EQ(h->length, length);
     EXPECT_EQ(View(h), std::string(length, 'x'));
   }
@@ -115,10 +115,10 @@ TEST(TextStoreNewHeapString, TakesExactlyItsLengthAndOneByte) {
 TEST(TextStoreNewHeapString, From255BytesOnTakesThreeBytesOfLength) {
   Store s;
   for (std::size_t length : {255u, 256u, 1020u}) {
-    std::uint64_t before = s.run.store.arena.Used();
+    std::uint64_t before = MemoryUsed(s.run);
     HeapString* h = nullptr;
     NewHeapString(s.run.store, h, std::string(length, 'x'));
-    EXPECT_EQ(s.run.store.arena.Used() - before, length + 3) << length;
+    EXPECT_EQ(MemoryUsed(s.run) - before, length + 3) << length;
     EXPECT_EQ(View(h), std::string(length, 'x'));
   }
 }
@@ -183,7 +183,7 @@ TEST(TextStoreSegmentedArray, HoldsEveryElementAcrossTheSegmentBorders) {
   Store s(64u << 20);
   SegmentedArray<std::uint64_t> a;
   const std::uint64_t n = 300000;  // past the growing segments and several full ones
-  for (std::uint64_t i = 0; i < n; ++i) a.PushBack(s.run.store.arena, i * 7);
+  for (std::uint64_t i = 0; i < n; ++i) a.PushBack(MemoryOf(s.run), i * 7);
   ASSERT_EQ(a.size(), n);
   for (std::uint64_t i : std::vector<std::uint64_t>{0, 15, 16, 47, 48, 65519, 65520, 131055, 131056, n - 1})
     EXPECT_EQ(a[i], i * 7) << i;
@@ -231,7 +231,7 @@ TEST(TextStoreAppendLine, EndsTheRunWhenTheBudgetIsUsedUp) {
   });
   EXPECT_EQ(exitCode, 1);
   EXPECT_EQ(s.console.ScreenUtf8(), "Zu wenig Speicher!");
-  EXPECT_LE(s.run.store.arena.Used(), 4096u);
+  EXPECT_LE(MemoryUsed(s.run), 4096u);
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST(Utf8Mail, EveryMacroIsAppliedWhenTheValuesAreConverted) {
       std::vector<std::string> args = {"/K", mode + t.dir.File("m.txt"), t.dir.File("a.dat")};
       if (c.forceUtf8) args.insert(args.begin(), "/U");
       EXPECT_EQ(t.Start(args), 0) << c.what << " " << mode;
-      EXPECT_EQ(t.run.frame.TextEncoding, c.run) << c.what << " " << mode;
+      EXPECT_EQ(RunEncoding(t.run), c.run) << c.what << " " << mode;
       const bool mailUtf8 = y && c.values != Bytes::Ascii ? c.values == Bytes::Utf8 : c.run == Encoding::Utf8;
       // In mode Y the empty line behind the header goes with it.
       EXPECT_EQ(t.dir.Read("m.txt"),

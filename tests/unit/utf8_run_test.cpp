@@ -156,8 +156,8 @@ TEST(Utf8Run, NamesCp437CannotHoldReachTheDiskAsGiven) {
   // disk in CP437 ("?" for €); the run's messages then show it whole.
   EXPECT_NE(t.Screen().find("Definitionsdatei: " + t.dir.File("grüße-?.dat")), std::string::npos) << t.Screen();
   EXPECT_NE(t.Screen().find("Mail-Datei: " + t.dir.File("post-?.txt")), std::string::npos) << t.Screen();
-  EXPECT_EQ(t.run.frame.inFileName, t.dir.File("grüße-€.dat"));
-  EXPECT_EQ(ShownName(t.run, t.run.frame.MailFileName, t.run.frame.MailFileSpelling), t.dir.File("post-€.txt"));
+  EXPECT_EQ(FileNames(t.run).input, t.dir.File("grüße-€.dat"));
+  EXPECT_EQ(ShownName(t.run, FileNames(t.run).mail, FileNames(t.run).mailSpelling), t.dir.File("post-€.txt"));
 }
 
 // The mail file given by a name CP437 cannot hold is the one protected
@@ -188,10 +188,10 @@ TEST(Utf8Run, ACp437RunReachesANameCp437CannotHoldAsGiven) {
   t.dir.Write("brief-€.dat", "a.txt\n_!\nHallo\n");
   t.dir.Write("brief-©.dat", "a.txt\n_!\nfalsch\n");
   EXPECT_EQ(t.Start({t.dir.File("brief-€.dat"), "/K"}), 0) << t.Screen();
-  EXPECT_EQ(t.run.frame.TextEncoding, Encoding::Cp437);
+  EXPECT_EQ(RunEncoding(t.run), Encoding::Cp437);
   EXPECT_EQ(t.dir.Read("a.txt"), "Hallo\r\n");
   // The name on disk, shown in CP437: "?" for €.
-  EXPECT_EQ(t.run.frame.inFileName, t.dir.File("brief-€.dat"));
+  EXPECT_EQ(FileNames(t.run).input, t.dir.File("brief-€.dat"));
   EXPECT_NE(t.Screen().find("Definitionsdatei: " + t.dir.File("brief-?.dat")), std::string::npos) << t.Screen();
   // A name that is not there: the same.
   TestRun missing;

@@ -30,14 +30,13 @@ struct Ring {
       entry.blocks.back().SetWeight(weight);
     }
     entry.currentGroup = 0;
-    run.output.currentFile = &entry;
-    run.output.groupEnd = 3;
-    run.output.GroupWeightTotal = 10;
+    StartGroup(run, entry, 3);
+    OutputOf(run).GroupWeightTotal = 10;
   }
   // The block PickWeighted takes from start when the draw gives r.
   int Pick(int start, int r) {
     entry.currentAlternative = static_cast<std::uint64_t>(start);
-    run.frame.Random.seed = SeedForDraw(10, static_cast<std::uint32_t>(r - 1));
+    RandomOf(run).seed = SeedForDraw(10, static_cast<std::uint32_t>(r - 1));
     PickWeighted(run, entry);
     return static_cast<int>(entry.currentAlternative);
   }
@@ -72,8 +71,10 @@ std::map<std::string, int> Tally(const std::string& definition, const std::vecto
   std::map<std::string, int> tally;
   for (int i = 0; i < runs; ++i) {
     TestRun t;
-    t.run.frame.clockReading.second = static_cast<std::uint16_t>(i / 100 % 60);
-    t.run.frame.clockReading.hundredths = static_cast<std::uint16_t>(i % 100);
+    ClockReading clock = FixedClock();
+    clock.second = static_cast<std::uint16_t>(i / 100 % 60);
+    clock.hundredths = static_cast<std::uint16_t>(i % 100);
+    FixClock(t.run, clock);
     t.dir.Write("test.dat", definition);
     for (int k : keys) t.Key(k);
     t.Start({t.dir.File("test.dat"), "/K"});

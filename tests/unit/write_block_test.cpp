@@ -87,7 +87,7 @@ TEST(WriteBlock, ScreenOnlyCreatesNoFileAndKeepsTheScreen) {
 struct Direct {
   Direct() : run(console, 1u << 20) {
     entry.interactiveMark = '#';
-    run.output.currentFile = &entry;
+    SetCurrentFile(run, entry);
     AppendBlock(run.store, entry, true);
     AppendBlockLine(run.store, entry, StoreText(run.store, "erste"));
     AppendBlockLine(run.store, entry, StoreText(run.store, "zweite"));
@@ -101,7 +101,7 @@ struct Direct {
 
 TEST(WriteBlock, PreviewIsHighlightedAndChangesNoColumnState) {
   Direct d;
-  OutputState& o = d.run.output;
+  auto& o = OutputOf(d.run);
   o.GroupColumn = 10;
   o.RowHeight = 4;
   o.NextColumn = 7;
@@ -109,8 +109,8 @@ TEST(WriteBlock, PreviewIsHighlightedAndChangesNoColumnState) {
   WriteBlock(d.run, BlockLines(d.entry, 0), true, true);
   EXPECT_EQ(d.console.RowUtf8(5), std::string(10, ' ') + "erste");
   EXPECT_EQ(d.console.RowUtf8(6), std::string(10, ' ') + "zweite");
-  EXPECT_EQ(d.console.At(11, 5).attr, d.run.frame.HighlightAttr);
-  EXPECT_EQ(d.console.At(16, 6).attr, d.run.frame.HighlightAttr);
+  EXPECT_EQ(d.console.At(11, 5).attr, HighlightAttr(d.run));
+  EXPECT_EQ(d.console.At(16, 6).attr, HighlightAttr(d.run));
   EXPECT_EQ(d.console.At(17, 6).attr, d.console.StartAttr());  // only the text
   // Padded to the row's height with empty lines, which count as shown.
   EXPECT_EQ(o.BlockLinesShown, 4);
@@ -123,7 +123,7 @@ TEST(WriteBlock, PreviewIsHighlightedAndChangesNoColumnState) {
 
 TEST(WriteBlock, BlockWithoutLinesDoesNothing) {
   Direct d;
-  OutputState& o = d.run.output;
+  auto& o = OutputOf(d.run);
   o.GroupColumn = 10;
   o.RowHeight = 3;
   o.BlockLinesShown = 5;

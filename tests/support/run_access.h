@@ -1,0 +1,251 @@
+// What a test asks of a run, and how it sets one up, in terms of what the
+// run does: the screen's count of lines, the stop, the names and options
+// the command line gave, what the reading phases produced. This is the one
+// place that knows where the run keeps each of them; a test reaches the
+// run's state only through it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/run.h"
+
+namespace bausatz::testing {
+
+// ---- Set-up hooks, before the run starts.
+
+// The program's own file; start-up takes its directory and name from it.
+inline void SetProgramPath(Run& run, const std::string& path) { run.frame.programPath = path; }
+// The clock start-up reads, kept as given.
+inline void FixClock(Run& run, const ClockReading& clock) {
+  run.frame.fixedClock = true;
+  run.frame.clockReading = clock;
+}
+// The clock values the placeholders show, as start-up sets them from a
+// reading (for a phase run without start-up), and back.
+inline void UseClockValues(Run& run, const ClockReading& clock) { SetClockValues(run.frame, clock); }
+inline ClockReading ClockValues(const Run& run) {
+  const FrameState& f = run.frame;
+  ClockReading c;
+  c.hour = f.Hour;
+  c.minute = f.Minute;
+  c.second = f.Second;
+  c.hundredths = f.Hundredths;
+  c.year = f.Year;
+  c.month = f.Month;
+  c.day = f.Day;
+  c.dayOfWeek = f.DayOfWeek;
+  return c;
+}
+// The program's directory (ending in "/") and name, as start-up derives
+// them from its file (for a phase run without start-up).
+inline void SetProgramDirectory(Run& run, const std::string& directory, const std::string& name) {
+  run.frame.ProgDir = directory;
+  run.frame.ProgName = name;
+}
+// The definition file a phase run reads (its name as the run keeps it).
+inline void SetDefinitionFile(Run& run, const std::string& name) { run.frame.DefFileName = name; }
+// The run's encoding, as if decided.
+inline void SetRunEncoding(Run& run, Encoding encoding) {
+  run.frame.TextEncoding = encoding;
+  run.frame.encodingDecided = true;
+}
+// The random sequence the choice draws from.
+inline RandomGenerator& RandomOf(Run& run) { return run.frame.Random; }
+
+// ---- The options, as the command line set them.
+
+struct RunOptions {
+  bool autoStarred = false;        // /A
+  bool screenOnly = false;         // /B
+  bool helpRequested = false;      // /? and /H
+  bool showMenu = true;            // not /K
+  bool expandPlaceholders = true;  // not /M
+  bool searchPath = false;         // /P
+  bool selectFiles = false;        // /S
+  bool prependToMail = false;      // /V
+  bool askAll = false;             // /W
+  char mailMode = ' ';             // X, Y or Z; blank without a mail file
+};
+inline RunOptions Options(const Run& run) {
+  const FrameState& f = run.frame;
+  RunOptions o;
+  o.autoStarred = f.AutoStarred;
+  o.screenOnly = f.ScreenOnly;
+  o.helpRequested = f.HelpRequested;
+  o.showMenu = f.ShowMenu;
+  o.expandPlaceholders = f.ExpandPlaceholders;
+  o.searchPath = f.SearchPath;
+  o.selectFiles = f.SelectFiles;
+  o.prependToMail = f.PrependToMail;
+  o.askAll = f.AskAll;
+  o.mailMode = f.MailMode;
+  return o;
+}
+// Sets every option as given (read them with Options first to change one).
+inline void SetOptions(Run& run, const RunOptions& o) {
+  FrameState& f = run.frame;
+  f.AutoStarred = o.autoStarred;
+  f.ScreenOnly = o.screenOnly;
+  f.HelpRequested = o.helpRequested;
+  f.ShowMenu = o.showMenu;
+  f.ExpandPlaceholders = o.expandPlaceholders;
+  f.SearchPath = o.searchPath;
+  f.SelectFiles = o.selectFiles;
+  f.PrependToMail = o.prependToMail;
+  f.AskAll = o.askAll;
+  f.MailMode = o.mailMode;
+}
+// The options the command line held that the program does not know, with
+// their prefix (code page 437), empty when there were none.
+inline std::string BadOptions(const Run& run) { return run.frame.BadOptionsText.str(); }
+
+// ---- The names of the run's files (code page 437 unless said otherwise).
+
+struct RunNames {
+  std::string definition;          // completed and upper-cased
+  std::string definitionSpelling;  // as given, where code page 437 cannot hold it; else empty
+  std::string mail;
+  std::string mailSpelling;
+  std::string temp;         // the mail file's new contents are written there
+  std::string input;        // the file open for reading, on disk (UTF-8)
+  std::string programDir;   // ends with "/"
+  std::string programName;  // without extension
+};
+inline RunNames FileNames(const Run& run) {
+  const FrameState& f = run.frame;
+  return {f.DefFileName, f.DefFileSpelling, f.MailFileName, f.MailFileSpelling,
+          f.TmpFileName, f.inFileName,      f.ProgDir,      f.ProgName};
+}
+
+// ---- The screen and the end of the run.
+
+// Whether an error stopped the run (the phase reports once and ends).
+inline bool Stopped(const Run& run) { return run.frame.StopFlag; }
+// The screen lines the run counts as written so far, and at its start.
+inline int LinesUsed(const Run& run) { return run.frame.ScreenLinesUsed; }
+inline int StartLinesUsed() { return FrameState{}.ScreenLinesUsed; }
+// The attribute that highlights (the reverse of the screen's own).
+inline std::uint8_t HighlightAttr(const Run& run) { return run.frame.HighlightAttr; }
+// The run's encoding, as the definition file decided it.
+inline Encoding RunEncoding(const Run& run) { return run.frame.TextEncoding; }
+// Whether /A made every "*" block taken without asking (set by a
+// definition-file option as well).
+inline bool AutoStarred(const Run& run) { return run.frame.AutoStarred; }
+inline void SetAutoStarred(Run& run, bool on) { run.frame.AutoStarred = on; }
+
+// ---- Files and their reports.
+
+// The line number reports name, of the file being read.
+inline std::uint64_t LineNumber(const Run& run) { return run.frame.LineNo; }
+inline void SetLineNumber(Run& run, std::uint64_t lineNo) { run.frame.LineNo = lineNo; }
+// The error code of the last file access (0: none).
+inline std::uint16_t LastIoResult(const Run& run) { return run.frame.LastIoResult; }
+inline void SetLastIoResult(Run& run, std::uint16_t code) { run.frame.LastIoResult = code; }
+// The file OpenInputFile opened, and the line buffer the readers share.
+inline bool InputOpen(const Run& run) { return run.frame.InFile.IsOpen(); }
+inline LineReader& InputFile(Run& run) { return run.frame.InFile; }
+inline Str255& LineBuffer(Run& run) { return run.frame.CurrentLine; }
+// The file the stored texts' file destination writes to.
+inline LineWriter& OutputFile(Run& run) { return run.frame.OutFile; }
+
+// ---- Stored texts: the string and table destinations of UnscrambleText.
+
+inline std::string ParamText(const Run& run) { return run.frame.ParamBuf.str(); }
+inline void SetParamText(Run& run, std::string_view text) { run.frame.ParamBuf = text; }
+inline void SetBadOptions(Run& run, std::string_view text) { run.frame.BadOptionsText = text; }
+inline std::string PlaceholderTable(const Run& run) {
+  return std::string(run.frame.PlaceholderNames.begin(), run.frame.PlaceholderNames.end());
+}
+inline std::string MonthTable(const Run& run) {
+  return std::string(run.frame.MonthNames.begin(), run.frame.MonthNames.end());
+}
+inline std::string WeekdayTable(const Run& run) {
+  return std::string(run.frame.WeekdayNames.begin(), run.frame.WeekdayNames.end());
+}
+
+// ---- What the definition file's reading produced.
+
+// The output files in the header's order (the list's first entry, and
+// the whole list).
+inline const OutputFileEntry* FirstOutputFile(const Run& run) { return run.store.OutputFileList; }
+inline OutputFileEntry* FirstOutputFile(Run& run) { return run.store.OutputFileList; }
+inline std::vector<const OutputFileEntry*> OutputFiles(const Run& run) {
+  std::vector<const OutputFileEntry*> out;
+  for (const OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) out.push_back(e);
+  return out;
+}
+// Where a store test links its own entries in.
+inline OutputFileEntry*& OutputFileLink(Run& run) { return run.store.OutputFileList; }
+// The count the header kept, and whether a name stood twice.
+inline std::uint64_t OutputFileCount(const Run& run) { return run.definitions.OutputFileCount; }
+inline bool DuplicateNameSeen(const Run& run) { return run.definitions.DuplicateNameSeen; }
+// The section the reader was in at its end.
+inline SectionKind CurrentSection(const Run& run) { return run.definitions.CurrentSection; }
+// The definition file's bytes as read into memory.
+inline std::string_view DefinitionBytes(const Run& run) {
+  return std::string_view(run.store.fileText, run.store.fileSize);
+}
+// The store, for reading its lines (LineAt, LineText), and its memory.
+inline const StoreState& StoreOf(const Run& run) { return run.store; }
+inline std::uint64_t MemoryUsed(const Run& run) { return run.store.arena.Used(); }
+inline std::uint64_t MemoryFree(const Run& run) { return run.store.arena.Free(); }
+inline Arena& MemoryOf(Run& run) { return run.store.arena; }
+
+// ---- The tokenizer of header and marker lines, and the look-up of names.
+
+// Scanning starts at the line's first byte.
+inline void StartTokens(Run& run, std::string_view line) {
+  run.definitions.tokenLine = line;
+  run.definitions.TokenPos = 1;
+}
+// The token last scanned (upper-cased, cut), as typed, and where the scan
+// stands (1-based).
+inline std::string CurrentToken(const Run& run) { return std::string(run.definitions.Token.view()); }
+inline std::string_view TokenAsTyped(const Run& run) { return run.definitions.TokenText; }
+inline std::uint32_t TokenPosition(const Run& run) { return run.definitions.TokenPos; }
+// The token FindOutputFile(run) looks up.
+inline void SetToken(Run& run, std::string_view token) { run.definitions.Token = token; }
+// What the last look-up found: the entry (none: null) and its position.
+inline const OutputFileEntry* FoundEntry(const Run& run) { return run.definitions.FoundEntry; }
+inline std::uint64_t FoundPosition(const Run& run) { return run.definitions.FoundPosition; }
+
+// ---- What the macro file's reading produced.
+
+// The macro list's texts in order, each the stored form: the name's length
+// as a character, then "%NAME=value".
+inline std::vector<std::string> MacroTexts(const Run& run) {
+  std::vector<std::string> out;
+  for (const TextLine* l = run.macros.MacroList; l != nullptr; l = l->next) out.emplace_back(View(l->text));
+  return out;
+}
+// The list itself, for a walk through it as the expansion walks.
+inline const TextLine* FirstMacro(const Run& run) { return run.macros.MacroList; }
+// Appends a text in that form to the list, as the macro file's reader does.
+inline void AppendMacro(Run& run, std::string_view text) {
+  TextLine* tail = run.macros.MacroList;
+  while (tail != nullptr && tail->next != nullptr) tail = tail->next;
+  AppendLine(run.store, run.macros.MacroList, tail, text);
+}
+// Empties the list (its texts stay in the arena).
+inline void ClearMacros(Run& run) { run.macros.MacroList = nullptr; }
+// The macro file's header word, upper-cased.
+inline std::string MailHeaderWord(const Run& run) { return std::string(View(run.macros.MailHeaderWord)); }
+// Whether the mail file is still to be chosen by the header word.
+inline bool FileChoicePending(const Run& run) { return run.macros.FileChoicePending; }
+inline void SetFileChoicePending(Run& run, bool pending) { run.macros.FileChoicePending = pending; }
+
+// ---- The choice and the output, for tests of their routines alone.
+
+// The file whose blocks are chosen, and the end of its current group.
+inline void SetCurrentFile(Run& run, OutputFileEntry& entry) { run.output.currentFile = &entry; }
+inline void StartGroup(Run& run, OutputFileEntry& entry, std::uint64_t groupEnd) {
+  run.output.currentFile = &entry;
+  run.output.groupEnd = groupEnd;
+}
+// The state of the choice and the column layout those routines share.
+inline OutputState& OutputOf(Run& run) { return run.output; }
+
+}  // namespace bausatz::testing
