@@ -9,6 +9,9 @@ system header either: the system's types stay in the twins, the folders
 below it (src/platform/posix/, a Windows one beside it). A twin's header is
 included only within that twin. Inside src/platform/ a file includes
 nothing from a folder above it: its own includes name platform/ only.
+The store (records, arrays, the arena with its budget) reports its own
+shortage and needs nothing but the layer: its files include platform/
+and the store's own header only.
 
 Usage: include_rules_test.py SOURCE_DIR      checks SOURCE_DIR/src
        include_rules_test.py --self-test     plants each kind of fault in a
@@ -35,6 +38,10 @@ typeindex typeinfo unordered_map unordered_set utility valarray variant vector v
 cassert cctype cerrno cfenv cfloat cinttypes climits clocale cmath csetjmp csignal cstdarg cstddef
 cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype
 """.split())
+
+# The store's files, and what they may include besides platform/.
+STORE = {"definitions/store.h", "definitions/store.cpp"}
+STORE_OWN = {"definitions/store.h"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
@@ -65,6 +72,8 @@ def faults_of(src):
                     named = header.split("/")
                     if kind == '"' and len(named) > 2 and named[0] == "platform" and named[1] != twin:
                         faults.append(f"{shown}: a twin's header outside its twin")
+                    if kind == '"' and rel in STORE and not header.startswith("platform/") and header not in STORE_OWN:
+                        faults.append(f"{shown}: the store includes more than src/platform/")
                     if kind == '"' and in_platform and not header.startswith("platform/"):
                         faults.append(f"{shown}: src/platform/ includes a folder above it")
                     elif kind == '"' and ".." in header.split("/"):
@@ -89,9 +98,12 @@ def self_test():
                          'src/platform/j.h:2: #include "platform/posix/signal_state.h": a twin\'s header outside'],
         "platform/win/k.cpp": ['#include "platform/posix/signal_state.h"',
                                'src/platform/win/k.cpp:1: #include "platform/posix/signal_state.h": a twin\'s'],
+        "definitions/store.cpp": ['#include "frame/run.h"',
+                                  'src/definitions/store.cpp:1: #include "frame/run.h": the store includes more'],
     }
     clean = {"frame/ok.cpp": '#include <string>\n#include "platform/text.h"\n',
              "platform/ok.cpp": '#include <emmintrin.h>\n#include "platform/files.h"\n',
+             "definitions/store.h": '#include <string_view>\n#include "platform/arena.h"\n',
              "platform/ok.h": '#include <string>\n#include "platform/file_types.h"\n',
              "platform/posix/ok.h": '#include <termios.h>\n#include "platform/posix/ok2.h"\n',
              "platform/posix/ok.cpp": '#include <sys/stat.h>\n#include "platform/posix/ok.h"\n'}
