@@ -188,8 +188,9 @@ inline SectionKind CurrentSection(const Run& run) { return run.definitions.Curre
 inline std::string_view DefinitionBytes(const Run& run) {
   return std::string_view(run.store.fileText, run.store.fileSize);
 }
-// The store, for reading its lines (LineAt, LineText), and its memory.
+// The store, for its routines (LineAt, StoreText, AppendBlock, ...), and its memory.
 inline const StoreState& StoreOf(const Run& run) { return run.store; }
+inline StoreState& StoreOf(Run& run) { return run.store; }
 inline std::uint64_t MemoryUsed(const Run& run) { return run.store.arena.Used(); }
 inline std::uint64_t MemoryFree(const Run& run) { return run.store.arena.Free(); }
 inline Arena& MemoryOf(Run& run) { return run.store.arena; }

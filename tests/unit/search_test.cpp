@@ -126,8 +126,8 @@ TEST(SearchBlocks, TheWholeGroupWalkFindsWhatThePlainReadingFinds) {
       if (round % 4 == 1) {
         // Typed lines in place of the first block's.
         std::uint64_t first = e.lines.size();
-        AppendLooseLine(r.run.store, e, StoreText(r.run.store, c.typed));
-        ReplaceBlockLines(r.run.store, e, 0, first, e.lines.size());
+        AppendLooseLine(StoreOf(r.run), e, StoreText(StoreOf(r.run), c.typed));
+        ReplaceBlockLines(StoreOf(r.run), e, 0, first, e.lines.size());
       }
       for (const std::string& text : c.texts) {
         for (std::uint64_t cursor = 0; cursor < OutputOf(r.run).groupEnd; cursor += 3) {

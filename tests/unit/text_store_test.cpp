@@ -18,9 +18,9 @@ struct Store {
   explicit Store(std::uint64_t budget = 1u << 20) : run(console, budget) {
     OutputFileEntry** link = &OutputFileLink(run);
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) {
-      NewOutputFileEntry(run.store, *link);
-      NewHeapString(run.store, (*link)->name, name);
-      AppendBlock(run.store, **link, true);
+      NewOutputFileEntry(StoreOf(run), *link);
+      NewHeapString(StoreOf(run), (*link)->name, name);
+      AppendBlock(StoreOf(run), **link, true);
       link = &(*link)->next;
     }
   }
@@ -29,7 +29,9 @@ struct Store {
     while (index-- > 0) e = e->next;
     return *e;
   }
-  void Append(int file, const std::string& text) { AppendBlockLine(run.store, File(file), StoreText(run.store, text)); }
+  void Append(int file, const std::string& text) {
+    AppendBlockLine(StoreOf(run), File(file), StoreText(StoreOf(run), text));
+  }
   std::vector<std::string> Lines(int file, std::uint64_t block) {
     std::vector<std::string> texts;
     LineRange range = BlockLines(File(file), block);
@@ -81,7 +83,7 @@ TEST(TextStoreStoreText, SharesATextOnlyWithTheTextStoredLast) {
 TEST(TextStoreAppendBlockLine, KeepsLinesInOrderInTheLastBlock) {
   Store s;
   for (const char* text : {"eins", "zwei"}) s.Append(0, text);
-  AppendBlock(s.run.store, s.File(0), false);
+  AppendBlock(StoreOf(s.run), s.File(0), false);
   s.Append(0, "drei");
   EXPECT_EQ(s.Lines(0, 0), (std::vector<std::string>{"eins", "zwei"}));
   EXPECT_EQ(s.Lines(0, 1), (std::vector<std::string>{"drei"}));
@@ -91,7 +93,7 @@ TEST(TextStoreAppendLine, TheMacroListSharesAHeapStringWithTheTextStoredLast) {
   Store s;
   TextLine* head = nullptr;
   TextLine* tail = nullptr;
-  for (const char* text : {"a", "a", "b"}) AppendLine(s.run.store, head, tail, text);
+  for (const char* text : {"a", "a", "b"}) AppendLine(StoreOf(s.run), head, tail, text);
   ASSERT_NE(head, nullptr);
   EXPECT_EQ(head->text, head->next->text);
   EXPECT_NE(head->next->text, tail->text);
@@ -104,7 +106,7 @@ TEST(TextStoreNewHeapString, TakesExactlyItsLengthAndOneByte) {
   for (std::size_t length : {0u, 1u, 200u, 254u}) {
     std::uint64_t before = MemoryUsed(s.run);
     HeapString* h = nullptr;
-    NewHeapString(s.run.store, h, std::string(length, 'x'));
+    NewHeapString(StoreOf(s.run), h, std::string(length, 'x'));
     EXPECT_EQ(MemoryUsed(s.run) - before, length + 1) << length;
     EXPECT_EQ(h->length, length);
     EXPECT_EQ(View(h), std::string(length, 'x'));
@@ -117,7 +119,7 @@ TEST(TextStoreNewHeapString, From255BytesOnTakesThreeBytesOfLength) {
   for (std::size_t length : {255u, 256u, 1020u}) {
     std::uint64_t before = MemoryUsed(s.run);
     HeapString* h = nullptr;
-    NewHeapString(s.run.store, h, std::string(length, 'x'));
+    NewHeapString(StoreOf(s.run), h, std::string(length, 'x'));
     EXPECT_EQ(MemoryUsed(s.run) - before, length + 3) << length;
     EXPECT_EQ(View(h), std::string(length, 'x'));
   }
@@ -126,7 +128,7 @@ TEST(TextStoreNewHeapString, From255BytesOnTakesThreeBytesOfLength) {
 TEST(TextStoreAppendBlock, GroupsBeginWhereAskedAndAlwaysAtTheFirstBlock) {
   Store s;
   OutputFileEntry e;
-  for (bool newGroup : {false, false, true, false, true}) AppendBlock(s.run.store, e, newGroup);
+  for (bool newGroup : {false, false, true, false, true}) AppendBlock(StoreOf(s.run), e, newGroup);
   ASSERT_EQ(e.blocks.size(), 5u);
   const bool starts[] = {true, false, true, false, true};
   for (std::uint64_t i = 0; i < 5; ++i) {
@@ -150,7 +152,7 @@ TEST(TextStoreAppendBlock, GroupEndsAcrossSegmentBoundaries) {
   for (std::uint64_t i = 0; i < 140010; ++i) {
     const bool begins = next < starts.size() && starts[next] == i;
     if (begins) ++next;
-    AppendBlock(s.run.store, e, begins);
+    AppendBlock(StoreOf(s.run), e, begins);
   }
   for (std::size_t k = 0; k < starts.size(); ++k) {
     const std::uint64_t want = k + 1 < starts.size() ? starts[k + 1] : e.blocks.size();
@@ -208,18 +210,18 @@ TEST(TextStoreReplaceBlockLines, TypedLinesTakeTheBlocksPlaceAndLeaveTheOthers) 
   Store s;
   OutputFileEntry& e = s.File(0);
   s.Append(0, "eins");
-  AppendBlock(s.run.store, e, false);
+  AppendBlock(StoreOf(s.run), e, false);
   s.Append(0, "zwei");
   s.Append(0, "drei");
   std::uint64_t first = e.lines.size();
-  AppendLooseLine(s.run.store, e, StoreText(s.run.store, "getippt"));
-  ReplaceBlockLines(s.run.store, e, 0, first, e.lines.size());
+  AppendLooseLine(StoreOf(s.run), e, StoreText(StoreOf(s.run), "getippt"));
+  ReplaceBlockLines(StoreOf(s.run), e, 0, first, e.lines.size());
   EXPECT_EQ(s.Lines(0, 0), (std::vector<std::string>{"getippt"}));
   EXPECT_EQ(s.Lines(0, 1), (std::vector<std::string>{"zwei", "drei"}));  // the last block keeps its end
   first = e.lines.size();
-  AppendLooseLine(s.run.store, e, StoreText(s.run.store, "neu"));
-  AppendLooseLine(s.run.store, e, StoreText(s.run.store, "neu"));
-  ReplaceBlockLines(s.run.store, e, 1, first, e.lines.size());
+  AppendLooseLine(StoreOf(s.run), e, StoreText(StoreOf(s.run), "neu"));
+  AppendLooseLine(StoreOf(s.run), e, StoreText(StoreOf(s.run), "neu"));
+  ReplaceBlockLines(StoreOf(s.run), e, 1, first, e.lines.size());
   EXPECT_EQ(s.Lines(0, 1), (std::vector<std::string>{"neu", "neu"}));
   EXPECT_EQ(s.Lines(0, 0), (std::vector<std::string>{"getippt"}));
 }

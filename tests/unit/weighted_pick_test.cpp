@@ -26,7 +26,7 @@ std::uint32_t SeedForDraw(std::uint32_t n, std::uint32_t want) {
 struct Ring {
   Ring() : run(console, 1u << 20) {
     for (std::uint16_t weight : {1, 2, 7}) {
-      AppendBlock(run.store, entry, false);
+      AppendBlock(StoreOf(run), entry, false);
       entry.blocks.back().SetWeight(weight);
     }
     entry.currentGroup = 0;

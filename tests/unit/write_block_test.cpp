@@ -88,10 +88,10 @@ struct Direct {
   Direct() : run(console, 1u << 20) {
     entry.interactiveMark = '#';
     SetCurrentFile(run, entry);
-    AppendBlock(run.store, entry, true);
-    AppendBlockLine(run.store, entry, StoreText(run.store, "erste"));
-    AppendBlockLine(run.store, entry, StoreText(run.store, "zweite"));
-    AppendBlock(run.store, entry, true);  // a block without lines
+    AppendBlock(StoreOf(run), entry, true);
+    AppendBlockLine(StoreOf(run), entry, StoreText(StoreOf(run), "erste"));
+    AppendBlockLine(StoreOf(run), entry, StoreText(StoreOf(run), "zweite"));
+    AppendBlock(StoreOf(run), entry, true);  // a block without lines
     console.GotoXY(1, 5);
   }
   MemoryConsole console;
