@@ -1,303 +1,48 @@
-// Text lines read from a file: ended by CR, CR LF or LF, the file ended
-// by its first Ctrl-Z (or, for a mail file, by a run of them at its end).
+// The POSIX calls of the line reader.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <cstring>
-#include <string>
 
-#include "platform/files.h"
-#include "platform/line_scan.h"
 #include "platform/posix/file_place.h"
+#include "platform/read_calls.h"
 
 namespace bausatz {
-namespace {
 
-constexpr std::size_t kReadChunk = 1 << 16;
-constexpr char kEndOfFile = 0x1A;
-
-// Whether any byte of the word is CR, LF or Ctrl-Z (the classic test for a
-// zero byte, applied to the word xor each of them).
-bool HasLineByte(std::uint64_t w) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-  auto zero = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
-  return zero(w ^ (kOnes * '\r')) || zero(w ^ (kOnes * '\n')) || zero(w ^ (kOnes * 0x1A));
-}
-
-// The first CR, LF or Ctrl-Z in [p, end), or end.
-const char* SkipPlainBytes(const char* p, const char* end) {
-  while (end - p >= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    if (HasLineByte(w)) break;
-    p += 8;
-  }
-  while (p < end && *p != '\r' && *p != '\n' && *p != kEndOfFile) ++p;
-  return p;
-}
-
-}  // namespace
-
-std::string FirstLineEndOfPath(const std::string& diskPath, int& error) {
-  LineReader r;
-  error = r.OpenPath(diskPath, EndMark::TrailingRun);
-  if (error != 0) return "\r\n";
-  std::string line, ending;
-  while (r.ReadRawLine(line, ending))
-    if (!ending.empty()) return ending;
-  error = r.Error();
-  return "\r\n";
-}
-
-int LineReader::OpenPath(const std::string& diskPath, EndMark mark, Links links) {
-  Close();
-  path_ = diskPath;
+int OpenForReading(const std::string& diskPath, Links links, FileHandle& file, bool& regular) {
   int error = 0;
-  int fd = links == Links::Guarded ? OpenGuarded(path_, O_RDONLY, error) : open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd =
+      links == Links::Guarded ? OpenGuarded(diskPath, O_RDONLY, error) : open(diskPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return links == Links::Guarded ? error : errno;
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool known = fstat(fd, &st) == 0;
+  if (known && S_ISDIR(st.st_mode)) {
     close(fd);
     return EISDIR;
   }
-  markIsByte_ = false;
-  left_ = -1;
-  if (mark == EndMark::TrailingRun && S_ISREG(st.st_mode)) {
-    TextEnd end;
-    if (int error = MeasureTextEndOf(fd, end); error != 0) {
-      close(fd);
-      return error;
-    }
-    markIsByte_ = true;
-    left_ = end.length;
-  }
-  fd_ = fd;
-  buffer_.clear();
-  pos_ = 0;
-  eof_ = false;
-  error_ = 0;
-  detect_ = false;
-  wholeText_ = {};
-  started_ = false;
-  bom_ = false;
-  detected_ = FileEncoding::Undecided;
-  firstEnding_.clear();
+  regular = known && S_ISREG(st.st_mode);
+  file = fd;
   return 0;
 }
 
-void LineReader::Close() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-  buffer_.clear();
-  pos_ = 0;
-  eof_ = true;
+std::int64_t ReadSome(FileHandle file, char* destination, std::size_t size, int& error) {
+  ssize_t n;
+  do {
+    n = read(static_cast<int>(file), destination, size);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) error = errno;
+  return n;
 }
 
-int LineReader::Peek() {
-  if (pos_ >= buffer_.size()) {
-    if (eof_ || fd_ < 0) return -1;
-    std::size_t want = kReadChunk;
-    if (left_ >= 0 && static_cast<off_t>(want) > left_) want = static_cast<std::size_t>(left_);
-    buffer_.resize(want);
-    pos_ = 0;
-    ssize_t n = 0;
-    if (want > 0) {
-      do {
-        n = read(fd_, buffer_.data(), buffer_.size());
-      } while (n < 0 && errno == EINTR);
-    }
-    if (n <= 0) {
-      if (n < 0) error_ = errno;
-      eof_ = true;
-      buffer_.clear();
-      return -1;
-    }
-    buffer_.resize(static_cast<std::size_t>(n));
-    if (left_ >= 0) left_ -= n;
-    if (!started_) {
-      started_ = true;
-      if (detect_ && StartsWithBom(buffer_)) {
-        bom_ = true;
-        detected_ = FileEncoding::Utf8;
-        pos_ = kByteOrderMark.size();
-        return Peek();
-      }
-    }
-  }
-  char c = buffer_[pos_];
-  if (c == kEndOfFile && !markIsByte_) {
-    eof_ = true;
-    buffer_.clear();
-    pos_ = 0;
-    return -1;
-  }
-  return static_cast<unsigned char>(c);
-}
-
-int LineReader::Take() {
-  int c = Peek();
-  if (c >= 0) ++pos_;
-  return c;
-}
-
-bool LineReader::AtEnd() { return Peek() < 0; }
-
-std::uint64_t LineReader::RegularSize() const {
+std::uint64_t RegularFileSize(FileHandle file) {
   struct stat st {};
-  if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
+  if (fstat(static_cast<int>(file), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-std::uint64_t LineReader::ReadBytes(char* destination, std::uint64_t count) {
-  std::uint64_t done = 0;
-  while (fd_ >= 0 && done < count && !eof_) {
-    std::uint64_t want = std::min<std::uint64_t>(count - done, std::uint64_t{1} << 30);
-    ssize_t n = read(fd_, destination + done, static_cast<std::size_t>(want));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n < 0) error_ = errno;
-      eof_ = true;
-      break;
-    }
-    done += static_cast<std::uint64_t>(n);
-  }
-  return done;
-}
-
-bool LineReader::ReadLine(Str255& line) {
-  line.Clear();
-  if (Peek() < 0) return false;
-  // Until the encoding is decided a line is taken as UTF-8 counts it (for
-  // ASCII the same as CP437), and cut again should it turn out CP437.
-  const bool deciding = detect_ && detected_ == FileEncoding::Undecided;
-  const Encoding lineEncoding = line.encoding();
-  if (deciding) line.SetEncoding(Encoding::Utf8);
-  std::string spill;  // a line across the end of the buffer, gathered before the cut
-  bool spilled = false;
-  auto gather = [&spill](std::string_view part) {  // enough of it for the longest cut
-    constexpr std::size_t kKept = Str255::kBytes + 4;
-    spill.append(part.substr(0, kKept - std::min(spill.size(), kKept)));
-  };
-  std::string ending;
-  for (;;) {
-    // Plain bytes in runs, the line end without a call per byte: the fast
-    // path for long files.
-    const char* begin = buffer_.data() + pos_;
-    const char* end = buffer_.data() + buffer_.size();
-    const char* p = SkipPlainBytes(begin, end);
-    std::string_view part(begin, static_cast<std::size_t>(p - begin));
-    pos_ += part.size();
-    if (p == end) {
-      gather(part);
-      spilled = true;
-      if (Peek() < 0) break;  // the buffer is refilled, or the file ends
-      continue;
-    }
-    if (spilled)
-      gather(part);
-    else
-      line.Assign(part);
-    if (*p == kEndOfFile) {
-      if (markIsByte_) {
-        line.Append(std::string_view(p, 1));
-        ++pos_;
-        continue;
-      }
-      Peek();  // marks the end of the file
-      break;
-    }
-    ++pos_;
-    ending.assign(1, *p);
-    if (*p == '\r') {
-      if (pos_ < buffer_.size()) {
-        if (buffer_[pos_] == '\n') ++pos_, ending += '\n';
-      } else if (Peek() == '\n') {
-        ++pos_;
-        ending += '\n';
-      }
-    }
-    break;
-  }
-  if (spilled) line.Assign(spill);
-  if (firstEnding_.empty()) firstEnding_ = ending;
-  if (deciding) {
-    detected_ = DecideEncoding(line.view());
-    if (detected_ != FileEncoding::Utf8) line.Truncate(Str255::kCapacity);
-    line.SetEncoding(lineEncoding);
-  }
-  return true;
-}
-
-void LineReader::NoteWholeFile(bool bom, std::string_view text) {
-  bom_ = bom;
-  if (bom) detected_ = FileEncoding::Utf8;
-  wholeText_ = text;
-}
-
-void LineReader::NoteDecision(FileEncoding found, std::string_view firstEnding) {
-  if (detected_ == FileEncoding::Undecided) detected_ = found;
-  if (firstEnding_.empty()) firstEnding_ = firstEnding;
-}
-
-FileEncoding DetectFileEncoding(const std::string& diskPath, bool& bom) {
-  LineReader r;
-  bom = false;
-  if (r.OpenPath(diskPath) != 0) return FileEncoding::Undecided;
-  r.DetectEncoding();
-  Str255 line;
-  while (r.Detected() == FileEncoding::Undecided && r.ReadLine(line)) {
-  }
-  bom = r.StartedWithBom();
-  return r.Detected();
-}
-
-namespace {
-
-// The encoding the first line with a byte above 7F gives (Undecided when
-// there is none before the first 1A).
-FileEncoding DecisionAhead(std::string_view text) {
-  constexpr std::size_t kLineKept = 4096;  // of the deciding line, enough to decide
-  const char* found = FindHighBeforeEndMark(text.data(), text.data() + text.size());
-  if (found == nullptr) return FileEncoding::Undecided;
-  std::size_t high = static_cast<std::size_t>(found - text.data());
-  std::size_t start = text.find_last_of("\r\n", high);
-  start = start == std::string_view::npos ? 0 : start + 1;
-  std::size_t stop = std::min(text.find_first_of("\r\n\x1A", high), text.size());
-  return DecideEncoding(text.substr(start, std::min(stop - start, kLineKept)));
-}
-
-}  // namespace
-
-FileEncoding LineReader::DecideAhead() {
-  if (detected_ == FileEncoding::Undecided) detected_ = DecisionAhead(wholeText_);
-  return detected_;
-}
-
-bool LineReader::ReadRawLine(std::string& line, std::string& ending) {
-  line.clear();
-  ending.clear();
-  if (Peek() < 0) return false;
-  for (;;) {
-    int c = Take();
-    if (c < 0) return true;
-    if (c == '\r') {
-      ending = "\r";
-      if (Peek() == '\n') {
-        Take();
-        ending = "\r\n";
-      }
-      return true;
-    }
-    if (c == '\n') {
-      ending = "\n";
-      return true;
-    }
-    line.push_back(static_cast<char>(c));
-  }
+void CloseForReading(FileHandle file) {
+  if (file != kNoFile) close(static_cast<int>(file));
 }
 
 }  // namespace bausatz
