@@ -9,9 +9,11 @@ system header either: the system's types stay in the twins, the folders
 below it (src/platform/posix/, a Windows one beside it). A twin's header is
 included only within that twin. Inside src/platform/ a file includes
 nothing from a folder above it: its own includes name platform/ only.
-The store (records, arrays, the arena with its budget) reports its own
-shortage and needs nothing but the layer: its files include platform/
-and the store's own header only.
+Above the layer the folders stand in one order, each owning one duty
+(LAYERS, top to bottom): a file includes headers of its own folder and of
+folders below it, never of one above; app/run.h, the whole run, is
+included only in app/. The store (records, arrays, the arena with its
+budget) reports its own shortage and needs nothing but the layer.
 
 Usage: include_rules_test.py SOURCE_DIR      checks SOURCE_DIR/src
        include_rules_test.py --self-test     plants each kind of fault in a
@@ -39,15 +41,71 @@ cassert cctype cerrno cfenv cfloat cinttypes climits clocale cmath csetjmp csign
 cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype
 """.split())
 
-# The store's files, and what they may include besides platform/.
-STORE = {"definitions/store.h", "definitions/store.cpp"}
-STORE_OWN = {"definitions/store.h"}
+# The folders of src/, top to bottom: each may include itself and those
+# below it. texts/ holds the stored texts the build scrambles.
+LAYERS = ["app", "output", "mail", "definitions", "macros", "files", "report", "ui", "text", "settings", "texts",
+          "store", "platform"]
+RANK = {name: rank for rank, name in enumerate(LAYERS)}
+WHOLE_RUN = "app/run.h"
+
+# Includes that still point up while the run is taken apart: each is a
+# fault once it is gone from the file, so that the list only shrinks.
+DEBTS = {
+    ("definitions/header_checks.cpp", "app/run.h"),
+    ("definitions/reader.cpp", "app/run.h"),
+    ("definitions/section_lines.h", "app/run.h"),
+    ("definitions/sections.cpp", "app/run.h"),
+    ("files/file_access.cpp", "app/run.h"),
+    ("macros/expand.cpp", "app/run.h"),
+    ("macros/macro_file.cpp", "app/run.h"),
+    ("mail/mail_layout.cpp", "app/run.h"),
+    ("mail/mail_phase.cpp", "app/run.h"),
+    ("output/browse.cpp", "app/run.h"),
+    ("output/choice.cpp", "app/run.h"),
+    ("output/columns.cpp", "app/run.h"),
+    ("output/menu.cpp", "app/run.h"),
+    ("output/paging.cpp", "app/run.h"),
+    ("output/produce.cpp", "app/run.h"),
+    ("output/ring.h", "app/run.h"),
+    ("output/summary.cpp", "app/run.h"),
+    ("report/errors.cpp", "app/run.h"),
+    ("report/unscramble.cpp", "app/run.h"),
+    ("ui/console_io.cpp", "app/run.h"),
+}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
-def faults_of(src):
+def layer_fault(rel, header):
+    """Why a file of a folder above the layer may not include header, or None."""
+    own, named = rel.split("/")[0], header.split("/")[0]
+    if own not in RANK:
+        return f"src/{own}/ is a folder the layer table does not name"
+    if header == WHOLE_RUN and own != "app":
+        return "the whole run is included outside src/app/"
+    if "/" not in header:
+        return None
+    if named not in RANK:
+        return f"src/{named}/ is a folder the layer table does not name"
+    if RANK[named] < RANK[own]:
+        return f"src/{own}/ includes src/{named}/, a folder above it"
+    return None
+
+
+def faults_of(src, debts=None):
+    global DEBTS
+    saved = DEBTS
+    if debts is not None:
+        DEBTS = debts
+    try:
+        return faults_in(src)
+    finally:
+        DEBTS = saved
+
+
+def faults_in(src):
     faults = []
+    owed = set()
     for folder, _, names in os.walk(src):
         for name in sorted(names):
             if not name.endswith((".h", ".cpp", ".hpp", ".cc")):
@@ -72,38 +130,44 @@ def faults_of(src):
                     named = header.split("/")
                     if kind == '"' and len(named) > 2 and named[0] == "platform" and named[1] != twin:
                         faults.append(f"{shown}: a twin's header outside its twin")
-                    if kind == '"' and rel in STORE and not header.startswith("platform/") and header not in STORE_OWN:
-                        faults.append(f"{shown}: the store includes more than src/platform/")
+                    if kind == '"' and not in_platform:
+                        fault = layer_fault(rel, header)
+                        if fault and (rel, header) in DEBTS:
+                            owed.add((rel, header))
+                        elif fault:
+                            faults.append(f"{shown}: {fault}")
                     if kind == '"' and in_platform and not header.startswith("platform/"):
                         faults.append(f"{shown}: src/platform/ includes a folder above it")
                     elif kind == '"' and ".." in header.split("/"):
                         faults.append(f"{shown}: a path that climbs out of its folder")
+    for rel, header in sorted(DEBTS - owed):
+        faults.append(f"src/{rel}: #include \"{header}\": listed as a debt, but no longer there: take it off the list")
     return faults
 
 
 def self_test():
     planted = {
-        "frame/a.cpp": ["#include <unistd.h>", "src/frame/a.cpp:1: #include <unistd.h>: a system header"],
+        "ui/a.cpp": ["#include <unistd.h>", "src/ui/a.cpp:1: #include <unistd.h>: a system header"],
         "output/b.h": ["#include <windows.h>", "src/output/b.h:2: #include <windows.h>: a system header"],
         "macros/c.cpp": ["  #  include <sys/stat.h>", "src/macros/c.cpp:1: #include <sys/stat.h>: a system header"],
-        "platform/d.cpp": ['#include "frame/run.h"', 'src/platform/d.cpp:1: #include "frame/run.h": src/platform/ includes'],
+        "platform/d.cpp": ['#include "app/run.h"', 'src/platform/d.cpp:1: #include "app/run.h": src/platform/ includes'],
         "platform/posix/e.cpp": ['#include "texts/stored_texts.h"',
                                  'src/platform/posix/e.cpp:1: #include "texts/stored_texts.h": src/platform/ includes'],
         "platform/f.h": ['#include "../frame/frame.h"', 'src/platform/f.h:2: #include "../frame/frame.h": src/platform/'],
         "platform/g.h": ["#include <sys/stat.h>", "src/platform/g.h:2: #include <sys/stat.h>: a system header in the"],
         "platform/h.h": ["#include <emmintrin.h>", "src/platform/h.h:2: #include <emmintrin.h>: a system header in"],
-        "frame/i.cpp": ['#include "platform/posix/file_place.h"',
-                        'src/frame/i.cpp:1: #include "platform/posix/file_place.h": a twin\'s header outside'],
+        "ui/i.cpp": ['#include "platform/posix/file_place.h"',
+                        'src/ui/i.cpp:1: #include "platform/posix/file_place.h": a twin\'s header outside'],
         "platform/j.h": ['#include "platform/posix/signal_state.h"',
                          'src/platform/j.h:2: #include "platform/posix/signal_state.h": a twin\'s header outside'],
         "platform/win/k.cpp": ['#include "platform/posix/signal_state.h"',
                                'src/platform/win/k.cpp:1: #include "platform/posix/signal_state.h": a twin\'s'],
-        "definitions/store.cpp": ['#include "frame/run.h"',
-                                  'src/definitions/store.cpp:1: #include "frame/run.h": the store includes more'],
     }
-    clean = {"frame/ok.cpp": '#include <string>\n#include "platform/text.h"\n',
+    clean = {"ui/ok.cpp": '#include <string>\n#include "platform/text.h"\n',
              "platform/ok.cpp": '#include <emmintrin.h>\n#include "platform/files.h"\n',
-             "definitions/store.h": '#include <string_view>\n#include "platform/arena.h"\n',
+             "store/store.h": '#include <string_view>\n#include "platform/arena.h"\n',
+             "app/ok.cpp": '#include "app/run.h"\n#include "output/output.h"\n#include "texts/stored_texts.h"\n',
+             "output/ok.h": '#include "output/ring.h"\n#include "mail/mail.h"\n#include "ui/console_io.h"\n',
              "platform/ok.h": '#include <string>\n#include "platform/file_types.h"\n',
              "platform/posix/ok.h": '#include <termios.h>\n#include "platform/posix/ok2.h"\n',
              "platform/posix/ok.cpp": '#include <sys/stat.h>\n#include "platform/posix/ok.h"\n'}
@@ -114,19 +178,33 @@ def self_test():
             os.makedirs(os.path.dirname(os.path.join(src, rel)), exist_ok=True)
             with open(os.path.join(src, rel), "w") as f:
                 f.write(text)
-        if faults_of(src):
-            print("a clean tree gives faults:", *faults_of(src), sep="\n  ")
+        if faults_of(src, set()):
+            print("a clean tree gives faults:", *faults_of(src, set()), sep="\n  ")
             ok = False
         for rel, (line, expected) in planted.items():
             path = os.path.join(src, rel)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as f:
                 f.write(("#include <string>\n" if rel.endswith(".h") else "") + line + "\n")
-            found = faults_of(src)
+            found = faults_of(src, set())
             if len(found) != 1 or not found[0].startswith(expected):
                 print(f"planted {line!r} in {rel}: expected {expected!r}, got {found}")
                 ok = False
             os.remove(path)
+        # A listed debt is quiet while it stands and named once it is paid.
+        debt = ("report/m.cpp", "output/output.h")
+        path = os.path.join(src, debt[0])
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write('#include "output/output.h"\n')
+        if faults_of(src, {debt}):
+            print("a listed debt gives faults:", faults_of(src, {debt}))
+            ok = False
+        os.remove(path)
+        found = faults_of(src, {debt})
+        if len(found) != 1 or "no longer there" not in found[0]:
+            print(f"a paid debt still listed: expected one fault, got {found}")
+            ok = False
     print("self-test", "passed" if ok else "FAILED")
     return 0 if ok else 1
 

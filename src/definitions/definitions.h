@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "definitions/output_file_index.h"
-#include "definitions/store.h"
-#include "frame/frame.h"
 #include "platform/file_types.h"
 #include "platform/fixed_string.h"
+#include "report/report.h"
+#include "store/store.h"
 
 namespace bausatz {
 

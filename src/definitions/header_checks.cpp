@@ -1,6 +1,6 @@
 // The checks that keep a header line from naming a file that must not be
 // written: a name with a control character, and the files the run reads.
-#include "frame/run.h"
+#include "app/run.h"
 
 namespace bausatz {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "app/run.h"
 #include "definitions/section_lines.h"
-#include "frame/run.h"
 #include "platform/line_scan.h"
 #include "platform/page_prefault.h"
 #include "texts/stored_texts.h"

@@ -2,7 +2,7 @@
 // serves: the way of nearly every line of a large file, kept inline.
 #pragma once
 
-#include "frame/run.h"
+#include "app/run.h"
 
 namespace bausatz {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "app/run.h"
 #include "definitions/section_lines.h"
-#include "frame/run.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz {

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz {

@@ -1,6 +1,6 @@
 // The macro file: the keyword line with the header word, and the macro
 // definitions with their checks.
-#include "frame/run.h"
+#include "app/run.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "definitions/store.h"
-#include "frame/frame.h"
 #include "platform/text.h"
+#include "report/report.h"
+#include "store/store.h"
 
 namespace bausatz {
 

@@ -1,6 +1,6 @@
 // The browse screen: paging through the ring of alternatives, the
 // search, the random proposal, own text and skip.
-#include "frame/run.h"
+#include "app/run.h"
 #include "output/ring.h"
 #include "texts/stored_texts.h"
 

@@ -3,7 +3,7 @@
 // screen with paging, search, proposal, own text and skip.
 #include <algorithm>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "output/ring.h"
 #include "texts/stored_texts.h"
 

@@ -1,7 +1,7 @@
 // The pending column blocks, written side by side row by row.
 #include <algorithm>
 
-#include "frame/run.h"
+#include "app/run.h"
 
 namespace bausatz {
 

@@ -2,7 +2,7 @@
 // the file selection menu.
 #include <algorithm>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "output/ring.h"
 #include "texts/stored_texts.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "definitions/store.h"
 #include "platform/file_types.h"
 #include "platform/fixed_string.h"
+#include "store/store.h"
 
 namespace bausatz {
 

@@ -3,7 +3,7 @@
 // that says how many lines follow; PgDn and PgUp turn the pages.
 #include <algorithm>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "output/ring.h"
 #include "texts/stored_texts.h"
 

@@ -2,7 +2,7 @@
 // screen, one block per group, and its target written.
 #include <algorithm>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "output/ring.h"
 #include "texts/stored_texts.h"
 

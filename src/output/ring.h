@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "frame/run.h"
+#include "app/run.h"
 
 namespace bausatz {
 

@@ -1,6 +1,6 @@
 // The summary that stays on the screen at the end of a run: what was
 // written, what was left out, which mail and macro files changed.
-#include "frame/run.h"
+#include "app/run.h"
 #include "macros/macros.h"
 #include "texts/stored_texts.h"
 

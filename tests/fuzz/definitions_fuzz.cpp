@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "support/run_access.h"
 #include "texts/stored_texts.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "support/expand_reference.h"
 #include "support/run_access.h"
 #include "texts/stored_texts.h"

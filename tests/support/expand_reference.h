@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frame/run.h"
+#include "app/run.h"
 
 namespace bausatz::testing {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/run.h"
+#include "app/run.h"
 
 namespace bausatz::testing {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "support/run_access.h"
 
 namespace bausatz::testing {

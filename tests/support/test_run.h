@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "support/run_access.h"
 
 namespace bausatz::testing {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "platform/error_reasons.h"
 #include "support/test_run.h"
 #include "support/test_system.h"

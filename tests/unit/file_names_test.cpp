@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "platform/paths.h"
 #include "support/test_run.h"
 #include "support/test_system.h"

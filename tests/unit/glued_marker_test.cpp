@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "support/definition_read.h"
 #include "support/store_dump.h"
 #include "support/test_run.h"

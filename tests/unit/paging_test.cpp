@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "support/test_run.h"
 #include "texts/stored_texts.h"
 

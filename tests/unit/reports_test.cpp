@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "support/test_run.h"
 #include "support/test_system.h"
 #include "texts/stored_texts.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "support/test_run.h"
 
 namespace bausatz::testing {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "platform/files.h"
 #include "support/test_run.h"
 

@@ -1,7 +1,7 @@
 // Where the merge puts its text into a mail file: behind the mail
 // program's header block (prepend), above the signature (append), with one
 // empty line between the mail's last text line and the text.
-#include "frame/run.h"
+#include "app/run.h"
 
 namespace bausatz {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "platform/data_dir.h"
 #include "texts/stored_texts.h"
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "frame/run.h"
+#include "app/run.h"
 
 namespace bausatz {
 

@@ -1,7 +1,7 @@
 // Start-up, the command line and the order of the phases.
 #include <new>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "platform/data_dir.h"
 #include "platform/locale.h"
 #include "platform/paths.h"

@@ -2,7 +2,7 @@
 // and the erasing of lines shown before.
 #include <algorithm>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "platform/error_reasons.h"
 #include "platform/paths.h"
 #include "platform/signals.h"

@@ -1,7 +1,7 @@
 // Decoding of the stored texts, the look-up tables and the help text.
 #include <algorithm>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "texts/check.h"
 #include "texts/stored_texts.h"
 

@@ -1,6 +1,6 @@
 // Allocation of the store's records, arrays and texts, and the appending
 // of blocks and lines.
-#include "definitions/store.h"
+#include "store/store.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "platform/program_file.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"

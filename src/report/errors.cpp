@@ -1,7 +1,7 @@
 // Error reports, the report of too little memory and the end of the run.
 #include <string>
 
-#include "frame/run.h"
+#include "app/run.h"
 #include "platform/error_reasons.h"
 #include "texts/stored_texts.h"
 

@@ -1,0 +1,22 @@
+// Start-up, the command line and the order of the phases.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace bausatz {
+
+struct Run;
+
+// The clock values of the run, as read once at start-up.
+struct FrameState;
+void SetClockValues(FrameState& frame, const ClockReading& clock);
+void CollectBadOption(Run& run);
+// args in CP437; `given` (if not empty) the same arguments as the system
+// gave them (UTF-8), for the spelling of names CP437 cannot hold.
+void ReadCommandLine(Run& run, const std::vector<std::string>& args, const std::vector<std::string>& given = {});
+int RunProgram(Run& run, const std::vector<std::string>& args, const std::vector<std::string>& given = {});
+
+}  // namespace bausatz
