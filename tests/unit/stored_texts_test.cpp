@@ -1,14 +1,12 @@
 // The stored texts: decoding, the check against the key, the destinations,
-// the untouched random sequence, and the help text.
+// the untouched random sequence, and the help text (help on a full device:
+// stored_texts_posix_test.cpp).
 #include "texts/stored_texts.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -271,6 +269,10 @@ TEST(FrameHelp, NamesEveryOptionOfTheCommandLine) {
     EXPECT_NE(help.find(option), std::string::npos) << option << "\n" << help;
 }
 
+// GoogleTest reads the captured standard output back in text mode on
+// Windows, which turns CR LF into LF: these run where the capture keeps
+// the bytes.
+#ifndef _WIN32
 TEST(FrameHelp, GoesToStandardOutputAndNotToTheScreen) {
   Bare b;
   ::testing::internal::CaptureStdout();
@@ -296,28 +298,7 @@ TEST(FrameHelp, HelpRunShowsTheTitleOnTheScreenOnly) {
   EXPECT_EQ(out.substr(0, help.size()), help);
   EXPECT_EQ(t.Screen().find(Utf(Lines(Decoded(texts::kHelpFirst, texts::kHelpFirstKey))[0])), std::string::npos);
 }
-
-// Standard output on a full device for the length of a call.
-template <typename F>
-void WithFullStandardOutput(F&& call) {
-  std::fflush(stdout);
-  int saved = dup(STDOUT_FILENO);
-  int full = open("/dev/full", O_WRONLY);
-  ASSERT_GE(full, 0);
-  dup2(full, STDOUT_FILENO);
-  close(full);
-  call();
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
-}
-
-TEST(FrameHelp, HelpThatCannotBeWrittenIsReportedAndEndsWithCodeOne) {
-  TestRun t;
-  WithFullStandardOutput([&] { t.Start({"/?"}); });
-  EXPECT_NE(t.Screen().find("DOS-Fehler #28 (kein Platz auf dem Datenträger): Datei \"-\""), std::string::npos)
-      << t.Screen();
-  EXPECT_EQ(t.exitCode, 1);
-}
+#endif
 
 }  // namespace
 }  // namespace bausatz::testing

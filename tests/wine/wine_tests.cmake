@@ -16,23 +16,25 @@ set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/run-wine ${WINE_PREFIX})
 
 # Tests of POSIX itself (links in shared directories, users, signals,
-# rlimits, mount namespaces, permission bits, /proc): the POSIX build runs
-# them.
+# rlimits, mount namespaces, permission bits, /proc, fork and FIFOs, names
+# of several cases in one directory, errno values): the POSIX build runs
+# them. A file's portable cases stand in its <name>_test.cpp, the rest in
+# <name>_posix_test.cpp.
 set(POSIX_ONLY_TESTS
-  arena_test.cpp
+  arena_posix_test.cpp
   data_dir_test.cpp
   definition_file_test.cpp
-  directory_listings_test.cpp
+  directory_listings_posix_test.cpp
   file_faults_test.cpp
-  header_checks_test.cpp
+  header_checks_posix_test.cpp
   mail_faults_test.cpp
   mail_rollback_test.cpp
   memory_limit_test.cpp
   replacement_test.cpp
   shared_directory_test.cpp
   signals_test.cpp
-  stored_texts_test.cpp
-  text_files_test.cpp)
+  stored_texts_posix_test.cpp
+  text_files_posix_test.cpp)
 
 add_library(bausatz_testsupport STATIC ${CMAKE_CURRENT_SOURCE_DIR}/support/test_run.cpp
                                        ${CMAKE_CURRENT_SOURCE_DIR}/support/store_dump.cpp

@@ -72,10 +72,21 @@ void* Arena::AllocateBuffer(std::size_t size) {
 }
 
 // No remapping here: a new mapping, the contents copied, the old one freed.
+// A buffer that shrinks gives its pages past the new end back and is
+// counted at its new size.
 void* Arena::ResizeBuffer(void* buffer, std::size_t size, std::size_t newSize) {
   if (buffer == nullptr) return AllocateApart(newSize, false);
-  if (newSize <= size) return buffer;
   auto block = std::find_if(blocks_.rbegin(), blocks_.rend(), [buffer](const Block& b) { return b.start == buffer; });
+  if (newSize <= size) {
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const std::size_t page = system.dwPageSize;
+    const std::size_t kept = (newSize + page - 1) / page * page;
+    if (kept < size) VirtualFree(static_cast<unsigned char*>(buffer) + kept, size - kept, MEM_DECOMMIT);
+    block->size = newSize;
+    used_ = used_ - size + newSize;
+    return buffer;
+  }
   void* moved = Map(newSize);
   std::memcpy(moved, buffer, size);
   VirtualFree(buffer, 0, MEM_RELEASE);
