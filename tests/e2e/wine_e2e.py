@@ -159,12 +159,35 @@ def drawn_masked(text):
     return text
 
 
+def same_on_linux(c, args, prepare, keys, names, mask=lambda data: data):
+    """The same run on the Linux build, when it is given: PREPARE(case)
+    writes the case's files, KEYS(pane) plays the run; the files NAMES
+    come out as under wine (MASK applied to both)."""
+    if not LINUX_PROGRAM:
+        return
+    linux = LinuxCase(c.name + "-linux", LINUX_PROGRAM, None)
+    try:
+        prepare(linux)
+        pane = linux.run(args)
+        keys(pane)
+        check(pane.wait_exit() == 0, "the Linux run", pane.screen())
+        for name in names:
+            check(mask(linux.read(name)) == mask(c.read(name)),
+                  "%s as on Linux:\n%r\n%r" % (name, c.read(name), linux.read(name)))
+    finally:
+        linux.close(keep=False)
+
+
+def readme_files(c):
+    shutil.copy(os.path.join(EXAMPLES, "brief.dat"), c.path("brief.dat"))
+
+
 @case
 def readme_first_run(c):
     """The README's first run under wine, and the same keys on the Linux
     build when it is given: the same two files, but for the block drawn at
     random (the date is today's in both)."""
-    shutil.copy(os.path.join(EXAMPLES, "brief.dat"), c.path("brief.dat"))
+    readme_files(c)
     pane = c.run(["brief.dat"])
     readme_keys(pane)
     code = pane.wait_exit()
@@ -172,18 +195,7 @@ def readme_first_run(c):
     check(c.files() == ["aufkleber.txt", "brief.dat", "brief.txt"], "files %s" % c.files())
     brief = c.read("brief.txt")
     check(b"Ihre Anfrage" in brief and "Grüßen".encode() in brief, "brief.txt in UTF-8: %r" % brief[:200])
-    if LINUX_PROGRAM:
-        linux = LinuxCase(c.name + "-linux", LINUX_PROGRAM, None)
-        try:
-            shutil.copy(os.path.join(EXAMPLES, "brief.dat"), linux.path("brief.dat"))
-            lpane = linux.run(["brief.dat"])
-            readme_keys(lpane)
-            check(lpane.wait_exit() == 0, "the Linux run", lpane.screen())
-            for name in ("brief.txt", "aufkleber.txt"):
-                check(drawn_masked(linux.read(name)) == drawn_masked(c.read(name)),
-                      "%s as on Linux:\n%r\n%r" % (name, c.read(name), linux.read(name)))
-        finally:
-            linux.close(keep=False)
+    same_on_linux(c, ["brief.dat"], readme_files, readme_keys, ["brief.txt", "aufkleber.txt"], drawn_masked)
 
 
 @case
@@ -228,6 +240,63 @@ def menu_and_browse(c):
     pane.keys("Enter")
     check(pane.wait_exit(screen_kept=True) == 0, "exit code", pane.screen())
     check(c.read("a.txt") == crlf("Drei"), "a.txt: %r" % c.read("a.txt"))
+
+
+@case
+def search_in_browse(c):
+    """The search on the browse screen: s asks for the text with the cursor
+    shown, the block holding it is marked, the screen asks again, and Enter
+    takes the block found."""
+    c.definitions(*e2e.BROWSE_FILE)
+    pane = c.run(["/K"])
+    pane.wait_for(BROWSE_LAST, timeout=START_TIMEOUT)
+    pane.wait_highlight(list(e2e.ANNA))  # the first interactive alternative
+    check(not pane.cursor_visible(), "cursor hidden at the prompt", pane.screen())
+    pane.keys("s")
+    pane.wait_for(lambda s: s.split("\n")[-1] == "Suchtext:")
+    check(pane.cursor_visible(), "cursor shown for the line input", pane.screen())
+    pane.type("meier")
+    pane.keys("Enter")
+    screen = pane.wait_for('Suchtext: "meier"')
+    pane.wait_highlight(list(e2e.MEIER))
+    check(BROWSE_LAST in screen, "asks again after the search", screen)
+    pane.keys("Enter")
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(c.read("brief.txt") == crlf(*e2e.MEIER), "brief.txt holds %r" % c.read("brief.txt"))
+
+
+MAIL_DEFINITIONS = ("a.txt a Angebot", "b.txt b Brief",
+                    "_! a", "Angebot", "_! b", "Liebe %name aus %ORT,", "viele Grüße")
+
+
+def mail_files(c):
+    c.definitions(*MAIL_DEFINITIONS)
+    c.write("post.txt", b"BAUSATZ B\n%NAME=Anna\n  %ORT=Bonn  \n\nHallo,\n")
+
+
+def mail_keys(pane):
+    screen = pane.wait_for(MENU_KEYS, timeout=START_TIMEOUT)
+    check("Mail-Datei: post.txt" in screen, "mail status line", screen)
+    pane.keys("Enter")
+
+
+@case
+def mail_mode_y(c):
+    """Mode Y: the mail's header chooses the file, goes into the macro file
+    and out of the mail, and the text is merged below the mail's own, in
+    the mail's line ends; the same bytes as on Linux."""
+    mail_files(c)
+    pane = c.run(["/Y:post.txt"])
+    mail_keys(pane)
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(c.read("bausatz.MAK") == b"BAUSATZ B\r\n%NAME=Anna\r\n%ORT=Bonn\r\n",
+          "bausatz.MAK holds %r" % c.read("bausatz.MAK"))
+    check(c.read("post.txt") == b"Hallo,\n\nLiebe Anna aus Bonn,\nviele Gr\x81\xe1e\n",
+          "post.txt holds %r" % c.read("post.txt"))
+    check(c.files() == ["bausatz.DAT", "bausatz.MAK", "post.txt"], "files: %s" % c.files())
+    same_on_linux(c, ["/Y:post.txt"], mail_files, mail_keys, ["bausatz.MAK", "post.txt"])
 
 
 @case
