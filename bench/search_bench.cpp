@@ -62,7 +62,7 @@ double SearchMilliseconds(const std::string& definition) {
   TimedConsole console;
   for (char c : std::string("Snadel im heu\r\r")) console.PushKey(static_cast<unsigned char>(c));
   bausatz::Run run(console);
-  run.frame.programPath = "bausatz";
+  run.setup.programPath = "bausatz";
   int code = bausatz::RunProgram(run, {definition, "/K"});
   // The first Enter ends the search text; the next read follows the
   // search.

@@ -14,7 +14,7 @@ namespace {
 // old one stays in use.
 void ConvertMacros(Run& run) {
   MacroState& m = run.macros;
-  Encoding to = run.frame.TextEncoding;
+  Encoding to = run.screen.TextEncoding;
   Encoding macros = EncodingOf(m.macroEncoding, to);
   if (macros != to && m.MacroList != nullptr) {
     TextLine* head = nullptr;
@@ -52,11 +52,10 @@ void ConvertMacros(Run& run) {
 // The encoding of a run whose definition file is pure ASCII: an option,
 // else the mail file's, else the macro file's, else the locale's.
 Encoding AsciiRunEncoding(Run& run) {
-  FrameState& f = run.frame;
   MacroState& m = run.macros;
-  if (f.ForceUtf8) return Encoding::Utf8;
-  if (f.ForceCp437) return Encoding::Cp437;
-  if (f.MailMode == 'Y' || f.MailMode == 'Z') {
+  if (run.options.ForceUtf8) return Encoding::Utf8;
+  if (run.options.ForceCp437) return Encoding::Cp437;
+  if (run.options.MailMode == 'Y' || run.options.MailMode == 'Z') {
     if (m.mailEncoding == FileEncoding::Undecided)
       m.mailEncoding = DetectFileEncoding(MailContentsPath(run), m.mailBom);
     if (m.mailEncoding == FileEncoding::Utf8 || m.mailEncoding == FileEncoding::Cp437)
@@ -64,38 +63,34 @@ Encoding AsciiRunEncoding(Run& run) {
     if (m.macroEncoding == FileEncoding::Utf8 || m.macroEncoding == FileEncoding::Cp437)
       return EncodingOf(m.macroEncoding, Encoding::Cp437);
   }
-  return f.localeUtf8 ? Encoding::Utf8 : Encoding::Cp437;
+  return run.setup.localeUtf8 ? Encoding::Utf8 : Encoding::Cp437;
 }
 
 }  // namespace
 
 void DecideRunEncoding(Run& run, FileEncoding found) {
-  FrameState& f = run.frame;
-  if (f.encodingDecided) return;
-  f.encodingDecided = true;
-  f.TextEncoding = found == FileEncoding::Utf8    ? Encoding::Utf8
-                   : found == FileEncoding::Cp437 ? Encoding::Cp437
-                                                  : AsciiRunEncoding(run);
-  if (f.TextEncoding == Encoding::Utf8) {
-    f.outputBom = f.InFile.StartedWithBom();
-    f.CurrentLine.SetEncoding(Encoding::Utf8);
+  if (run.setup.encodingDecided) return;
+  run.setup.encodingDecided = true;
+  run.screen.TextEncoding = found == FileEncoding::Utf8    ? Encoding::Utf8
+                            : found == FileEncoding::Cp437 ? Encoding::Cp437
+                                                           : AsciiRunEncoding(run);
+  if (run.screen.TextEncoding == Encoding::Utf8) {
+    run.definitions.outputBom = run.files.InFile.StartedWithBom();
     run.definitions.Token.SetEncoding(Encoding::Utf8);
     run.output.SearchText.SetEncoding(Encoding::Utf8);
-    f.BadOptionsText.SetEncoding(Encoding::Utf8);
-    f.ParamBuf.SetEncoding(Encoding::Utf8);
+    run.setup.BadOptionsText.SetEncoding(Encoding::Utf8);
     run.console.SetEncoding(Encoding::Utf8);
   }
   ConvertMacros(run);
 }
 
 void EnsureRunEncoding(Run& run) {
-  FrameState& f = run.frame;
-  if (f.encodingDecided) return;
-  DecideRunEncoding(run, f.InFile.DecideAhead());
+  if (run.setup.encodingDecided) return;
+  DecideRunEncoding(run, run.files.InFile.DecideAhead());
 }
 
 std::string Local(const Run& run, std::string_view cp437) {
-  return ConvertText(cp437, Encoding::Cp437, run.frame.TextEncoding);
+  return ConvertText(cp437, Encoding::Cp437, run.screen.TextEncoding);
 }
 
 }  // namespace bausatz

@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
   int exitCode = 1;
   try {
     Run run(*console);
-    run.frame.programPath = OwnProgramPath();
-    run.frame.verifyProgram = true;
+    run.setup.programPath = OwnProgramPath();
+    run.setup.verifyProgram = true;
     exitCode = RunProgram(run, args, given);
     run.store.arena.LeaveToProcessEnd();  // the process's end gives the store back at once
   } catch (const std::bad_alloc&) {

@@ -12,6 +12,7 @@
 #include "definitions/definitions.h"
 #include "files/file_access.h"
 #include "macros/macros.h"
+#include "mail/mail.h"
 #include "output/output.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -24,112 +25,39 @@
 #include "platform/text.h"
 #include "report/report.h"
 #include "report/unscramble.h"
+#include "settings/names.h"
+#include "settings/options.h"
 #include "store/store.h"
 #include "ui/console_io.h"
+#include "ui/screen.h"
 
 namespace bausatz {
 
-struct FrameState {
-  // Option flags.
-  bool AutoStarred = false;
-  bool ScreenOnly = false;
-  bool HelpRequested = false;
-  bool VersionRequested = false;  // --version
-  bool ShowMenu = true;
-  bool ExpandPlaceholders = true;
-  bool SearchPath = false;
-  bool SelectFiles = false;
-  bool PrependToMail = false;
-  bool AskAll = false;
-  // /U and /C: a pure ASCII definition file makes a UTF-8 or a CP437 run
-  // (the later of the two on the command line counts).
-  bool ForceUtf8 = false;
-  bool ForceCp437 = false;
-
-  // File names and mail mode; names are whole paths, as long as the
-  // system allows.
-  char MailMode = ' ';
-  std::string MailFileName;
-  std::string DefFileName;
-  std::string ProgDir;  // ends with the path separator
-  std::string ProgName;
-  std::string TmpFileName;
-  // A name from the command line that CP437 cannot hold (a character
-  // without a cell, bytes that are no UTF-8) keeps the spelling given,
-  // beside its CP437 form: the disk and a UTF-8 run's messages take it.
-  // Empty for every other name.
-  std::string DefFileSpelling;
-  std::string DefFileGiven;  // the definition file's name as the command line gave it (UTF-8)
-  std::string MailFileSpelling;
-  // DefFileName and MailFileName in the letters given, before they were
-  // upper-cased (CP437): messages show a part not on disk (yet) so.
-  std::string DefFileTyped;
-  std::string MailFileTyped;
-
-  // Screen state.
-  std::uint8_t ScreenRows = 25;
-  int ScreenLinesUsed = 5;
-  std::uint16_t SavedCursorShape = VisibleCursorShape;
-  std::uint8_t HighlightAttr = 0x70;
-
-  // Clock values, read once at start-up.
-  std::uint16_t Hour = 0, Minute = 0, Second = 0, Hundredths = 0;
-  std::uint16_t Year = 0, Month = 0, Day = 0, DayOfWeek = 0;
-
-  bool StopFlag = false;
-  Str126 BadOptionsText;
-  Str128 ParamBuf;
-
-  // Files.
-  Str255 CurrentLine;
-  std::uint64_t LineNo = 0;
-  std::uint16_t LastIoResult = 0;
-  LineReader InFile;
-  LineWriter OutFile;
-  // The names of the open files as the messages show them, on disk (UTF-8).
-  std::string inFileName;
-  std::string outFileName;
-  // The mail file and the macro file change only at the end of a run that
-  // ends with exit code 0, together: until then their new contents wait.
-  Replacement* outWaitsIn = nullptr;         // OutFile's new contents go there when closed, else in place
-  Replacement pendingTemp;                   // the mail file's new contents, just closed
-  Replacement mailBase;                      // the mail file's new contents, waiting for the end of the run
-  Replacement macroFile;                     // the macro file's new contents, waiting for the end of the run
-  FileLock mailLock;                         // from the mail phase to the end: no other run merges meanwhile
-  FileLock macroLock;                        // the same for the macro file a run writes
-  std::set<std::string> writtenDirectories;  // synced once at the end of the run
-  // The directories output files are looked up in, each listed once.
-  DirectoryListings listings;
-
-  // The look-up tables, decoded at start-up.
-  std::array<unsigned char, 55> PlaceholderNames{};
-  std::array<unsigned char, 120> MonthNames{};
-  std::array<unsigned char, 77> WeekdayNames{};
-
-  RandomGenerator Random;
-
-  // The run's encoding is the definition file's, decided once while it is
-  // read; until then the run counts in CP437. Names the frame keeps
-  // (DefFileName, MailFileName, ...) stay CP437 in every run.
-  Encoding TextEncoding = Encoding::Cp437;
-  bool encodingDecided = false;
-  bool localeUtf8 = false;             // the user's locale is a UTF-8 one (read at start-up)
-  bool outputBom = false;              // the definition file began with a BOM
-  std::string outputLineEnd = "\r\n";  // of output files; a UTF-8 run takes the definition file's
-
-  // How the run is set up (not options of the user).
+// How the run is set up, apart from the user's options: by main, by a
+// test, by start-up.
+struct RunSetup {
   std::string programPath;     // the program's own file
   bool verifyProgram = false;  // check the program file's trailer
-  bool fixedClock = false;     // tests: keep the clock values given
-  ClockReading clockReading;   // the clock when fixedClock is set
+  bool localeUtf8 = false;     // the user's locale is a UTF-8 one (read at start-up)
+  bool encodingDecided = false;
+  Str126 BadOptionsText;  // the options the program does not know, with their prefix
 };
 
 struct Run {
   // A memory budget of 0 takes the machine's.
-  explicit Run(Console& c, std::uint64_t memoryBudget = 0) : console(c), store(memoryBudget) {}
+  explicit Run(Console& c, std::uint64_t memoryBudget = 0)
+      : console(c), screen(c), report(screen), store(memoryBudget) {}
 
   Console& console;
-  FrameState frame;
+  Screen screen;
+  Reporter report;
+  Options options;
+  Names names;
+  RunSetup setup;
+  ClockValues clock;
+  OpenFiles files;
+  MailFile mail;
+  RandomGenerator random;
   StoreState store;
   DefinitionState definitions;
   MacroState macros;

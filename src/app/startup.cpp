@@ -21,120 +21,113 @@ bool IsMailForm(std::string_view arg) {
   return (letter == 'X' || letter == 'Y' || letter == 'Z') && arg[2] == ':';
 }
 
-void SetOption(Run& run, unsigned char letter) {
-  FrameState& f = run.frame;
+// arg: the option as written, for the list of those not known.
+void SetOption(Run& run, unsigned char letter, std::string_view arg) {
   switch (letter) {
-    case 'A': f.AutoStarred = true; break;
-    case 'B': f.ScreenOnly = true; break;
+    case 'A': run.options.AutoStarred = true; break;
+    case 'B': run.options.ScreenOnly = true; break;
     case '?':
-    case 'H': f.HelpRequested = true; break;
-    case 'K': f.ShowMenu = false; break;
-    case 'M': f.ExpandPlaceholders = false; break;
-    case 'P': f.SearchPath = true; break;
-    case 'S': f.SelectFiles = true; break;
+    case 'H': run.options.HelpRequested = true; break;
+    case 'K': run.options.ShowMenu = false; break;
+    case 'M': run.options.ExpandPlaceholders = false; break;
+    case 'P': run.options.SearchPath = true; break;
+    case 'S': run.options.SelectFiles = true; break;
     case 'U':
-      f.ForceUtf8 = true;
-      f.ForceCp437 = false;
+      run.options.ForceUtf8 = true;
+      run.options.ForceCp437 = false;
       break;
     case 'C':
-      f.ForceCp437 = true;
-      f.ForceUtf8 = false;
+      run.options.ForceCp437 = true;
+      run.options.ForceUtf8 = false;
       break;
-    case 'V': f.PrependToMail = true; break;
-    case 'W': f.AskAll = true; break;
-    default: CollectBadOption(run);
+    case 'V': run.options.PrependToMail = true; break;
+    case 'W': run.options.AskAll = true; break;
+    default: CollectBadOption(run, arg);
   }
 }
 
 // ProgName from the program's own path; ProgDir is the data directory,
 // which is the program's own directory unless that is a system one.
 void SplitProgramPath(Run& run) {
-  FrameState& f = run.frame;
-  const std::string& path = f.programPath;
+  const std::string& path = run.setup.programPath;
   std::string dir(DirectoryPart(path));
   std::string file = Utf8ToCp437(path.substr(dir.size()));
   std::size_t dot = file.rfind('.');
   if (dot != std::string::npos && dot > 0) file.resize(dot);
   if (file.size() > 8) file.resize(8);  // the name of the default files: at most 8 characters
-  f.ProgDir = Utf8ToCp437(DataDirectory(dir));
-  f.ProgName = file;
+  run.names.ProgDir = Utf8ToCp437(DataDirectory(dir));
+  run.names.ProgName = file;
 }
 
 void StartUp(Run& run, const std::vector<std::string>& args, const std::vector<std::string>& given) {
-  FrameState& f = run.frame;
   Console& con = run.console;
   con.SetAttr(con.StartAttr());
-  f.SavedCursorShape = con.CursorVisible() ? VisibleCursorShape : HiddenCursorShape;
+  run.screen.SavedCursorShape = con.CursorVisible() ? VisibleCursorShape : HiddenCursorShape;
   con.ShowCursor(false);
-  f.ScreenRows = static_cast<std::uint8_t>(std::min(con.Rows(), 255));
+  run.screen.ScreenRows = static_cast<std::uint8_t>(std::min(con.Rows(), 255));
 
   WriteLine(run, "");
   const std::int64_t titleMark = con.LineMark();
-  UnscrambleText(run, texts::kTitle, texts::kTitleKey, ToConsoleLine);
+  ShowStoredLine(run, texts::kTitle, texts::kTitleKey);
   // The five lines counted from the start take a row each; a narrow screen
   // wraps the title.
-  f.ScreenLinesUsed += static_cast<int>(con.LineMark() - titleMark) - 1;
+  run.screen.ScreenLinesUsed += static_cast<int>(con.LineMark() - titleMark) - 1;
   SplitProgramPath(run);
-  f.localeUtf8 = LocaleIsUtf8();
-  f.DefFileName.clear();
-  f.DefFileSpelling.clear();
-  f.DefFileTyped.clear();
-  f.HighlightAttr = ((con.StartAttr() >> 4) & 7) == 7 ? 0x07 : 0x70;
-  f.BadOptionsText.Clear();
+  run.setup.localeUtf8 = LocaleIsUtf8();
+  run.names.DefFileName.clear();
+  run.names.DefFileSpelling.clear();
+  run.names.DefFileTyped.clear();
+  run.screen.HighlightAttr = ((con.StartAttr() >> 4) & 7) == 7 ? 0x07 : 0x70;
+  run.setup.BadOptionsText.Clear();
 
   ReadCommandLine(run, args, given);
 
-  f.StopFlag = false;
-  if (f.verifyProgram && !VerifyProgramFile(f.programPath)) {
+  run.report.StopFlag = false;
+  if (run.setup.verifyProgram && !VerifyProgramFile(run.setup.programPath)) {
     WriteLine(run, "Die Programmdatei ist ver\x84ndert!");  // "verändert" in code page 437
     // After a deliberate change (strip, a patch) the trailer tool mends it.
     WriteLine(run,
               "Pr\x81"
               "fwert neu schreiben (nach strip): bausatz-trailer " +
-                  Utf8ToCp437(f.programPath));
+                  Utf8ToCp437(run.setup.programPath));
     HaltProgram(run, 1);
   }
-  if (f.HelpRequested) {
+  if (run.options.HelpRequested) {
     ShowHelp(run);
-    HaltProgram(run, f.StopFlag ? 1 : 0);  // the help could not be written
+    HaltProgram(run, run.report.StopFlag ? 1 : 0);  // the help could not be written
   }
-  if (f.VersionRequested) {
+  if (run.options.VersionRequested) {
     ShowVersion(run);
-    HaltProgram(run, f.StopFlag ? 1 : 0);
+    HaltProgram(run, run.report.StopFlag ? 1 : 0);
   }
-  UnscrambleText(run, texts::kTooNarrow, texts::kTooNarrowKey, ToParamBuf);
-  const std::string notice = f.ParamBuf.str();
-  UnscrambleText(run, texts::kTooNarrowShort, texts::kTooNarrowShortKey, ToParamBuf);
-  con.SetNarrowNotice(notice, f.ParamBuf.view());
+  con.SetNarrowNotice(StoredText(run, texts::kTooNarrow, texts::kTooNarrowKey),
+                      StoredText(run, texts::kTooNarrowShort, texts::kTooNarrowShortKey));
   // The menu and the file display need the room: a screen too narrow for
   // them ends the run before anything is changed.
-  if (f.ShowMenu || f.AskAll || f.ScreenOnly) RequireWidth(run);
-  ResolveFileName(run, f.DefFileName, ".DAT", &f.DefFileSpelling, &f.DefFileTyped);
-  SetClockValues(f, f.fixedClock ? f.clockReading : ReadClock());
-  if (!f.BadOptionsText.empty()) {
-    f.ScreenLinesUsed += WriteLineRows(run, f.BadOptionsText);
+  if (run.options.ShowMenu || run.options.AskAll || run.options.ScreenOnly) RequireWidth(run);
+  ResolveFileName(run, run.names.DefFileName, ".DAT", &run.names.DefFileSpelling, &run.names.DefFileTyped);
+  SetClockValues(run.clock, run.clock.Now());
+  if (!run.setup.BadOptionsText.empty()) {
+    run.screen.ScreenLinesUsed += WriteLineRows(run, run.setup.BadOptionsText);
   }
-  f.TmpFileName = std::string(DirectoryPart(f.MailFileName)) + f.ProgName + ".TMP";
-  UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
-  UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
-  UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
-  if (f.MailMode == ' ') {
-    f.PrependToMail = false;
+  run.names.TmpFileName = std::string(DirectoryPart(run.names.MailFileName)) + run.names.ProgName + ".TMP";
+  DecodeNameTables(run);
+  if (run.options.MailMode == ' ') {
+    run.options.PrependToMail = false;
     const std::int64_t mark = con.LineMark();
-    UnscrambleText(run, texts::kNoMailNotice, texts::kNoMailNoticeKey, ToConsoleLine);
-    f.ScreenLinesUsed += static_cast<int>(con.LineMark() - mark);
+    ShowStoredLine(run, texts::kNoMailNotice, texts::kNoMailNoticeKey);
+    run.screen.ScreenLinesUsed += static_cast<int>(con.LineMark() - mark);
   }
 }
 
 void RunPhases(Run& run) {
-  FrameState& f = run.frame;
-  if (f.MailMode != ' ') RunMailPhase(run);
-  if (f.StopFlag) HaltProgram(run, 1);
-  if (f.MailMode == 'X') HaltProgram(run, 0);
+  if (run.options.MailMode != ' ') RunMailPhase(run);
+  if (run.report.StopFlag) HaltProgram(run, 1);
+  if (run.options.MailMode == 'X') HaltProgram(run, 0);
   ReadDefinitionFile(run);
-  if (f.StopFlag) HaltProgram(run, 1);
+  if (run.report.StopFlag) HaltProgram(run, 1);
   RunSelection(run);
-  HaltProgram(run, f.StopFlag ? 1 : 0);
+  HaltProgram(run, run.report.StopFlag ? 1 : 0);
 }
 
 }  // namespace
@@ -145,55 +138,52 @@ void RequireWidth(Run& run) {
   HaltProgram(run, 1);
 }
 
-void SetClockValues(FrameState& f, const ClockReading& c) {
-  f.Hour = c.hour;
-  f.Minute = c.minute;
-  f.Second = c.second;
-  f.Hundredths = c.hundredths;
-  f.Year = c.year;
-  f.Month = c.month;
-  f.Day = c.day;
-  f.DayOfWeek = c.dayOfWeek;
+void SetClockValues(ClockValues& clock, const ClockReading& c) {
+  clock.Hour = c.hour;
+  clock.Minute = c.minute;
+  clock.Second = c.second;
+  clock.Hundredths = c.hundredths;
+  clock.Year = c.year;
+  clock.Month = c.month;
+  clock.Day = c.day;
+  clock.DayOfWeek = c.dayOfWeek;
 }
 
-void CollectBadOption(Run& run) {
-  FrameState& f = run.frame;
-  if (f.BadOptionsText.empty())
-    UnscrambleText(run, texts::kBadOptionsPrefix, texts::kBadOptionsPrefixKey, ToBadOptionsText);
-  f.BadOptionsText.Append(' ');
-  f.BadOptionsText.Append(f.ParamBuf);
+void CollectBadOption(Run& run, std::string_view arg) {
+  if (run.setup.BadOptionsText.empty())
+    run.setup.BadOptionsText = StoredText(run, texts::kBadOptionsPrefix, texts::kBadOptionsPrefixKey);
+  run.setup.BadOptionsText.Append(' ');
+  run.setup.BadOptionsText.Append(arg);
 }
 
 void ReadCommandLine(Run& run, const std::vector<std::string>& args, const std::vector<std::string>& given) {
-  FrameState& f = run.frame;
   for (std::size_t k = 0; k < args.size(); ++k) {
     const std::string& arg = args[k];
     // The argument as given, where its CP437 form lost something.
     std::string_view spelling;
     if (k < given.size() && Cp437ToUtf8(arg) != given[k]) spelling = given[k];
-    f.ParamBuf = arg;  // an unrecognised option is listed from here
     std::string_view p = arg;
     if (p.empty()) continue;
     bool absolutePath = IsAbsolutePathWord(p) && !IsMailForm(p);
     if (p == "--help") {
-      f.HelpRequested = true;  // the GNU spellings beside the DOS ones
+      run.options.HelpRequested = true;  // the GNU spellings beside the DOS ones
     } else if (p == "--version") {
-      f.VersionRequested = true;
+      run.options.VersionRequested = true;
     } else if (IsOptionLead(p[0]) && !absolutePath) {
       if (p.size() == 2) {
-        SetOption(run, UpcaseGermanChar(static_cast<unsigned char>(p[1])));
+        SetOption(run, UpcaseGermanChar(static_cast<unsigned char>(p[1])), arg);
       } else if (IsMailForm(p)) {
-        f.MailMode = static_cast<char>(UpcaseGermanChar(static_cast<unsigned char>(p[1])));
-        f.MailFileTyped = p.substr(3);
-        f.MailFileName = UpcaseGerman(f.MailFileTyped);
-        f.MailFileSpelling = spelling.substr(std::min<std::size_t>(3, spelling.size()));
+        run.options.MailMode = static_cast<char>(UpcaseGermanChar(static_cast<unsigned char>(p[1])));
+        run.names.MailFileTyped = p.substr(3);
+        run.names.MailFileName = UpcaseGerman(run.names.MailFileTyped);
+        run.names.MailFileSpelling = spelling.substr(std::min<std::size_t>(3, spelling.size()));
       } else {
-        CollectBadOption(run);
+        CollectBadOption(run, arg);
       }
-    } else if (f.DefFileName.empty()) {
-      f.DefFileName = p;
-      f.DefFileGiven = spelling.empty() ? Cp437ToUtf8(p) : std::string(spelling);
-      f.DefFileSpelling = spelling;
+    } else if (run.names.DefFileName.empty()) {
+      run.names.DefFileName = p;
+      run.names.DefFileGiven = spelling.empty() ? Cp437ToUtf8(p) : std::string(spelling);
+      run.names.DefFileSpelling = spelling;
     }
   }
 }
@@ -219,16 +209,15 @@ int RunProgram(Run& run, const std::vector<std::string>& args, const std::vector
     // Nobody answers any more: nothing more of the run is committed.
     exitCode = kExitTerminalGone;
   }
-  FrameState& f = run.frame;
-  f.InFile.Close();
-  f.OutFile.Abandon();
-  const bool mailWaiting = f.mailBase.Active(), macroWaiting = f.macroFile.Active();
+  run.files.InFile.Close();
+  run.files.OutFile.Abandon();
+  const bool mailWaiting = run.mail.mailBase.Active(), macroWaiting = run.macros.macroFile.Active();
   if (!FinishMailFiles(run, exitCode)) exitCode = 1;
   // What the run wrote, unless it ended as by a signal.
   if (exitCode != kExitCancelled && exitCode != kExitTerminalGone)
     ShowSummary(run, exitCode == 0 && mailWaiting, exitCode == 0 && macroWaiting);
-  SyncDirectories(f.writtenDirectories);
-  f.writtenDirectories.clear();
+  SyncDirectories(run.files.writtenDirectories);
+  run.files.writtenDirectories.clear();
   run.console.Flush();
   return exitCode;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -11,9 +12,10 @@ namespace bausatz {
 struct Run;
 
 // The clock values of the run, as read once at start-up.
-struct FrameState;
-void SetClockValues(FrameState& frame, const ClockReading& clock);
-void CollectBadOption(Run& run);
+struct ClockValues;
+void SetClockValues(ClockValues& clock, const ClockReading& reading);
+// Adds an option the program does not know to the list shown at start-up.
+void CollectBadOption(Run& run, std::string_view arg);
 // args in CP437; `given` (if not empty) the same arguments as the system
 // gave them (UTF-8), for the spelling of names CP437 cannot hold.
 void ReadCommandLine(Run& run, const std::vector<std::string>& args, const std::vector<std::string>& given = {});

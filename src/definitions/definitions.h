@@ -56,6 +56,9 @@ struct DefinitionState {
   // Lines cut to kLineBytes, as read or as the expansion made them.
   CutLines cutLines;
   std::string expanded;  // the line being expanded
+  // The form of the output files, as the definition file gives it.
+  bool outputBom = false;              // the definition file began with a BOM
+  std::string outputLineEnd = "\r\n";  // a UTF-8 run takes the definition file's
 };
 
 void ReadDefinitionFile(Run& run);

@@ -26,15 +26,15 @@ bool RefuseControlCharacter(Run& run, std::string_view name) {
 }
 
 void NoteProtectedFiles(Run& run) {
-  FrameState& f = run.frame;
   std::vector<ProtectedFile>& files = run.definitions.protectedFiles;
   files.clear();
   auto note = [&](const std::string& diskPath, const char* what) {
     if (std::optional<FileIdentity> id = IdentityOfPath(diskPath)) files.push_back({*id, what});
   };
-  note(f.InFile.Path(), " ist die Definitionsdatei!");
-  if (f.MailMode == 'Y' || f.MailMode == 'Z') note(DiskPath(MacroFileName(run)), " ist die Makrodatei!");
-  if (f.MailMode != ' ') note(MailFilePath(run), " ist die Mail-Datei!");
+  note(run.files.InFile.Path(), " ist die Definitionsdatei!");
+  if (run.options.MailMode == 'Y' || run.options.MailMode == 'Z')
+    note(DiskPath(MacroFileName(run)), " ist die Makrodatei!");
+  if (run.options.MailMode != ' ') note(MailFilePath(run), " ist die Mail-Datei!");
 }
 
 bool RefuseProtectedFile(Run& run, std::string_view typed, std::string_view name) {
@@ -42,7 +42,7 @@ bool RefuseProtectedFile(Run& run, std::string_view typed, std::string_view name
   if (files.empty()) return false;
   // The name resolved as its file will be opened; not there yet: none of them.
   std::optional<FileIdentity> id =
-      IdentityOfPath(DiskPath(typed, &run.frame.listings, run.frame.TextEncoding, LastComponent::Exact));
+      IdentityOfPath(DiskPath(typed, &run.files.listings, run.screen.TextEncoding, LastComponent::Exact));
   if (!id) return false;
   for (const ProtectedFile& p : files) {
     if (p.identity == *id) {

@@ -79,7 +79,7 @@ bool NextToken(Run& run, int reportCode) {
 
 void ReportUnclosedQuote(Run& run, int reportCode) {
   ReportError(run, reportCode, "");
-  UnscrambleText(run, texts::kUnclosedQuote, texts::kUnclosedQuoteKey, ToConsoleLine);
+  ShowStoredLine(run, texts::kUnclosedQuote, texts::kUnclosedQuoteKey);
 }
 
 int FindOutputFile(Run& run) { return FindOutputFile(run, run.definitions.Token); }
@@ -123,15 +123,15 @@ void HandleHeaderLine(Run& run) {
     case 2: ReportError(run, -1, Quoted(name) + " kommt im Dateikopf doppelt vor!"); break;
     default: break;
   }
-  if (run.frame.StopFlag) return;
+  if (run.report.StopFlag) return;
   Str79 abbreviation;
   if (NextToken(run)) {
     abbreviation = d.Token;
     if (FindOutputFile(run) != 0) ReportError(run, -1, Quoted(abbreviation) + " kommt im Dateikopf doppelt vor!");
-  } else if (repeats && !run.frame.StopFlag) {
+  } else if (repeats && !run.report.StopFlag) {
     ReportMissingAbbreviation(run, name);
   }
-  if (run.frame.StopFlag || RefuseProtectedFile(run, typed, name)) return;
+  if (run.report.StopFlag || RefuseProtectedFile(run, typed, name)) return;
 
   OutputFileEntry*& link = d.lastEntry == nullptr ? run.store.OutputFileList : d.lastEntry->next;
   NewOutputFileEntry(run.store, link);
@@ -232,7 +232,7 @@ namespace {
 // read is taken as it was when opened; one that shrinks, as far as it
 // still reaches.
 std::string_view LoadDefinitionFile(Run& run, bool& bom) {
-  LineReader& in = run.frame.InFile;
+  LineReader& in = run.files.InFile;
   StoreState& s = run.store;
   std::uint64_t size = in.RegularSize();
   const char* text = nullptr;
@@ -289,17 +289,16 @@ std::size_t KeptBytes(Encoding e, std::string_view line) { return CutToBytes(e, 
 // page 437 is cut again by its bytes. percent and high tell of the whole
 // line and are made to tell of the line as cut.
 std::string_view CutLine(Run& run, std::string_view whole, bool high, bool& percent) {
-  FrameState& f = run.frame;
-  const bool deciding = f.InFile.Detected() == FileEncoding::Undecided;
-  const Encoding cut = deciding ? Encoding::Utf8 : f.CurrentLine.encoding();
+  const bool deciding = run.files.InFile.Detected() == FileEncoding::Undecided;
+  const Encoding cut = deciding ? Encoding::Utf8 : run.screen.TextEncoding;
   std::string_view line = whole.substr(0, KeptBytes(cut, whole));
   if (deciding && high && HasByteAbove7F(line)) {
     FileEncoding found = DecideEncoding(line);
     if (found != FileEncoding::Utf8) line = whole.substr(0, KeptBytes(Encoding::Cp437, whole));
-    f.InFile.NoteDecision(found, {});
+    run.files.InFile.NoteDecision(found, {});
   }
   if (line.size() < whole.size()) {
-    NoteCutLine(run, f.LineNo + 1);  // the line is counted once it is handled
+    NoteCutLine(run, run.report.LineNo + 1);  // the line is counted once it is handled
     if (percent) percent = line.find('%') != std::string_view::npos;
   }
   return line;
@@ -321,8 +320,8 @@ void NoteGluedMarker(Run& run, std::string_view word) {
   DefinitionState& d = run.definitions;
   if (word.size() <= 2 || word[0] != '_' || (word[1] != '!' && word[1] != '?' && word[1] != '%')) return;
   if (d.gluedMarkers++ == 0) {
-    d.firstGluedLine = run.frame.LineNo;
-    d.firstGluedWord = std::string(word.substr(0, CutToChars(run.frame.TextEncoding, word, Str79::kCapacity)));
+    d.firstGluedLine = run.report.LineNo;
+    d.firstGluedWord = std::string(word.substr(0, CutToChars(run.screen.TextEncoding, word, Str79::kCapacity)));
   }
 }
 
@@ -345,7 +344,7 @@ void HandleLine(Run& run, std::string_view line, bool percent) {
   } else if (d.CurrentSection == SectionKind::Header) {
     d.tokenLine = line;
     d.TokenPos = 1;
-    if (NextToken(run) || !run.frame.StopFlag) HandleHeaderLine(run);
+    if (NextToken(run) || !run.report.StopFlag) HandleHeaderLine(run);
   } else {
     NoteGluedMarker(run, word);
     HandleTextLine(run, line, percent);
@@ -362,7 +361,7 @@ void WarnGluedMarkers(Run& run) {
                         LocalText(run, texts::kGluedMarkerEnd, texts::kGluedMarkerEndKey);
   if (d.gluedMarkers > 1)
     warning += LocalText(run, texts::kGluedMarkerMore, texts::kGluedMarkerMoreKey) + std::to_string(d.gluedMarkers - 1);
-  run.frame.ScreenLinesUsed += WriteLineRows(run, warning);
+  run.screen.ScreenLinesUsed += WriteLineRows(run, warning);
 }
 
 // The 1-based number of the line that holds text[offset]: line ends are
@@ -378,29 +377,28 @@ std::uint64_t LineNumberAt(std::string_view text, std::size_t offset) {
 // in Latin-1 or Windows-1252: said once, with the line and how to convert
 // it; the file is read as CP437 all the same.
 void NoteLatin1(Run& run, std::string_view text) {
-  if (run.frame.InFile.Detected() != FileEncoding::Cp437) return;
+  if (run.files.InFile.Detected() != FileEncoding::Cp437) return;
   text = text.substr(0, text.find('\x1A'));
   const std::size_t at = FindLatin1Word(text);
   if (at == std::string_view::npos) return;
   const std::string note = LocalText(run, texts::kLatin1Start, texts::kLatin1StartKey) +
                            std::to_string(LineNumberAt(text, at)) +
                            LocalText(run, texts::kLatin1End, texts::kLatin1EndKey);
-  run.frame.ScreenLinesUsed += WriteLineRows(run, note);
+  run.screen.ScreenLinesUsed += WriteLineRows(run, note);
 }
 
 }  // namespace
 
 void ReadDefinitionFile(Run& run) {
-  FrameState& f = run.frame;
   DefinitionState& d = run.definitions;
-  if (f.StopFlag || f.MailMode == 'X') return;
-  if (!OpenInputFile(run, f.DefFileName, "Definitionsdatei")) {
+  if (run.report.StopFlag || run.options.MailMode == 'X') return;
+  if (!OpenInputFile(run, run.names.DefFileName, "Definitionsdatei")) {
     ShowHelp(run);
     HaltProgram(run, 1);
   }
-  f.InFile.DetectEncoding();
-  std::string shown = "Definitionsdatei: " + ShownName(run, f.DefFileName, f.DefFileSpelling);
-  f.ScreenLinesUsed += WriteLineRows(run, shown) - 1;
+  run.files.InFile.DetectEncoding();
+  std::string shown = "Definitionsdatei: " + ShownName(run, run.names.DefFileName, run.names.DefFileSpelling);
+  run.screen.ScreenLinesUsed += WriteLineRows(run, shown) - 1;
   d.CurrentSection = SectionKind::Header;
   run.store.OutputFileList = nullptr;
   d.outputFiles.Clear();
@@ -408,11 +406,11 @@ void ReadDefinitionFile(Run& run) {
   d.OutputFileCount = 0;
   d.gluedMarkers = 0;
   d.cutLines = {};
-  f.LineNo = 0;
+  run.report.LineNo = 0;
   NoteProtectedFiles(run);
   bool bom = false;
   std::string_view text = LoadDefinitionFile(run, bom);
-  f.InFile.NoteWholeFile(bom, text);
+  run.files.InFile.NoteWholeFile(bom, text);
   if (text.empty() || text[0] == '\x1A') {
     CloseInputFile(run);
     ReportError(run, -1, "Die Definitionsdatei ist leer!");
@@ -426,11 +424,11 @@ void ReadDefinitionFile(Run& run) {
   const char* p = text.data();
   const char* const end = p + text.size();
   const NameStartTable* names = nullptr;  // taken again once any line went the general way
-  while (!f.StopFlag && p < end) {
+  while (!run.report.StopFlag && p < end) {
     bool percent = false, high = false;
     const char* lineEnd = FindLineEnd(p, end, percent, high);
     std::string_view line(p, static_cast<std::size_t>(lineEnd - p));
-    if (line.size() > kLineBytes || (high && f.InFile.Detected() == FileEncoding::Undecided))
+    if (line.size() > kLineBytes || (high && run.files.InFile.Detected() == FileEncoding::Undecided))
       line = CutLine(run, line, high, percent);
     std::string_view ending;
     p = lineEnd;
@@ -440,17 +438,17 @@ void ReadDefinitionFile(Run& run) {
       p += n;
     }
     if (p < end && *p == '\x1A') p = end;  // the file ends within or right behind this line
-    if (f.LineNo == 0) f.InFile.NoteDecision(FileEncoding::Undecided, ending);  // the first line's end
-    ++f.LineNo;
-    if (!f.encodingDecided && f.InFile.Detected() != FileEncoding::Undecided) {
-      DecideRunEncoding(run, f.InFile.Detected());  // may make the macro list anew
+    if (run.report.LineNo == 0) run.files.InFile.NoteDecision(FileEncoding::Undecided, ending);  // the first line's end
+    ++run.report.LineNo;
+    if (!run.setup.encodingDecided && run.files.InFile.Detected() != FileEncoding::Undecided) {
+      DecideRunEncoding(run, run.files.InFile.Detected());  // may make the macro list anew
       names = nullptr;
     }
     // The most common line by far: text of a section that names nothing to
     // expand, stored where it lies.
     if ((d.CurrentSection == SectionKind::Block || d.CurrentSection == SectionKind::Alternative) &&
         (line.empty() || (line[0] != '_' && !IsBlank(line[0])))) {
-      bool plain = !percent || !f.ExpandPlaceholders;
+      bool plain = !percent || !run.options.ExpandPlaceholders;
       if (!plain) {
         if (names == nullptr) names = &NameStarts(run);
         plain = !MayHoldName(*names, line);
@@ -463,17 +461,18 @@ void ReadDefinitionFile(Run& run) {
     HandleLine(run, line, percent);
     names = nullptr;
   }
-  DecideRunEncoding(run, f.InFile.Detected());
-  if (f.TextEncoding == Encoding::Utf8 && !f.InFile.FirstLineEnd().empty()) f.outputLineEnd = f.InFile.FirstLineEnd();
+  DecideRunEncoding(run, run.files.InFile.Detected());
+  if (run.screen.TextEncoding == Encoding::Utf8 && !run.files.InFile.FirstLineEnd().empty())
+    run.definitions.outputLineEnd = run.files.InFile.FirstLineEnd();
   NoteLatin1(run, text);
   CloseInputFile(run);
   ReportCutLines(run, d.cutLines);
   WarnGluedMarkers(run);
   // Output files but not one section: not a definition file (a list of
   // words would otherwise name files to create and empty).
-  if (!f.StopFlag && d.CurrentSection == SectionKind::Header && run.store.OutputFileList != nullptr) {
+  if (!run.report.StopFlag && d.CurrentSection == SectionKind::Header && run.store.OutputFileList != nullptr) {
     ReportError(run, -1, "");
-    UnscrambleText(run, texts::kNoSection, texts::kNoSectionKey, ToConsoleLine);
+    ShowStoredLine(run, texts::kNoSection, texts::kNoSectionKey);
   }
 }
 

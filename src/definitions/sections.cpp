@@ -9,7 +9,7 @@
 
 namespace bausatz {
 
-bool IsInteractiveMode(const Run& run, char mode) { return mode == '#' || (mode == '*' && !run.frame.AutoStarred); }
+bool IsInteractiveMode(const Run& run, char mode) { return mode == '#' || (mode == '*' && !run.options.AutoStarred); }
 
 void SetAllSelected(Run& run, std::uint8_t value, bool resetOverrides) {
   for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
@@ -110,7 +110,7 @@ bool ReadFileReference(Run& run) {
   if (std::size_t at = FindSign(d, '&'); at != std::string_view::npos) ReadParameterNumber(run, weight, '&', at + 1);
   std::uint16_t column = NoColumn;
   if (std::size_t at = FindSign(d, '+'); at != std::string_view::npos) ReadParameterNumber(run, column, '+', at + 1);
-  if (run.frame.StopFlag) return false;
+  if (run.report.StopFlag) return false;
   if (FindOutputFile(run) == 0) {
     ReportError(run, -1, Local(run, "Dateiname/Abk\x81rzung ") + Quoted(d.Token) + " kommt im Dateikopf nicht vor!");
     return false;
@@ -160,7 +160,7 @@ void HandleMarkerLine(Run& run, SectionKind kind) {
   DefinitionState& d = run.definitions;
   if (run.store.OutputFileList == nullptr) {
     ReportError(run, -1, "");
-    UnscrambleText(run, texts::kNoOutputFileNamed, texts::kNoOutputFileNamedKey, ToConsoleLine);
+    ShowStoredLine(run, texts::kNoOutputFileNamed, texts::kNoOutputFileNamedKey);
     return;
   }
   if (kind != SectionKind::Skipped) {
@@ -187,9 +187,9 @@ void HandleMarkerLine(Run& run, SectionKind kind) {
         break;
       }
     }
-    if (!fileNamed && !run.frame.StopFlag) SetAllSelected(run, 1, false);
+    if (!fileNamed && !run.report.StopFlag) SetAllSelected(run, 1, false);
   }
-  if (run.frame.StopFlag) return;
+  if (run.report.StopFlag) return;
   OpenSection(run, kind);
 }
 
@@ -211,10 +211,10 @@ void HandleTextLine(Run& run, std::string_view line, bool percent) {
   // Only a line in which a name may begin is copied and expanded; a line
   // the expansion leaves as it was is kept where it lies in the file.
   LineRef text = FileLineRef(run, line);
-  if (percent && run.frame.ExpandPlaceholders && MayHoldName(run, line)) {
+  if (percent && run.options.ExpandPlaceholders && MayHoldName(run, line)) {
     std::string& current = run.definitions.expanded;
     current.assign(line);
-    if (ExpandLine(run, current)) NoteCutLine(run, run.frame.LineNo);
+    if (ExpandLine(run, current)) NoteCutLine(run, run.report.LineNo);
     if (current != line) text = StoreText(run.store, current);
   }
   AppendSectionLine(run, text);

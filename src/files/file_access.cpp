@@ -20,7 +20,7 @@ std::string NamePath(std::string_view name, std::string_view spelling) {
   return spelling.empty() ? DiskPath(name) : DiskPath(spelling, nullptr, Encoding::Utf8);
 }
 
-std::string MailFilePath(const Run& run) { return NamePath(run.frame.MailFileName, run.frame.MailFileSpelling); }
+std::string MailFilePath(const Run& run) { return NamePath(run.names.MailFileName, run.names.MailFileSpelling); }
 
 std::string MailFileLineEnd(const Run& run, int& error) { return FirstLineEndOfPath(MailFilePath(run), error); }
 
@@ -28,8 +28,8 @@ namespace {
 
 // The letters given for a frame name: the definition or the mail file's
 // where it is that name, else the name itself.
-std::string_view TypedForm(const FrameState& f, std::string_view name) {
-  for (const std::string* typed : {&f.DefFileTyped, &f.MailFileTyped})
+std::string_view TypedForm(const Names& names, std::string_view name) {
+  for (const std::string* typed : {&names.DefFileTyped, &names.MailFileTyped})
     if (!typed->empty() && UpcaseGerman(*typed) == name) return *typed;
   return name;
 }
@@ -39,78 +39,72 @@ std::string_view TypedForm(const FrameState& f, std::string_view name) {
 std::string DiskName(const Run& run, std::string_view name, std::string_view spelling) {
   // A spelling is as the command line gave it: the rest not on disk stays so.
   if (!spelling.empty()) return DiskSpelling(spelling, spelling, Encoding::Utf8);
-  return DiskSpelling(name, TypedForm(run.frame, name));
+  return DiskSpelling(name, TypedForm(run.names, name));
 }
 
 std::string ShownPath(const Run& run, std::string_view path) {
-  return ConvertText(path, Encoding::Utf8, run.frame.TextEncoding);
+  return ConvertText(path, Encoding::Utf8, run.screen.TextEncoding);
 }
 
 std::string ShownName(const Run& run, std::string_view name, std::string_view spelling) {
   return ShownPath(run, DiskName(run, name, spelling));
 }
 
-std::string ShownMailName(const Run& run) { return ShownName(run, run.frame.MailFileName, run.frame.MailFileSpelling); }
-
-namespace {
+std::string ShownMailName(const Run& run) { return ShownName(run, run.names.MailFileName, run.names.MailFileSpelling); }
 
 bool IsRefusal(int error) { return error == kLinkNotFollowed || error == kNameChanged; }
 
 void ReportRefusal(Run& run, int error, std::string_view description, std::string_view name) {
-  if (error == kLinkNotFollowed)
-    UnscrambleText(run, texts::kLinkNotFollowed, texts::kLinkNotFollowedKey, ToParamBuf);
-  else
-    UnscrambleText(run, texts::kNameChanged, texts::kNameChangedKey, ToParamBuf);
+  const std::string why = error == kLinkNotFollowed
+                              ? StoredText(run, texts::kLinkNotFollowed, texts::kLinkNotFollowedKey)
+                              : StoredText(run, texts::kNameChanged, texts::kNameChangedKey);
   // The system's words for it: access denied for a link it would not
   // follow, a name taken for one that changed.
   ReportError(run, error == kLinkNotFollowed ? AccessDeniedCode() : NameTakenCode(),
-              Local(run, std::string(description) + " ") + Quoted(name) + Local(run, run.frame.ParamBuf));
+              Local(run, std::string(description) + " ") + Quoted(name) + Local(run, why));
 }
-
-}  // namespace
 
 bool OpenInputFile(Run& run, std::string_view name, std::string_view description, EndMark mark,
                    const std::string* given, const std::string& contents) {
-  FrameState& f = run.frame;
   std::string_view spelling;
   // The definition file is read as the system follows its links; the mail
   // file and the macro file, which the run also writes, are guarded.
-  const bool definitionFile = given == nullptr && name == f.DefFileName;
+  const bool definitionFile = given == nullptr && name == run.names.DefFileName;
   if (given != nullptr)
     spelling = *given;
   else if (definitionFile)
-    spelling = f.DefFileSpelling;
-  int error = f.InFile.OpenPath(contents.empty() ? NamePath(name, spelling) : contents, mark,
-                                definitionFile ? Links::System : Links::Guarded);
+    spelling = run.names.DefFileSpelling;
+  int error = run.files.InFile.OpenPath(contents.empty() ? NamePath(name, spelling) : contents, mark,
+                                        definitionFile ? Links::System : Links::Guarded);
   if (IsRefusal(error)) {
-    f.LastIoResult = error == kLinkNotFollowed ? AccessDeniedCode() : NameTakenCode();
+    run.files.LastIoResult = error == kLinkNotFollowed ? AccessDeniedCode() : NameTakenCode();
     if (!description.empty()) {
       ReportRefusal(run, error, description, ShownName(run, name, spelling));
       WaitForKey(run);
     }
     return false;
   }
-  f.LastIoResult = static_cast<std::uint16_t>(error);
-  if (f.LastIoResult == 0) {
-    f.inFileName = DiskName(run, name, spelling);
+  run.files.LastIoResult = static_cast<std::uint16_t>(error);
+  if (run.files.LastIoResult == 0) {
+    run.files.inFileName = DiskName(run, name, spelling);
     return true;
   }
   if (!description.empty()) {
     // "nicht gefunden" only for a file that is not there; any other
     // failure (a directory, no permission) says the file cannot be read.
     const bool missing = MeansNotFound(error);
-    ReportError(run, f.LastIoResult,
+    ReportError(run, run.files.LastIoResult,
                 Local(run, std::string(description) + " ") + Quoted(ShownName(run, name, spelling)) +
                     Local(run, missing ? " nicht gefunden!" : " kann nicht gelesen werden!"));
     // A definition file named without a directory is looked for in the
     // data directory: one that lies in the current directory is named.
-    const std::string& typed = f.DefFileGiven;
+    const std::string& typed = run.names.DefFileGiven;
     const std::string here = typed.empty() ? std::string() : DiskPath(typed, nullptr, Encoding::Utf8);
-    if (definitionFile && missing && !f.SearchPath && !typed.empty() && LastSeparator(typed) == std::string::npos &&
-        IsExistingFileAtPath(here)) {
+    if (definitionFile && missing && !run.options.SearchPath && !typed.empty() &&
+        LastSeparator(typed) == std::string::npos && IsExistingFileAtPath(here)) {
       std::string hint = LocalText(run, texts::kHereHintStart, texts::kHereHintStartKey) + "." + PathSeparator() +
                          ShownPath(run, here) + LocalText(run, texts::kHereHintEnd, texts::kHereHintEndKey);
-      f.ScreenLinesUsed += WriteLineRows(run, hint);
+      run.screen.ScreenLinesUsed += WriteLineRows(run, hint);
     }
     WaitForKey(run);
   }
@@ -118,18 +112,11 @@ bool OpenInputFile(Run& run, std::string_view name, std::string_view description
 }
 
 void CloseInputFile(Run& run) {
-  FrameState& f = run.frame;
-  int error = f.InFile.Error();
-  f.InFile.Close();
+  int error = run.files.InFile.Error();
+  run.files.InFile.Close();
   if (error != 0)
-    ReportError(run, error, "Datei " + Quoted(ShownPath(run, f.inFileName)) + " kann nicht gelesen werden!");
+    ReportError(run, error, "Datei " + Quoted(ShownPath(run, run.files.inFileName)) + " kann nicht gelesen werden!");
 }
-
-void ReportMailReadFailure(Run& run, int error) {
-  ReportError(run, error, "Datei " + Quoted(ShownMailName(run)) + " kann nicht gelesen werden!");
-}
-
-namespace {
 
 // The name in the run's encoding; refused names get their own report,
 // under refusedName.
@@ -140,7 +127,7 @@ void ReportOpenFailure(Run& run, std::string_view name, int error, std::string_v
     return;
   }
   // "geöffnet" in code page 437
-  ReportError(run, run.frame.LastIoResult,
+  ReportError(run, run.files.LastIoResult,
               "Datei " + Quoted(name) +
                   Local(run,
                         " kann nicht ge\x94"
@@ -148,63 +135,39 @@ void ReportOpenFailure(Run& run, std::string_view name, int error, std::string_v
   WaitForKey(run);
 }
 
-}  // namespace
-
 void OpenOutputFile(Run& run, std::string_view name, std::string_view diskName, FileMode newMode,
                     Encoding nameEncoding) {
-  FrameState& f = run.frame;
   // The directories as they are on disk, the file's own name as spelled.
   const std::string path =
-      DiskPath(diskName.empty() ? name : diskName, &f.listings, nameEncoding, LastComponent::Exact);
-  int error = f.OutFile.OpenReplacement(path, {}, kNoAppend, newMode);
-  f.LastIoResult = static_cast<std::uint16_t>(error);
-  f.outFileName = path;
-  f.outWaitsIn = nullptr;
+      DiskPath(diskName.empty() ? name : diskName, &run.files.listings, nameEncoding, LastComponent::Exact);
+  int error = run.files.OutFile.OpenReplacement(path, {}, kNoAppend, newMode);
+  run.files.LastIoResult = static_cast<std::uint16_t>(error);
+  run.files.outFileName = path;
+  run.files.outWaitsIn = nullptr;
   if (error != 0) ReportOpenFailure(run, ShownPath(run, path), error, ShownPath(run, path));
 }
-
-void OpenMacroFile(Run& run) {
-  FrameState& f = run.frame;
-  // A new macro file is the user's alone: it holds names and addresses.
-  OpenOutputFile(run, MacroFileName(run), {}, 0600);
-  f.outWaitsIn = &f.macroFile;
-}
-
-void OpenTemporaryFile(Run& run, FileOffset appendAt) {
-  FrameState& f = run.frame;
-  int error = f.OutFile.OpenReplacement(MailFilePath(run), Cp437ToUtf8(f.ProgName) + ".TMP", appendAt);
-  f.LastIoResult = static_cast<std::uint16_t>(error);
-  // Beside the mail file, in its directory as it is on disk.
-  f.outFileName =
-      std::string(DirectoryPart(DiskName(run, f.MailFileName, f.MailFileSpelling))) + Cp437ToUtf8(f.ProgName) + ".TMP";
-  f.outWaitsIn = &f.pendingTemp;
-  // A refusal concerns the mail file, not the file beside it.
-  if (error != 0) ReportOpenFailure(run, ShownPath(run, f.outFileName), error, ShownMailName(run));
-}
-
-namespace {
 
 // Closes the output file; its complete new contents wait in into. False
 // (reported) when the writing failed.
 bool CloseOutputFileInto(Run& run, Replacement& into) {
-  FrameState& f = run.frame;
-  int error = f.OutFile.Close();
+  int error = run.files.OutFile.Close();
   if (error != 0) {
-    f.OutFile.Abandon();
+    run.files.OutFile.Abandon();
     if (IsRefusal(error))  // a refusal names the mail file, not the file beside it
-      ReportRefusal(run, error, "Datei", &into == &f.pendingTemp ? ShownMailName(run) : ShownPath(run, f.outFileName));
+      ReportRefusal(run, error, "Datei",
+                    &into == &run.mail.pendingTemp ? ShownMailName(run) : ShownPath(run, run.files.outFileName));
     else
-      ReportError(run, error, "Datei " + Quoted(ShownPath(run, f.outFileName)) + " kann nicht geschrieben werden!");
+      ReportError(run, error,
+                  "Datei " + Quoted(ShownPath(run, run.files.outFileName)) + " kann nicht geschrieben werden!");
     return false;
   }
-  into = f.OutFile.TakeReplacement();
+  into = run.files.OutFile.TakeReplacement();
   return true;
 }
 
 // Puts waiting new contents in place; false (reported) when that fails.
 bool CommitReplacement(Run& run, Replacement& replacement, std::string_view shownName) {
-  FrameState& f = run.frame;
-  int error = replacement.Commit(f.writtenDirectories);
+  int error = replacement.Commit(run.files.writtenDirectories);
   if (error == 0) return true;
   if (IsRefusal(error))
     ReportRefusal(run, error, "Datei", shownName);
@@ -213,82 +176,15 @@ bool CommitReplacement(Run& run, Replacement& replacement, std::string_view show
   return false;
 }
 
-}  // namespace
-
 void CloseOutputFile(Run& run) {
-  FrameState& f = run.frame;
-  if (f.outWaitsIn != nullptr) {
-    Replacement& into = *f.outWaitsIn;
-    f.outWaitsIn = nullptr;
+  if (run.files.outWaitsIn != nullptr) {
+    Replacement& into = *run.files.outWaitsIn;
+    run.files.outWaitsIn = nullptr;
     CloseOutputFileInto(run, into);
     return;
   }
   Replacement done;
-  if (CloseOutputFileInto(run, done)) CommitReplacement(run, done, ShownPath(run, f.outFileName));
-}
-
-void ReplaceMailFile(Run& run) {
-  FrameState& f = run.frame;
-  if (f.pendingTemp.Active()) f.mailBase = std::move(f.pendingTemp);  // it holds what the older one held
-}
-
-void KeepMailBase(Run& run) {
-  FrameState& f = run.frame;
-  f.mailBase = std::move(f.pendingTemp);
-}
-
-std::string MailContentsPath(const Run& run) {
-  const FrameState& f = run.frame;
-  std::string waiting = f.mailBase.ContentsPath();
-  return !waiting.empty() ? waiting : ResolveLinks(MailFilePath(run));
-}
-
-std::string MacroContentsPath(const Run& run, std::string_view name) {
-  std::string waiting = run.frame.macroFile.ContentsPath();
-  return !waiting.empty() ? waiting : DiskPath(name);
-}
-
-namespace {
-
-// How long a run waits for a file that another run holds.
-constexpr int kLockWaitMilliseconds = 2000;
-
-bool Lock(Run& run, FileLock& lock, const std::string& path, std::string_view description, std::string_view shown) {
-  int error = lock.Acquire(path, kLockWaitMilliseconds);
-  if (error == 0 || !MeansHeldByOther(error)) return true;  // a file that cannot be opened is reported where it is read
-  ReportError(run, error, "");
-  WriteText(run, Local(run, std::string(description) + " ") + Quoted(shown));
-  UnscrambleText(run, texts::kFileInUse, texts::kFileInUseKey, ToConsoleLine);
-  WaitForKey(run);
-  return false;
-}
-
-}  // namespace
-
-bool LockMailFiles(Run& run, std::string_view macroName) {
-  FrameState& f = run.frame;
-  if (!Lock(run, f.mailLock, ResolveLinks(MailFilePath(run)), "Mail-Datei", ShownMailName(run))) return false;
-  if (f.MailMode == 'Z') return true;
-  // The macro file may not be there yet: its directory stands for it.
-  std::string path = DiskPath(macroName);
-  std::string_view dir = DirectoryPart(path);
-  return Lock(run, f.macroLock, dir.empty() ? "." : std::string(dir), "Makrodatei", ShownPath(run, path));
-}
-
-bool FinishMailFiles(Run& run, int exitCode) {
-  FrameState& f = run.frame;
-  bool done = true;
-  if (exitCode == 0 && !f.ScreenOnly) {
-    EndingSignalsHeld held;  // both or neither, as far as a signal goes
-    if (f.macroFile.Active()) done = CommitReplacement(run, f.macroFile, ShownPath(run, MacroFileWritten(run)));
-    if (done && f.mailBase.Active()) done = CommitReplacement(run, f.mailBase, ShownMailName(run));
-  }
-  f.macroFile.Rollback();
-  f.mailBase.Rollback();
-  f.pendingTemp.Rollback();
-  f.macroLock.Release();
-  f.mailLock.Release();
-  return done;
+  if (CloseOutputFileInto(run, done)) CommitReplacement(run, done, ShownPath(run, run.files.outFileName));
 }
 
 namespace {
@@ -299,7 +195,6 @@ bool HasDirectoryPart(std::string_view name) { return LastSeparator(name) != std
 
 void ResolveFileName(Run& run, std::string& name, std::string_view defaultExtension, std::string* spelling,
                      std::string* typed) {
-  FrameState& f = run.frame;
   // The spelling given (UTF-8) goes the same way beside the name.
   const bool spelled = spelling != nullptr && !spelling->empty();
   std::string given = spelled ? *spelling : std::string();
@@ -308,18 +203,18 @@ void ResolveFileName(Run& run, std::string& name, std::string_view defaultExtens
     return IsExistingFileAtPath(NamePath(cp437, utf8));
   };
   std::string result, resultSpelled;
-  if (!f.SearchPath) {
+  if (!run.options.SearchPath) {
     if (name.empty()) {
-      result = f.ProgDir + f.ProgName + std::string(defaultExtension);
+      result = run.names.ProgDir + run.names.ProgName + std::string(defaultExtension);
     } else if (HasDirectoryPart(name)) {
       result = name;
       resultSpelled = given;
     } else {
-      result = f.ProgDir + name;
-      resultSpelled = Cp437ToUtf8(f.ProgDir) + given;
+      result = run.names.ProgDir + name;
+      resultSpelled = Cp437ToUtf8(run.names.ProgDir) + given;
     }
   } else {
-    std::string candidate = name.empty() ? f.ProgName + std::string(defaultExtension) : name;
+    std::string candidate = name.empty() ? run.names.ProgName + std::string(defaultExtension) : name;
     result = candidate;
     resultSpelled = given;
     const std::optional<std::vector<std::string>> dirs = SearchDirectories();

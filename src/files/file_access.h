@@ -2,9 +2,12 @@
 // replacement, and the completion of file names.
 #pragma once
 
+#include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
+#include "platform/directory_listings.h"
 #include "platform/file_types.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -12,6 +15,21 @@
 namespace bausatz {
 
 struct Run;
+
+// The run's one input file and one output file, and what their opening
+// and closing keep.
+struct OpenFiles {
+  std::uint16_t LastIoResult = 0;
+  LineReader InFile;
+  LineWriter OutFile;
+  // The names of the open files as the messages show them, on disk (UTF-8).
+  std::string inFileName;
+  std::string outFileName;
+  Replacement* outWaitsIn = nullptr;         // OutFile's new contents go there when closed, else in place
+  std::set<std::string> writtenDirectories;  // synced once at the end of the run
+  // The directories output files are looked up in, each listed once.
+  DirectoryListings listings;
+};
 
 // Files.
 // `given`: the name's spelling from the command line (empty when CP437
@@ -43,32 +61,9 @@ void CloseInputFile(Run& run);
 // CP437.
 void OpenOutputFile(Run& run, std::string_view name, std::string_view diskName = {}, FileMode newMode = 0666,
                     Encoding nameEncoding = Encoding::Cp437);
-// The new contents of the mail file, written beside it (TmpFileName);
-// appendAt as for Replacement::Begin.
-void OpenTemporaryFile(Run& run, FileOffset appendAt = kNoAppend);
-// The new contents of the macro file, which wait in macroFile when closed.
-void OpenMacroFile(Run& run);
 // Closes the output file: an output file's new contents take its place, the
 // mail file's wait in pendingTemp, the macro file's in macroFile.
 void CloseOutputFile(Run& run);
-// Reports a failed read of the mail file: it stays as it was.
-void ReportMailReadFailure(Run& run, int error);
-// The mail file's new contents just closed wait for the end of the run.
-void ReplaceMailFile(Run& run);
-// The same for the mail file without its header.
-void KeepMailBase(Run& run);
-// The disk path of the mail file's contents as the merge takes them: the
-// new contents that wait, else the mail file.
-std::string MailContentsPath(const Run& run);
-// The same for the macro file, named as a frame name.
-std::string MacroContentsPath(const Run& run, std::string_view name);
-// Locks the mail file, and in the modes that write it the macro file, for
-// the rest of the run; a file another run holds is reported (false).
-bool LockMailFiles(Run& run, std::string_view macroName);
-// At the end of the run: after exit code 0 (and without /B) the macro
-// file's, then the mail file's new contents take their places; after any
-// other end both stay as they were. False (reported) when a commit fails.
-bool FinishMailFiles(Run& run, int exitCode);
 // Completes a name as the definition file's is completed; its spelling
 // (if given and not empty) the same way. `typed` (if given) receives the
 // name completed before it is upper-cased.
@@ -78,5 +73,18 @@ void ResolveFileName(Run& run, std::string& name, std::string_view defaultExtens
 // end included, as the screen wrapped it.
 int WriteLineRows(Run& run, std::string_view text);
 std::string Quoted(std::string_view name);
+// Whether an open or a commit failed because a link was not followed or
+// the name changed meanwhile: reported by ReportRefusal.
+bool IsRefusal(int error);
+void ReportRefusal(Run& run, int error, std::string_view description, std::string_view name);
+// The report of an output file that cannot be opened (name in the run's
+// encoding); refused names get their own report, under refusedName.
+void ReportOpenFailure(Run& run, std::string_view name, int error, std::string_view refusedName);
+// Closes the output file; its complete new contents wait in into. False
+// (reported) when the writing failed; `mailName` (not empty) is the name
+// a refusal reports.
+bool CloseOutputFileInto(Run& run, Replacement& into);
+// Puts waiting new contents in place; false (reported) when that fails.
+bool CommitReplacement(Run& run, Replacement& replacement, std::string_view shownName);
 
 }  // namespace bausatz

@@ -86,21 +86,21 @@ struct NamePart {
 struct Placeholder {
   Source source;
   FormRule form;
-  std::uint16_t FrameState::*clock;  // Source::Clock: the value
-  std::array<NamePart, 3> parts;     // Source::Names: the names and texts in order
+  std::uint16_t ClockValues::*clock;  // Source::Clock: the value
+  std::array<NamePart, 3> parts;      // Source::Names: the names and texts in order
 };
 
 // The built-ins in the order of their names in the stored table (row i
 // for name i + 1); expansion takes them from the last to the first.
 constexpr Placeholder kPlaceholders[] = {
-    {Source::Clock, FormRule::LastDigits, &FrameState::Year, {}},
-    {Source::Clock, FormRule::MonthName, &FrameState::Month, {}},
-    {Source::Clock, FormRule::TwoDigits, &FrameState::Day, {}},
-    {Source::Clock, FormRule::WeekdayName, &FrameState::DayOfWeek, {}},
-    {Source::Clock, FormRule::TwoDigits, &FrameState::Hour, {}},
-    {Source::Clock, FormRule::TwoDigits, &FrameState::Minute, {}},
-    {Source::Clock, FormRule::TwoDigits, &FrameState::Second, {}},
-    {Source::Clock, FormRule::TwoDigits, &FrameState::Hundredths, {}},
+    {Source::Clock, FormRule::LastDigits, &ClockValues::Year, {}},
+    {Source::Clock, FormRule::MonthName, &ClockValues::Month, {}},
+    {Source::Clock, FormRule::TwoDigits, &ClockValues::Day, {}},
+    {Source::Clock, FormRule::WeekdayName, &ClockValues::DayOfWeek, {}},
+    {Source::Clock, FormRule::TwoDigits, &ClockValues::Hour, {}},
+    {Source::Clock, FormRule::TwoDigits, &ClockValues::Minute, {}},
+    {Source::Clock, FormRule::TwoDigits, &ClockValues::Second, {}},
+    {Source::Clock, FormRule::TwoDigits, &ClockValues::Hundredths, {}},
     {Source::Names, FormRule::None, nullptr, {{{3, "."}, {2, "2."}, {1, "2"}}}},  // the date
     {Source::Names, FormRule::None, nullptr, {{{5, ":"}, {6, ""}}}},              // the time
     {Source::FixedText, FormRule::None, nullptr, {}},
@@ -114,11 +114,10 @@ void Form(Expansion& x, FormRule rule, unsigned char F, std::string& R) {
   const bool formChar = F >= '1' && F <= '3';
   if (formChar) ++x.N;
   const std::size_t count = formChar ? static_cast<std::size_t>(F - '0') : 255;  // 255: the whole
-  const FrameState& f = x.run.frame;
   switch (rule) {
     case FormRule::None: break;
     case FormRule::Chars:
-      if (formChar) R.resize(CutToChars(f.TextEncoding, R, count));
+      if (formChar) R.resize(CutToChars(x.run.screen.TextEncoding, R, count));
       break;
     case FormRule::LastDigits:
       if (formChar) R.erase(0, std::min<std::size_t>(R.size(), 4 - count));
@@ -130,12 +129,12 @@ void Form(Expansion& x, FormRule rule, unsigned char F, std::string& R) {
       if (count == 2 && R.size() == 1)
         R = "0" + R;
       else if (count != 1 && count != 2)
-        R = Local(x.run, MonthName(x.run, f.Month).substr(0, count));
+        R = Local(x.run, MonthName(x.run, x.run.clock.Month).substr(0, count));
       break;
     case FormRule::WeekdayName:
       if (count != 1)
-        R = Local(x.run, WeekdayName(x.run, f.DayOfWeek).substr(0, count));
-      else if (f.DayOfWeek == 0)
+        R = Local(x.run, WeekdayName(x.run, x.run.clock.DayOfWeek).substr(0, count));
+      else if (x.run.clock.DayOfWeek == 0)
         R = "7";
       break;
   }
@@ -145,7 +144,7 @@ void Form(Expansion& x, FormRule rule, unsigned char F, std::string& R) {
 std::string BuiltInValue(Run& run, int index) {
   const Placeholder& p = kPlaceholders[index - 1];
   switch (p.source) {
-    case Source::Clock: return std::to_string(run.frame.*p.clock);
+    case Source::Clock: return std::to_string(run.clock.*p.clock);
     case Source::Names: {
       std::string R;
       for (const NamePart& part : p.parts) {
@@ -154,9 +153,7 @@ std::string BuiltInValue(Run& run, int index) {
       }
       return R;
     }
-    case Source::FixedText:
-      UnscrambleText(run, texts::kFixedText, texts::kFixedTextKey, ToParamBuf);
-      return run.frame.ParamBuf.str();
+    case Source::FixedText: return StoredText(run, texts::kFixedText, texts::kFixedTextKey);
   }
   return {};
 }
@@ -167,7 +164,7 @@ const NameStartTable& NameStarts(Run& run) {
   NameStartTable& t = run.macros.nameStarts;
   const TextLine* head = run.macros.MacroList;
   const bool current = t.ready && t.head == head && (t.last == nullptr ? head == nullptr : t.last->next == nullptr) &&
-                       t.names == run.frame.PlaceholderNames;
+                       t.names == run.macros.PlaceholderNames;
   if (current) return t;
   std::array<bool, 256> second{};  // the upper-cased second characters of the names
   bool everyPercent = false;
@@ -187,7 +184,7 @@ const NameStartTable& NameStarts(Run& run) {
   for (int c = 0; c < 256; ++c) t.after[c] = second[UpcaseGermanChar(static_cast<unsigned char>(c))];
   t.everyPercent = everyPercent;
   t.head = head;
-  t.names = run.frame.PlaceholderNames;
+  t.names = run.macros.PlaceholderNames;
   t.ready = true;
   return t;
 }
@@ -222,7 +219,7 @@ bool ExpandLine(Run& run, std::string& line) {
   // the macro list anew, so the cursor starts on the list as it is then.
   EnsureRunEncoding(run);
   cursor = run.macros.MacroList;
-  const Encoding e = run.frame.TextEncoding;
+  const Encoding e = run.screen.TextEncoding;
   Expansion x{run, line};
   int I = PlaceholderCount;
   std::size_t replaced = 0;          // replacements of the current name

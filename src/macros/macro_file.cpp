@@ -5,13 +5,29 @@
 
 namespace bausatz {
 
+std::string MacroFileWritten(Run& run) {
+  return DiskPath(MacroFileName(run), &run.files.listings, Encoding::Cp437, LastComponent::Exact);
+}
+
+std::string MacroFileName(const Run& run) { return run.names.ProgDir + run.names.ProgName + ".MAK"; }
+
+std::string MacroContentsPath(const Run& run, std::string_view name) {
+  std::string waiting = run.macros.macroFile.ContentsPath();
+  return !waiting.empty() ? waiting : DiskPath(name);
+}
+
+void OpenMacroFile(Run& run) {
+  // A new macro file is the user's alone: it holds names and addresses.
+  OpenOutputFile(run, MacroFileName(run), {}, 0600);
+  run.files.outWaitsIn = &run.macros.macroFile;
+}
+
 namespace {
 
 // One definition line: checked, and stored behind a byte that holds the
 // length of "%" and the name. A name too long for that byte makes the line
 // no definition.
 void CheckDefinition(Run& run) {
-  FrameState& f = run.frame;
   MacroState& m = run.macros;
   std::string& line = m.headerLine;
   std::size_t p = line.find('=');  // 1-based below; 0 for none
@@ -25,7 +41,7 @@ void CheckDefinition(Run& run) {
     if (line[i - 1] == ' ') valid = false;
   if (!valid) {
     ReportError(run, -2, "");
-    UnscrambleText(run, texts::kMacroLineInvalid, texts::kMacroLineInvalidKey, ToConsoleLine);
+    ShowStoredLine(run, texts::kMacroLineInvalid, texts::kMacroLineInvalidKey);
     m.HeaderState = Failed;
     return;
   }
@@ -33,25 +49,24 @@ void CheckDefinition(Run& run) {
   for (int i = 1; i <= PlaceholderCount; ++i) {
     if (name == PlaceholderName(run, i)) {
       ReportError(run, -2, "");
-      UnscrambleText(run, texts::kMacroNameReserved, texts::kMacroNameReservedKey, ToConsoleLine);
+      ShowStoredLine(run, texts::kMacroNameReserved, texts::kMacroNameReservedKey);
       m.HeaderState = Failed;
     }
   }
-  if (f.StopFlag) return;
+  if (run.report.StopFlag) return;
   std::string text(1, static_cast<char>(p - 1));
   text += line;
   if (text.size() > kLineBytes) {  // the length byte in front takes one of the line's bytes
     text.resize(CutToBytes(EncodingOf(m.readEncoding, Encoding::Cp437), text, kLineBytes));
-    m.cutLines.Note(f.LineNo);
+    m.cutLines.Note(run.report.LineNo);
   }
   AppendLine(run.store, m.MacroList, m.MacroCursor, text);
-  m.macroLines.push_back(f.LineNo);
+  m.macroLines.push_back(run.report.LineNo);
 }
 
 }  // namespace
 
 void ReadMacroFile(Run& run) {
-  FrameState& f = run.frame;
   MacroState& m = run.macros;
   // The macro file holds what the mail file's header held, 1A bytes too.
   // In mode Y the macro file as this run made it, before it is in place.
@@ -59,12 +74,13 @@ void ReadMacroFile(Run& run) {
   if (!OpenInputFile(run, name, "Makrodatei", EndMark::TrailingRun, nullptr, MacroContentsPath(run, name))) return;
   m.HeaderState = AwaitKeyword;
   StartHeaderFile(m);
-  f.LineNo = 0;
+  run.report.LineNo = 0;
   m.cutLines = {};
-  while (!f.InFile.AtEnd() && (m.HeaderState == AwaitKeyword || m.HeaderState == InHeader)) {
-    ++f.LineNo;
+  while (!run.files.InFile.AtEnd() && (m.HeaderState == AwaitKeyword || m.HeaderState == InHeader)) {
+    ++run.report.LineNo;
     bool notExamined = ReadHeaderLine(run, true);
-    if (m.headerLineCut && m.HeaderState == InHeader) m.cutLines.Note(f.LineNo);  // the keyword line or a definition
+    if (m.headerLineCut && m.HeaderState == InHeader)
+      m.cutLines.Note(run.report.LineNo);  // the keyword line or a definition
     if (!notExamined && m.headerLine.empty()) m.HeaderState = AwaitKeyword;
     if (notExamined && m.HeaderState == InHeader && !m.headerLine.empty()) CheckDefinition(run);
   }
@@ -72,8 +88,8 @@ void ReadMacroFile(Run& run) {
   CloseInputFile(run);
   ReportCutLines(run, m.cutLines, " der Makrodatei");
   if (m.HeaderState == NoHeader || m.HeaderState == AwaitKeyword) {
-    f.MailMode = 'X';
-    UnscrambleText(run, texts::kMacroNoHeader, texts::kMacroNoHeaderKey, ToConsoleLine);
+    run.options.MailMode = 'X';
+    ShowStoredLine(run, texts::kMacroNoHeader, texts::kMacroNoHeaderKey);
   }
 }
 

@@ -1,12 +1,16 @@
 // The mail file, the macro file and the expansion of placeholders.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/file_lock.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "report/report.h"
 #include "store/store.h"
@@ -33,7 +37,28 @@ struct NameStartTable {
   std::array<unsigned char, 55> names{};
 };
 
+// The clock values of the run, read once at start-up; a test may fix the
+// reading every look at the clock takes.
+struct ClockValues {
+  std::uint16_t Hour = 0, Minute = 0, Second = 0, Hundredths = 0;
+  std::uint16_t Year = 0, Month = 0, Day = 0, DayOfWeek = 0;
+  bool fixedClock = false;    // tests: keep the clock reading given
+  ClockReading clockReading;  // the clock when fixedClock is set
+  ClockReading Now() const { return fixedClock ? clockReading : ReadClock(); }
+};
+
+constexpr int PlaceholderCount = 11;
+
 struct MacroState {
+  // The look-up tables, decoded at start-up.
+  std::array<unsigned char, 55> PlaceholderNames{};
+  std::array<unsigned char, 120> MonthNames{};
+  std::array<unsigned char, 77> WeekdayNames{};
+  // The macro file a run writes: its new contents wait here for the end of
+  // the run, and the lock keeps other runs from writing it meanwhile.
+  Replacement macroFile;
+  FileLock macroLock;
+
   TextLine* MacroList = nullptr;
   TextLine* MacroCursor = nullptr;  // the tail while reading, the cursor while expanding
   HeapString* MailHeaderWord = nullptr;
@@ -60,7 +85,6 @@ struct MacroState {
   bool mailBom = false;
 };
 
-void RunMailPhase(Run& run);
 // wholeWord: the keyword counts only as a word of its own, followed by a
 // blank, a tab, a ":" or the line's end (the mail file's rule).
 bool ReadHeaderLine(Run& run, bool wordOption, bool wholeWord = false);
@@ -71,8 +95,25 @@ bool IsHeaderField(std::string_view line);
 bool IsMailKeywordLine(Run& run, std::string_view line);
 // The next file ReadHeaderLine reads is new: its encoding not yet known.
 void StartHeaderFile(MacroState& m);
-void GenerateMacroFile(Run& run);
+// A table filled from a decoded text, cut to its size.
+template <std::size_t N>
+void AssignTable(std::array<unsigned char, N>& table, std::string_view text) {
+  table.fill(0);
+  std::copy_n(text.begin(), std::min(N, text.size()), table.begin());
+}
+// The tables, decoded from the stored texts.
+void DecodeNameTables(Run& run);
+// The records of the decoded tables: a placeholder's name by its index
+// (1 to PlaceholderCount), a month's by its number (1 to 12), a
+// weekday's by the clock's day of the week (0 for Sunday to 6).
+std::string_view PlaceholderName(const Run& run, int index);
+std::string_view MonthName(const Run& run, int month);
+std::string_view WeekdayName(const Run& run, int day);
 void ReadMacroFile(Run& run);
+// The same for the macro file, named as a frame name: its new contents that wait, else the file.
+std::string MacroContentsPath(const Run& run, std::string_view name);
+// The new contents of the macro file, which wait in macroFile when closed.
+void OpenMacroFile(Run& run);
 // Expands the placeholders of the line in place. It keeps kLineBytes at
 // most (in UTF-8 without splitting a character); true when what a
 // replacement pushed beyond that was cut.

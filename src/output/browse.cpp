@@ -12,7 +12,7 @@ namespace {
 // needle, letter case aside, without a copy of the line; NoPageLine when
 // none does.
 std::uint64_t FirstMatchingLine(const Run& run, std::uint64_t block, std::string_view needle) {
-  const Encoding e = run.frame.TextEncoding;
+  const Encoding e = run.screen.TextEncoding;
   LineRange lines = BlockLines(*run.output.currentFile, block);
   for (std::uint64_t i = lines.first; i < lines.end; ++i) {
     std::string_view text = LineAt(run.store, lines, i);
@@ -37,7 +37,7 @@ bool SearchGroupInFile(Run& run, std::uint64_t start, std::string_view needle, s
   const OutputFileEntry& e = *o.currentFile;
   const std::uint64_t firstBlock = e.currentGroup, endBlock = o.groupEnd;
   if (e.ownTexts != nullptr || needle.empty()) return false;
-  const bool utf8 = run.frame.TextEncoding == Encoding::Utf8;
+  const bool utf8 = run.screen.TextEncoding == Encoding::Utf8;
   const std::uint64_t firstLine = e.blocks[firstBlock].firstLine();
   const std::uint64_t endLine = BlockLines(e, endBlock - 1).end;
   std::uint64_t covered = 0;  // the end of the stretch so far
@@ -107,7 +107,7 @@ void WriteBrowsePrompt(Run& run, Console& con) {
 // The rows the search line (if any) and the browse prompt take at the
 // screen's width.
 int BrowsePromptRows(Run& run, const std::string& searchLine) {
-  RowCounter counter(run.console.Columns(), run.console.TextEncoding());
+  RowCounter counter(run.screen.console.Columns(), run.screen.console.TextEncoding());
   if (!searchLine.empty()) counter.Write(searchLine + "\r\n");
   WriteBrowsePrompt(run, counter);
   counter.Write(LocalText(run, texts::kBrowseRight, texts::kBrowseRightKey));
@@ -128,11 +128,11 @@ void ActOnBrowseKey(Run& run, unsigned char key) {
     case 'Z': o.BrowseState = StateRandom; break;
     case 'A':
       o.BrowseState = StateRandom;
-      run.frame.AutoStarred = true;
+      run.options.AutoStarred = true;
       break;
     case kKeyEsc:
       o.BrowseState = StateRandom;
-      run.frame.AutoStarred = true;
+      run.options.AutoStarred = true;
       o.ContinueRun = false;
       break;
     default: break;
@@ -151,13 +151,13 @@ void BrowseLoop(Run& run, OutputFileEntry& entry) {
     if (o.BrowseState == StateFirst) entry.currentAlternative = o.FirstInteractiveBlock;
     if (entry.currentAlternative != shown) o.pageTop = 0;  // another block is shown from its top
     shown = entry.currentAlternative;
-    if (found) o.pageMatch = FirstMatchingLine(run, shown, SearchFold(run.frame.TextEncoding, o.SearchText));
+    if (found) o.pageMatch = FirstMatchingLine(run, shown, SearchFold(run.screen.TextEncoding, o.SearchText));
     found = false;
     if (!again) {
       searchLine.clear();
       if (o.SearchActive || o.BrowseState == StateSearch) {
         std::string_view text = o.SearchText.view();
-        searchLine = "Suchtext: \"" + std::string(text.substr(0, CutToChars(run.frame.TextEncoding, text, 51))) + "\"";
+        searchLine = "Suchtext: \"" + std::string(text.substr(0, CutToChars(run.screen.TextEncoding, text, 51))) + "\"";
         if (!o.SearchActive) {
           searchLine += " nicht gefunden!";
           o.SearchText.Clear();
@@ -211,7 +211,7 @@ void BrowseLoop(Run& run, OutputFileEntry& entry) {
 
 std::uint64_t SearchBlocks(Run& run, std::uint64_t cursor, SearchMode mode) {
   OutputState& o = run.output;
-  const std::string needle = SearchFold(run.frame.TextEncoding, o.SearchText);  // folded once for the whole walk
+  const std::string needle = SearchFold(run.screen.TextEncoding, o.SearchText);  // folded once for the whole walk
   const std::uint64_t start = cursor;
   std::uint64_t lastMatch = NoBlock;
   bool found = false;

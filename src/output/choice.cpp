@@ -39,14 +39,14 @@ std::uint64_t GroupColumnOf(const OutputState& o, const TextBlock& block) {
 }
 
 unsigned char SingleBlockPrompt(Run& run) {
-  UnscrambleText(run, texts::kSingleLeft, texts::kSingleLeftKey, ToConsoleText);
+  ShowStoredText(run, texts::kSingleLeft, texts::kSingleLeftKey);
   WriteCell(run, kGlyphTriangle);
   return PromptKey(run, texts::kSingleRight, texts::kSingleRightKey);
 }
 
 // The rows the single-block prompt takes at the screen's width.
 int SinglePromptRows(Run& run) {
-  RowCounter counter(run.console.Columns(), run.console.TextEncoding());
+  RowCounter counter(run.screen.console.Columns(), run.screen.console.TextEncoding());
   counter.Write(LocalText(run, texts::kSingleLeft, texts::kSingleLeftKey));
   counter.PutCell(kGlyphTriangle);
   counter.Write(LocalText(run, texts::kSingleRight, texts::kSingleRightKey));
@@ -89,7 +89,7 @@ void FixedGroup(Run& run, OutputFileEntry& entry, std::uint64_t index) {
           answer == kKeyEsc)
         break;
     }
-    if (answer == 'A' || answer == kKeyEsc) run.frame.AutoStarred = true;
+    if (answer == 'A' || answer == kKeyEsc) run.options.AutoStarred = true;
     if (answer == kKeyEsc) o.ContinueRun = false;
     EraseLinesUp(run, o.BlockLinesShown, EraseColumn(run));
   }
@@ -99,7 +99,7 @@ void FixedGroup(Run& run, OutputFileEntry& entry, std::uint64_t index) {
 
 bool FilesWouldAsk(const Run& run) {
   for (const OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
-    if (run.frame.SelectFiles && !e->selected) continue;
+    if (run.options.SelectFiles && !e->selected) continue;
     if (e->interactiveMark == ' ') continue;  // no block of the file has * or #
     for (std::uint64_t g = 0; g < e->blocks.size();) {
       const std::uint64_t end = GroupEnd(*e, g);
@@ -112,11 +112,10 @@ bool FilesWouldAsk(const Run& run) {
 }
 
 void SeedGenerator(Run& run) {
-  FrameState& f = run.frame;
-  ClockReading now = f.fixedClock ? f.clockReading : ReadClock();
+  ClockReading now = run.clock.Now();
   std::uint32_t low = static_cast<std::uint32_t>(now.hour * 256 + now.minute) & 0xFFFF;
   std::uint32_t high = static_cast<std::uint32_t>(now.second * 256 + now.hundredths) & 0xFFFF;
-  f.Random.seed = ((high << 16) | low) - f.Hundredths;
+  run.random.seed = ((high << 16) | low) - run.clock.Hundredths;
 }
 
 // From the block at the cursor, r - 1 steps around the ring, each block
@@ -124,7 +123,7 @@ void SeedGenerator(Run& run) {
 void PickWeighted(Run& run, OutputFileEntry& entry) {
   OutputState& o = run.output;
   std::uint64_t total = o.SearchActive ? o.MatchWeightTotal : o.GroupWeightTotal;
-  std::uint64_t steps = run.frame.Random.Draw64(total);  // r - 1
+  std::uint64_t steps = run.random.Draw64(total);  // r - 1
   std::uint64_t remaining = entry.blocks[entry.currentAlternative].weight();
   while (steps >= remaining) {
     steps -= remaining;
@@ -135,11 +134,11 @@ void PickWeighted(Run& run, OutputFileEntry& entry) {
 }
 
 bool EnterOwnText(Run& run, OutputFileEntry& entry, std::uint64_t block) {
-  const std::int64_t promptMark = run.console.LineMark();
-  UnscrambleText(run, texts::kOwnTextPrompt, texts::kOwnTextPromptKey, ToConsoleLine);
-  auto lines = static_cast<std::uint64_t>(run.console.LineMark() - promptMark);  // the prompt's rows
+  const std::int64_t promptMark = run.screen.console.LineMark();
+  ShowStoredLine(run, texts::kOwnTextPrompt, texts::kOwnTextPromptKey);
+  auto lines = static_cast<std::uint64_t>(run.screen.console.LineMark() - promptMark);  // the prompt's rows
   const std::uint64_t first = entry.lines.size();  // the typed lines follow every line stored
-  Str255& line = run.frame.CurrentLine;
+  Str255 line;
   for (;;) {
     ReadInputLine(run, line, 79, lines);
     if (line.empty()) break;

@@ -10,7 +10,7 @@ void FlushColumns(Run& run) {
   if (pending.empty()) return;
   std::vector<std::uint64_t> lines;  // each entry's line of the current row
   for (const ColumnEntry& c : pending) lines.push_back(c.lines.first);
-  const Encoding e = run.frame.TextEncoding;
+  const Encoding e = run.screen.TextEncoding;
   for (;;) {
     Str255 row(e);
     bool any = false;
@@ -31,7 +31,7 @@ void FlushColumns(Run& run) {
       }
     }
     if (!any) break;
-    run.frame.OutFile.WriteLine(row);
+    run.files.OutFile.WriteLine(row);
   }
   pending.clear();
 }

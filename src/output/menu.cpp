@@ -15,15 +15,15 @@ namespace {
 void ShowMenuItem(Run& run, std::string_view text) {
   OutputState& o = run.output;
   if (o.MenuItemIndex == o.MenuCursor) {
-    SetTextAttr(run, run.frame.HighlightAttr);
+    SetTextAttr(run, run.screen.HighlightAttr);
     o.menuEntry->selected = 1;
   }
   // Room for the text with a blank on either side, and nothing beyond; a
   // narrow screen shows an item that does not fit cut, with "»" in its
   // last column, and whole again once it is wide enough.
-  const Encoding e = run.frame.TextEncoding;
+  const Encoding e = run.screen.TextEncoding;
   std::string item = " " + std::string(text.substr(0, CutToWidth(e, text, 77))) + " ";
-  run.console.WriteRow(item, run.console.WhereX(), false, RowEdge::Item);
+  run.screen.console.WriteRow(item, run.screen.console.WhereX(), false, RowEdge::Item);
   RestoreTextAttr(run);
   ClearToEol(run);
   WriteLine(run, "");
@@ -35,27 +35,26 @@ void ShowMenuItem(Run& run, std::string_view text) {
 // the two header lines, two items (so that the highlighted one is among
 // them) and the key line.
 int MenuRows(const Run& run, int extra) {
-  int rows = run.frame.ScreenRows - run.frame.ScreenLinesUsed - extra;
+  int rows = run.screen.ScreenRows - run.screen.ScreenLinesUsed - extra;
   return std::max(rows, 5);
 }
 
 void DrawMenu(Run& run) {
-  FrameState& f = run.frame;
   OutputState& o = run.output;
   Console& con = run.console;
   con.GotoXY(3, con.WhereY() - o.MenuLinesShown);
   const std::int64_t top = con.LineMark();
   WriteCell(run, kGlyphTriangle);
-  UnscrambleText(run, texts::kMenuStart, texts::kMenuStartKey, ToConsoleText);
+  ShowStoredText(run, texts::kMenuStart, texts::kMenuStartKey);
   WriteCell(run, kGlyphTriangle);
-  UnscrambleText(run, texts::kMenuAuto, texts::kMenuAutoKey, ToConsoleText);
-  ShowYesNo(run, f.AutoStarred);
-  UnscrambleText(run, texts::kMenuClear, texts::kMenuClearKey, ToConsoleText);
+  ShowStoredText(run, texts::kMenuAuto, texts::kMenuAutoKey);
+  ShowYesNo(run, run.options.AutoStarred);
+  ShowStoredText(run, texts::kMenuClear, texts::kMenuClearKey);
   ShowYesNo(run, o.ClearFiles);
   o.menuHeaderRows = static_cast<int>(con.LineMark() - top);  // 2, more on a narrow screen
   o.MenuLinesShown = o.menuHeaderRows;
   o.MenuItemIndex = 2;
-  if (f.SelectFiles) {
+  if (run.options.SelectFiles) {
     o.ListStarted = false;
     const int extra = o.menuHeaderRows - 2;
     const int R = MenuRows(run, extra);
@@ -86,16 +85,15 @@ void DrawMenu(Run& run) {
 // Without a terminal a run that would have to ask stops before it writes
 // anything, and the mail file stays as it was.
 bool StopWithoutTerminal(Run& run) {
-  if (run.console.HasTerminal()) return false;
-  UnscrambleText(run, texts::kNoTerminal, texts::kNoTerminalKey, ToConsoleLine);
-  run.frame.StopFlag = true;
+  if (run.screen.console.HasTerminal()) return false;
+  ShowStoredLine(run, texts::kNoTerminal, texts::kNoTerminalKey);
+  run.report.StopFlag = true;
   return true;
 }
 
 }  // namespace
 
 int RunFileMenu(Run& run) {
-  FrameState& f = run.frame;
   OutputState& o = run.output;
   WriteLine(run, "");
   o.MenuCursor = static_cast<std::int64_t>(run.definitions.FoundPosition + 2);
@@ -112,25 +110,25 @@ int RunFileMenu(Run& run) {
         EraseLinesUp(run, o.MenuLinesShown, 0);
         o.MenuLinesShown = 0;
       } else if (scan == kScanUp || scan == kScanDown) {
-        if (!f.SelectFiles) {
-          f.SelectFiles = true;
+        if (!run.options.SelectFiles) {
+          run.options.SelectFiles = true;
         } else if (scan == kScanUp) {
           o.MenuCursor = o.MenuCursor <= 3 ? o.MenuItemIndex : o.MenuCursor - 1;
         } else {
           o.MenuCursor = o.MenuCursor >= o.MenuItemIndex ? 3 : o.MenuCursor + 1;
         }
       } else if ((scan == kScanLeft || scan == kScanRight) && !run.macros.FileChoicePending) {
-        f.SelectFiles = !f.SelectFiles;
-        if (!f.SelectFiles) {
+        run.options.SelectFiles = !run.options.SelectFiles;
+        if (!run.options.SelectFiles) {
           EraseLinesUp(run, static_cast<std::uint64_t>(o.MenuLinesShown - o.menuHeaderRows), 0);
           o.MenuLinesShown = o.menuHeaderRows;
         }
       }
       continue;
     }
-    if (key == 'A') f.AutoStarred = !f.AutoStarred;
+    if (key == 'A') run.options.AutoStarred = !run.options.AutoStarred;
     if (key == 'L') o.ClearFiles = !o.ClearFiles;
-    if (key == ' ') f.AutoStarred = !f.AutoStarred;
+    if (key == ' ') run.options.AutoStarred = !run.options.AutoStarred;
     if (key == kKeyEnter || key == kKeyEsc || key == ' ') break;
   }
   EraseLinesUp(run, static_cast<std::uint64_t>(o.MenuLinesShown + 1), 0);
@@ -138,12 +136,11 @@ int RunFileMenu(Run& run) {
 }
 
 void RunSelection(Run& run) {
-  FrameState& f = run.frame;
   DefinitionState& d = run.definitions;
   MacroState& m = run.macros;
   d.FoundEntry = run.store.OutputFileList;
   d.FoundPosition = 1;
-  if (f.MailMode == ' ') {
+  if (run.options.MailMode == ' ') {
     if (d.DuplicateNameSeen) m.FileChoicePending = true;
   } else if (!m.FileChoicePending) {
     d.Token = View(m.MailHeaderWord);
@@ -154,17 +151,17 @@ void RunSelection(Run& run) {
     }
   }
   if (d.OutputFileCount == 1) m.FileChoicePending = false;
-  if (m.FileChoicePending) f.SelectFiles = true;
-  if (f.SelectFiles) f.ShowMenu = true;
-  if (f.ShowMenu) RequireWidth(run);
+  if (m.FileChoicePending) run.options.SelectFiles = true;
+  if (run.options.SelectFiles) run.options.ShowMenu = true;
+  if (run.options.ShowMenu) RequireWidth(run);
   SeedGenerator(run);
   WriteLine(run, "(" + std::to_string(run.store.arena.Free()) + " Bytes frei)");
-  if (f.ShowMenu && StopWithoutTerminal(run)) return;
-  if (f.ShowMenu && RunFileMenu(run) == kKeyEsc) return;
-  if (f.MailMode != ' ' && !f.SelectFiles) {
+  if (run.options.ShowMenu && StopWithoutTerminal(run)) return;
+  if (run.options.ShowMenu && RunFileMenu(run) == kKeyEsc) return;
+  if (run.options.MailMode != ' ' && !run.options.SelectFiles) {
     SetAllSelected(run, 0, false);
     if (d.FoundEntry != nullptr) d.FoundEntry->selected = 1;
-    f.SelectFiles = true;
+    run.options.SelectFiles = true;
   }
   if (FilesWouldAsk(run) && StopWithoutTerminal(run)) return;
   if (FilesWouldAsk(run)) RequireWidth(run);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "mail/mail.h"
 #include "platform/file_types.h"
 #include "platform/fixed_string.h"
 #include "store/store.h"
@@ -40,13 +41,6 @@ struct ColumnEntry {
   std::uint64_t column;
 };
 
-// Where the merge puts its text into the mail file's contents.
-struct MailLayout {
-  std::uint64_t blockLines = 0;  // the mail program's header block, its empty line included
-  FileOffset blockEnd = 0;       // and the bytes it takes (0: none)
-  FileOffset insertAt = 0;       // where appended text goes: above the signature, else at the end
-  bool blankNeeded = false;      // an empty line goes in front of appended text
-};
 struct OutputState {
   bool ClearFiles = false;
   // Menu.
@@ -111,10 +105,6 @@ void PickWeighted(Run& run, OutputFileEntry& entry);
 enum class SearchMode : std::uint8_t { WholeGroup, Forward, Backward };
 std::uint64_t SearchBlocks(Run& run, std::uint64_t cursor, SearchMode mode);
 bool EnterOwnText(Run& run, OutputFileEntry& entry, std::uint64_t block);
-
-// The layout of the first `length` bytes of the mail contents at path;
-// 0 or the errno of a failed read.
-int ScanMailLayout(Run& run, const std::string& path, FileOffset length, MailLayout& layout);
 
 void ProduceOutputFiles(Run& run);
 // The lines that stay on the screen at the end of the run: the files

@@ -28,7 +28,7 @@ std::string PageLine(Run& run, std::uint64_t top, std::uint64_t page, std::uint6
 void ShowBlockToChoose(Run& run, const LineRange& lines, int promptRows) {
   OutputState& o = run.output;
   const std::uint64_t total = lines.end - lines.first;
-  const auto rows = static_cast<std::uint64_t>(run.console.Rows());
+  const auto rows = static_cast<std::uint64_t>(run.screen.console.Rows());
   const auto reserved = static_cast<std::uint64_t>(std::max(promptRows, 0));
   const std::uint64_t match = o.pageMatch;
   o.pageMatch = NoPageLine;
@@ -45,7 +45,7 @@ void ShowBlockToChoose(Run& run, const LineRange& lines, int promptRows) {
   o.pageTop = std::min(o.pageTop, total - page);
   o.BlockLinesShown = 0;
   for (std::uint64_t i = lines.first + o.pageTop; i < lines.first + o.pageTop + page; ++i) {
-    SetTextAttr(run, run.frame.HighlightAttr);
+    SetTextAttr(run, run.screen.HighlightAttr);
     ShowBlockRow(run, TabsExpanded(LineAt(run.store, lines, i)));
     ++o.BlockLinesShown;
   }

@@ -9,7 +9,7 @@
 namespace bausatz {
 
 bool FileDisplayOn(const Run& run, const OutputFileEntry& entry) {
-  return IsInteractiveMode(run, entry.interactiveMark) || run.frame.ScreenOnly;
+  return IsInteractiveMode(run, entry.interactiveMark) || run.options.ScreenOnly;
 }
 
 namespace {
@@ -19,10 +19,9 @@ void WriteQuotedNote(Run& run, std::string_view text) { WriteText(run, "\" (" + 
 // The bytes of the mail file's contents from `from` up to `to`, as they
 // stand; false (reported) when they cannot be read.
 bool CopyMailBytes(Run& run, const std::string& source, FileOffset from, FileOffset to) {
-  FrameState& f = run.frame;
-  int error = ReadFileRange(source, from, to, [&](std::string_view bytes) { f.OutFile.WriteBytes(bytes); });
+  int error = ReadFileRange(source, from, to, [&](std::string_view bytes) { run.files.OutFile.WriteBytes(bytes); });
   if (error == 0) return true;
-  f.OutFile.Abandon();
+  run.files.OutFile.Abandon();
   ReportMailReadFailure(run, error);
   return false;
 }
@@ -30,7 +29,7 @@ bool CopyMailBytes(Run& run, const std::string& source, FileOffset from, FileOff
 // Whether an output file after this one is to be produced.
 bool LaterTarget(const Run& run, const OutputFileEntry& entry) {
   for (const OutputFileEntry* e = entry.next; e != nullptr; e = e->next)
-    if (!run.frame.SelectFiles || e->selected) return true;
+    if (!run.options.SelectFiles || e->selected) return true;
   return false;
 }
 
@@ -38,12 +37,11 @@ bool LaterTarget(const Run& run, const OutputFileEntry& entry) {
 // while there is a way round it: its new contents go to the temporary
 // file, which takes its place at the end of the run.
 void OpenTarget(Run& run, const OutputFileEntry& entry) {
-  FrameState& f = run.frame;
-  if (f.MailMode == ' ') {
-    OpenOutputFile(run, View(entry.name), View(entry.typedName), 0666, f.TextEncoding);
-    if (f.StopFlag) return;
-    f.OutFile.SetLineEnd(f.outputLineEnd);
-    if (f.outputBom && !run.output.ClearFiles) f.OutFile.WriteBytes(kByteOrderMark);
+  if (run.options.MailMode == ' ') {
+    OpenOutputFile(run, View(entry.name), View(entry.typedName), 0666, run.screen.TextEncoding);
+    if (run.report.StopFlag) return;
+    run.files.OutFile.SetLineEnd(run.definitions.outputLineEnd);
+    if (run.definitions.outputBom && !run.output.ClearFiles) run.files.OutFile.WriteBytes(kByteOrderMark);
     return;
   }
   // A mail file that lost all its lines with its header keeps the line end
@@ -64,52 +62,51 @@ void OpenTarget(Run& run, const OutputFileEntry& entry) {
   // Only the mail file itself can take the text at its end in place, and
   // only the last merge: a later one reads what this one made. A signature
   // comes behind the text.
-  bool appendHere =
-      !f.PrependToMail && !f.mailBase.Active() && !LaterTarget(run, entry) && layout.insertAt == end.length;
+  bool appendHere = !run.options.PrependToMail && !run.mail.mailBase.Active() && !LaterTarget(run, entry) &&
+                    layout.insertAt == end.length;
   OpenTemporaryFile(run, appendHere ? end.length : kNoAppend);
-  if (f.StopFlag) return;
-  f.OutFile.SetLineEnd(lineEnd);
+  if (run.report.StopFlag) return;
+  run.files.OutFile.SetLineEnd(lineEnd);
   // The mail file keeps its encoding (a pure ASCII one takes the run's),
   // and a BOM stays at its very start.
   MacroState& m = run.macros;
   if (m.mailEncoding == FileEncoding::Undecided) m.mailEncoding = DetectFileEncoding(source, m.mailBom);
-  f.OutFile.ConvertLines(f.TextEncoding, EncodingOf(m.mailEncoding, f.TextEncoding));
-  if (f.PrependToMail) {
+  run.files.OutFile.ConvertLines(run.screen.TextEncoding, EncodingOf(m.mailEncoding, run.screen.TextEncoding));
+  if (run.options.PrependToMail) {
     // In front of the old text, behind the mail program's header block.
     if (layout.blockEnd > 0)
       CopyMailBytes(run, source, 0, layout.blockEnd);
     else if (m.mailBom)
-      f.OutFile.WriteBytes(kByteOrderMark);
+      run.files.OutFile.WriteBytes(kByteOrderMark);
     return;
   }
-  if (!f.OutFile.AppendsInPlace() && !CopyMailBytes(run, source, 0, layout.insertAt)) return;
+  if (!run.files.OutFile.AppendsInPlace() && !CopyMailBytes(run, source, 0, layout.insertAt)) return;
   // No line of the mail is glued to the text, and one empty line stands
   // between them.
   std::string before = layout.insertAt == end.length && !end.endsLine ? lineEnd : "";
   if (layout.blankNeeded) before += lineEnd;
-  if (!before.empty()) f.OutFile.PutBeforeNextText(before);
+  if (!before.empty()) run.files.OutFile.PutBeforeNextText(before);
 }
 
 // Behind the new text, the mail file's old lines, each whole; false
 // (reported) when they cannot be read.
 bool CopyMailBehind(Run& run) {
-  FrameState& f = run.frame;
-  if (int error = f.InFile.OpenPath(MailContentsPath(run), EndMark::TrailingRun); error != 0) {
+  if (int error = run.files.InFile.OpenPath(MailContentsPath(run), EndMark::TrailingRun); error != 0) {
     ReportMailReadFailure(run, error);
     return false;
   }
   std::string line, ending;
   std::uint64_t skip = run.output.mailLayout.blockLines;  // the header block stands in front already
-  for (bool first = true; f.InFile.ReadRawLine(line, ending); first = false) {
+  for (bool first = true; run.files.InFile.ReadRawLine(line, ending); first = false) {
     if (first && StartsWithBom(line)) line.erase(0, kByteOrderMark.size());  // it stands at the start already
     if (skip > 0) {
       --skip;
       continue;
     }
-    f.OutFile.WriteRawLine(line);
+    run.files.OutFile.WriteRawLine(line);
   }
-  int error = f.InFile.Error();
-  f.InFile.Close();
+  int error = run.files.InFile.Error();
+  run.files.InFile.Close();
   if (error == 0) return true;
   ReportMailReadFailure(run, error);
   return false;
@@ -118,24 +115,23 @@ bool CopyMailBehind(Run& run) {
 }  // namespace
 
 void ProduceOutputFiles(Run& run) {
-  FrameState& f = run.frame;
   OutputState& o = run.output;
-  if (f.ScreenOnly) UnscrambleText(run, texts::kScreenOnlyNotice, texts::kScreenOnlyNoticeKey, ToConsoleLine);
+  if (run.options.ScreenOnly) ShowStoredLine(run, texts::kScreenOnlyNotice, texts::kScreenOnlyNoticeKey);
   o.ContinueRun = true;
   o.PendingColumns.clear();
   for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
-    if (f.SelectFiles && !e->selected) continue;
-    if (f.AskAll) e->interactiveMark = '#';
+    if (run.options.SelectFiles && !e->selected) continue;
+    if (run.options.AskAll) e->interactiveMark = '#';
     e->currentGroup = 0;
-    if (f.ScreenOnly) {
+    if (run.options.ScreenOnly) {
       WriteLine(run, "");
       WaitForKey(run);
     } else {
       OpenTarget(run, *e);
     }
-    if (f.StopFlag) break;
+    if (run.report.StopFlag) break;
     bool display = FileDisplayOn(run, *e);
-    const std::int64_t headerMark = run.console.LineMark();  // a long header line takes more rows
+    const std::int64_t headerMark = run.screen.console.LineMark();  // a long header line takes more rows
     WriteText(run, "\r\nDatei \"" + std::string(View(e->name)));
     if (!View(e->description).empty())
       WriteQuotedNote(run, View(e->description));
@@ -144,39 +140,39 @@ void ProduceOutputFiles(Run& run) {
     else
       WriteText(run, "\"");
     WriteLine(run, display ? ":" : "");
-    o.FileScreenLines = static_cast<std::uint64_t>(run.console.LineMark() - headerMark);
+    o.FileScreenLines = static_cast<std::uint64_t>(run.screen.console.LineMark() - headerMark);
     o.RowHeight = 0;
     o.NextColumn = 0;
     o.GroupColumn = NoGroupColumn;
     o.currentFile = e;
     if (!o.ClearFiles) ProduceBlocks(run, *e);
-    if (!o.ClearFiles && !f.ScreenOnly) FlushColumns(run);
-    if (!f.ScreenOnly) {
-      if (f.AskAll && o.ContinueRun) {
+    if (!o.ClearFiles && !run.options.ScreenOnly) FlushColumns(run);
+    if (!run.options.ScreenOnly) {
+      if (run.options.AskAll && o.ContinueRun) {
         GotoColumn(run, 1);
         WaitForKey(run);
       }
       EraseLinesUp(run, o.FileScreenLines, 0);
-      if (f.MailMode != ' ' && f.PrependToMail && !CopyMailBehind(run)) {
-        f.OutFile.Abandon();
+      if (run.options.MailMode != ' ' && run.options.PrependToMail && !CopyMailBehind(run)) {
+        run.files.OutFile.Abandon();
         break;
       }
       // Behind appended text, the signature.
-      if (f.MailMode != ' ' && !f.PrependToMail && o.mailLayout.insertAt < o.mailLength &&
+      if (run.options.MailMode != ' ' && !run.options.PrependToMail && o.mailLayout.insertAt < o.mailLength &&
           !CopyMailBytes(run, MailContentsPath(run), o.mailLayout.insertAt, o.mailLength))
         break;
-      std::size_t replaced = f.OutFile.Replaced();
+      std::size_t replaced = run.files.OutFile.Replaced();
       CloseOutputFile(run);
       if (replaced != 0)  // a CP437 mail file cannot hold every character of a UTF-8 run
         WriteLine(run,
                   std::to_string(replaced) + Local(run, " Zeichen ohne Entsprechung in CP437 durch \"?\" ersetzt"));
-      if (f.MailMode != ' ') ReplaceMailFile(run);
-      if (!f.StopFlag) o.writtenFiles.push_back(e);
+      if (run.options.MailMode != ' ') ReplaceMailFile(run);
+      if (!run.report.StopFlag) o.writtenFiles.push_back(e);
     }
-    if (f.StopFlag) break;
+    if (run.report.StopFlag) break;
     if (!o.ContinueRun) {
       for (const OutputFileEntry* later = e->next; later != nullptr; later = later->next)
-        if (!f.SelectFiles || later->selected) o.leftOutFiles.push_back(later);
+        if (!run.options.SelectFiles || later->selected) o.leftOutFiles.push_back(later);
       break;
     }
   }
@@ -194,7 +190,7 @@ std::string TabsExpanded(std::string_view text) {
 }
 
 void ShowBlockRow(Run& run, std::string shown) {
-  const Encoding e = run.frame.TextEncoding;
+  const Encoding e = run.screen.TextEncoding;
   // Laid out for 80 columns, the last kept for the "»" of a line that does
   // not fit; a narrower screen shows the row cut at its width, and whole
   // again once it is wide enough.
@@ -207,13 +203,12 @@ void ShowBlockRow(Run& run, std::string shown) {
     if (width < room) shown.push_back(' ');  // a wide character cut in half: a blank for its first half
     width = room;
   }
-  run.console.WriteRow(shown, c + 1, width == room, RowEdge::Block);
+  run.screen.console.WriteRow(shown, c + 1, width == room, RowEdge::Block);
   RestoreTextAttr(run);
   WriteLine(run, "");
 }
 
 void WriteBlock(Run& run, const LineRange& lines, bool preview, bool emit) {
-  FrameState& f = run.frame;
   OutputState& o = run.output;
   o.BlockLinesShown = 0;
   if (!preview) o.NextColumn = 0;
@@ -225,7 +220,7 @@ void WriteBlock(Run& run, const LineRange& lines, bool preview, bool emit) {
       if (emit) {
         ++o.BlockLinesShown;
         if (preview)
-          SetTextAttr(run, f.HighlightAttr);
+          SetTextAttr(run, run.screen.HighlightAttr);
         else
           ++o.FileScreenLines;
         ShowBlockRow(run, TabsExpanded(text));
@@ -245,11 +240,11 @@ void WriteBlock(Run& run, const LineRange& lines, bool preview, bool emit) {
       }
     }
     if (!preview) {
-      if (emit) o.NextColumn = std::max<std::uint64_t>(o.NextColumn, DisplayWidth(f.TextEncoding, text));
-      if (!f.ScreenOnly) {
+      if (emit) o.NextColumn = std::max<std::uint64_t>(o.NextColumn, DisplayWidth(run.screen.TextEncoding, text));
+      if (!run.options.ScreenOnly) {
         if (o.GroupColumn == NoGroupColumn) {
           FlushColumns(run);
-          if (emit) f.OutFile.WriteLine(text);
+          if (emit) run.files.OutFile.WriteLine(text);
         } else if (emit && last) {
           o.PendingColumns.push_back({lines, o.GroupColumn});
         }

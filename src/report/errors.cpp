@@ -9,7 +9,7 @@ namespace bausatz {
 
 void ReportError(Run& run, int code, std::string_view text) {
   if (code < 0) {
-    std::string head = "Fehler in Zeile " + std::to_string(run.frame.LineNo) + " der ";
+    std::string head = "Fehler in Zeile " + std::to_string(run.report.LineNo) + " der ";
     head += code == -1 ? "Definitionsdatei:" : "Makrodatei:";
     WriteLine(run, head);
   } else {
@@ -19,7 +19,7 @@ void ReportError(Run& run, int code, std::string_view text) {
     WriteText(run, head + ": ");
   }
   if (!text.empty()) WriteLine(run, text);  // whole: a name in it may be a long path
-  run.frame.StopFlag = true;
+  run.report.StopFlag = true;
 }
 
 void ReportCutLines(Run& run, const CutLines& cut, std::string_view file) {
@@ -28,15 +28,15 @@ void ReportCutLines(Run& run, const CutLines& cut, std::string_view file) {
                        Local(run, file) + LocalText(run, texts::kLineCutEnd, texts::kLineCutEndKey);
   if (cut.count > 1)
     report += LocalText(run, texts::kGluedMarkerMore, texts::kGluedMarkerMoreKey) + std::to_string(cut.count - 1);
-  run.frame.ScreenLinesUsed += WriteLineRows(run, report);
+  run.screen.ScreenLinesUsed += WriteLineRows(run, report);
 }
 
 namespace {
 
 void RestoreScreen(Run& run) {
-  run.console.ShowCursor(run.frame.SavedCursorShape != HiddenCursorShape);
+  run.screen.console.ShowCursor(run.screen.SavedCursorShape != HiddenCursorShape);
   RestoreTextAttr(run);
-  run.console.Flush();
+  run.screen.console.Flush();
 }
 
 }  // namespace

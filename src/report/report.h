@@ -4,9 +4,21 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ui/screen.h"
+
 namespace bausatz {
 
 struct Run;
+
+// What the reports keep: the screen they write on, the line of the file
+// being read that they name, and whether one stopped the run.
+struct Reporter {
+  explicit Reporter(Screen& s) : screen(s) {}
+
+  Screen& screen;
+  std::uint64_t LineNo = 0;
+  bool StopFlag = false;
+};
 
 // Error reports and the end of the run.
 void ReportError(Run& run, int code, std::string_view text);

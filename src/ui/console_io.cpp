@@ -7,28 +7,28 @@
 
 namespace bausatz {
 
-void WriteText(Run& run, std::string_view text) { run.console.Write(text); }
+void WriteText(Run& run, std::string_view text) { run.screen.console.Write(text); }
 
 void WriteLine(Run& run, std::string_view text) {
-  run.console.Write(text);
-  run.console.Write("\r\n");
+  run.screen.console.Write(text);
+  run.screen.console.Write("\r\n");
 }
 
 int WriteLineRows(Run& run, std::string_view text) {
-  const std::int64_t mark = run.console.LineMark();
+  const std::int64_t mark = run.screen.console.LineMark();
   WriteLine(run, text);
-  return static_cast<int>(std::min<std::int64_t>(run.console.LineMark() - mark, 1000));
+  return static_cast<int>(std::min<std::int64_t>(run.screen.console.LineMark() - mark, 1000));
 }
 
-void WriteCell(Run& run, unsigned char c) { run.console.PutCell(c); }
+void WriteCell(Run& run, unsigned char c) { run.screen.console.PutCell(c); }
 
-void ClearToEol(Run& run) { run.console.ClearEol(); }
+void ClearToEol(Run& run) { run.screen.console.ClearEol(); }
 
-void GotoColumn(Run& run, int column) { run.console.GotoXY(column, run.console.WhereY()); }
+void GotoColumn(Run& run, int column) { run.screen.console.GotoXY(column, run.screen.console.WhereY()); }
 
-void SetTextAttr(Run& run, std::uint8_t attr) { run.console.SetAttr(attr); }
+void SetTextAttr(Run& run, std::uint8_t attr) { run.screen.console.SetAttr(attr); }
 
-void RestoreTextAttr(Run& run) { run.console.SetAttr(run.console.StartAttr()); }
+void RestoreTextAttr(Run& run) { run.screen.console.SetAttr(run.screen.console.StartAttr()); }
 
 namespace {
 
@@ -49,13 +49,13 @@ void ClearCursorLine(Console& con) {
 void AskCancel(Run& run) {
   Console& con = run.console;
   ClearCursorLine(con);
-  UnscrambleText(run, texts::kCancelQuestion, texts::kCancelQuestionKey, ToConsoleText);
+  ShowStoredText(run, texts::kCancelQuestion, texts::kCancelQuestionKey);
   for (;;) {
     int k = con.ReadKey();
     if (k == 0) {
       if (con.ReadKey() != kScanResize) continue;  // an extended key answers nothing
       ClearCursorLine(con);
-      UnscrambleText(run, texts::kCancelQuestion, texts::kCancelQuestionKey, ToConsoleText);
+      ShowStoredText(run, texts::kCancelQuestion, texts::kCancelQuestionKey);
       continue;
     }
     if (k != 'j' && k != 'J' && k != 'n' && k != 'N' && k != kKeyEsc) continue;
@@ -66,23 +66,23 @@ void AskCancel(Run& run) {
 }
 
 unsigned char ReadKey(Run& run) {
-  const bool scanDue = run.console.PendingScan() >= 0;
-  int k = run.console.ReadKey();
+  const bool scanDue = run.screen.console.PendingScan() >= 0;
+  int k = run.screen.console.ReadKey();
   if (k == kKeyCtrlC && !scanDue) {
     // The question takes the prompt's line; the caller then draws its
     // part again, as after a resize.
     AskCancel(run);
-    run.console.DeliverScanNext(kScanResize);
+    run.screen.console.DeliverScanNext(kScanResize);
     k = 0;
   }
   if (k & kUnicodeKey) k = 0xFF;  // a character above 7F of a UTF-8 run: a key without a command
   if (k >= 'a' && k <= 'z') k -= 32;
   // A resize may have changed the rows the menu's window is made for.
-  run.frame.ScreenRows = static_cast<std::uint8_t>(std::min(run.console.Rows(), 255));
+  run.screen.ScreenRows = static_cast<std::uint8_t>(std::min(run.screen.console.Rows(), 255));
   return static_cast<unsigned char>(k);
 }
 
-bool ResizeKeyPending(const Run& run) { return run.console.PendingScan() == kScanResize; }
+bool ResizeKeyPending(const Run& run) { return run.screen.console.PendingScan() == kScanResize; }
 
 namespace {
 
@@ -100,12 +100,12 @@ unsigned char PromptKey(Run& run, std::string_view prompt) {
 }
 
 unsigned char PromptKey(Run& run, const unsigned char* scrambled, std::uint16_t key) {
-  UnscrambleText(run, scrambled, key, ToConsoleText);
+  ShowStoredText(run, scrambled, key);
   return TakePromptKey(run);
 }
 
 void WaitForKey(Run& run) {
-  if (!run.console.HasTerminal()) return;  // nobody to press a key: the run goes on
+  if (!run.screen.console.HasTerminal()) return;  // nobody to press a key: the run goes on
   for (;;) {
     if (PromptKey(run, texts::kKeyWaitPrompt, texts::kKeyWaitPromptKey) != 0) return;
     // An extended key is taken whole; after a resize (or the cancel
@@ -117,7 +117,7 @@ void WaitForKey(Run& run) {
 void ReadInputLine(Run& run, Str255& text, std::uint8_t /*width*/, std::uint64_t& lineCount, std::string_view prompt) {
   constexpr std::size_t kMaxTyped = 126;
   Console& con = run.console;
-  const Encoding e = run.frame.TextEncoding;
+  const Encoding e = run.screen.TextEncoding;
   text.SetEncoding(e);
   text.Clear();
   const int startCol = con.WhereX();  // where the prompt begins

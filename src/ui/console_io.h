@@ -6,13 +6,11 @@
 #include <string_view>
 
 #include "platform/fixed_string.h"
+#include "ui/screen.h"
 
 namespace bausatz {
 
 struct Run;
-
-constexpr std::uint16_t HiddenCursorShape = 0x0100;
-constexpr std::uint16_t VisibleCursorShape = 0x0607;
 
 // Console output and prompts.
 void WriteText(Run& run, std::string_view text);

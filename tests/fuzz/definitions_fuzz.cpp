@@ -87,9 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   UseClockValues(run, ClockReading{9, 5, 3, 4, 1995, 3, 7, 2});
   SetDefinitionFile(run, DefinitionPath());
   try {
-    UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
-    UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
-    UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
+    DecodeNameTables(run);
     AddMacro(run, "%NAME", "Anna %DAT1");
     AddMacro(run, "%X", "%X%X");
     ReadDefinitionFile(run);

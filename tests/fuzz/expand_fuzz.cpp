@@ -47,9 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   clock.hundredths = static_cast<std::uint16_t>(pick % 100);
   UseClockValues(run, clock);
   try {
-    UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
-    UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
-    UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
+    DecodeNameTables(run);
     std::size_t last = input.rfind('\n');
     std::string_view definitions = last == std::string_view::npos ? std::string_view() : input.substr(0, last);
     std::string_view line = last == std::string_view::npos ? input : input.substr(last + 1);

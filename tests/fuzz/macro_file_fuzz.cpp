@@ -81,9 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   UseClockValues(run, ClockReading{9, 5, 3, 4, 1995, 3, 7, 2});
   SetFileChoicePending(run, true);
   try {
-    UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
-    UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
-    UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
+    DecodeNameTables(run);
     ReadMacroFile(run);
     if (MailHeaderWord(run).size() > 79) abort();
     if (Options(run).mailMode == 'X' && !MacroTexts(run).empty()) abort();

@@ -20,9 +20,7 @@ void DefinitionRead::Read(const std::string& path, bool expand) {
   options.expandPlaceholders = expand;
   SetOptions(run, options);
   UseClockValues(run, FixedClock());
-  UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
-  UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
-  UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
+  DecodeNameTables(run);
   try {
     ReadDefinitionFile(run);
   } catch (const ProgramHalt& halt) {

@@ -155,10 +155,7 @@ bool ReferenceExpandLine(Run& run, std::string& line) {
             std::string(PlaceholderName(run, 1)) + "2";
         break;
       case 10: R = std::string(PlaceholderName(run, 5)) + ":" + std::string(PlaceholderName(run, 6)); break;
-      case 11:
-        UnscrambleText(run, texts::kFixedText, texts::kFixedTextKey, ToParamBuf);
-        R = ParamText(run);
-        break;
+      case 11: R = StoredText(run, texts::kFixedText, texts::kFixedTextKey); break;
       case 0: {
         std::string_view text = View(cursor->text);
         std::size_t n = static_cast<unsigned char>(text[0]);

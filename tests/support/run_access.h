@@ -17,43 +17,42 @@ namespace bausatz::testing {
 // ---- Set-up hooks, before the run starts.
 
 // The program's own file; start-up takes its directory and name from it.
-inline void SetProgramPath(Run& run, const std::string& path) { run.frame.programPath = path; }
+inline void SetProgramPath(Run& run, const std::string& path) { run.setup.programPath = path; }
 // The clock start-up reads, kept as given.
 inline void FixClock(Run& run, const ClockReading& clock) {
-  run.frame.fixedClock = true;
-  run.frame.clockReading = clock;
+  run.clock.fixedClock = true;
+  run.clock.clockReading = clock;
 }
 // The clock values the placeholders show, as start-up sets them from a
 // reading (for a phase run without start-up), and back.
-inline void UseClockValues(Run& run, const ClockReading& clock) { SetClockValues(run.frame, clock); }
+inline void UseClockValues(Run& run, const ClockReading& clock) { SetClockValues(run.clock, clock); }
 inline ClockReading ClockValues(const Run& run) {
-  const FrameState& f = run.frame;
   ClockReading c;
-  c.hour = f.Hour;
-  c.minute = f.Minute;
-  c.second = f.Second;
-  c.hundredths = f.Hundredths;
-  c.year = f.Year;
-  c.month = f.Month;
-  c.day = f.Day;
-  c.dayOfWeek = f.DayOfWeek;
+  c.hour = run.clock.Hour;
+  c.minute = run.clock.Minute;
+  c.second = run.clock.Second;
+  c.hundredths = run.clock.Hundredths;
+  c.year = run.clock.Year;
+  c.month = run.clock.Month;
+  c.day = run.clock.Day;
+  c.dayOfWeek = run.clock.DayOfWeek;
   return c;
 }
 // The program's directory (ending in "/") and name, as start-up derives
 // them from its file (for a phase run without start-up).
 inline void SetProgramDirectory(Run& run, const std::string& directory, const std::string& name) {
-  run.frame.ProgDir = directory;
-  run.frame.ProgName = name;
+  run.names.ProgDir = directory;
+  run.names.ProgName = name;
 }
 // The definition file a phase run reads (its name as the run keeps it).
-inline void SetDefinitionFile(Run& run, const std::string& name) { run.frame.DefFileName = name; }
+inline void SetDefinitionFile(Run& run, const std::string& name) { run.names.DefFileName = name; }
 // The run's encoding, as if decided.
 inline void SetRunEncoding(Run& run, Encoding encoding) {
-  run.frame.TextEncoding = encoding;
-  run.frame.encodingDecided = true;
+  run.screen.TextEncoding = encoding;
+  run.setup.encodingDecided = true;
 }
 // The random sequence the choice draws from.
-inline RandomGenerator& RandomOf(Run& run) { return run.frame.Random; }
+inline RandomGenerator& RandomOf(Run& run) { return run.random; }
 
 // ---- The options, as the command line set them.
 
@@ -70,37 +69,35 @@ struct RunOptions {
   char mailMode = ' ';             // X, Y or Z; blank without a mail file
 };
 inline RunOptions Options(const Run& run) {
-  const FrameState& f = run.frame;
   RunOptions o;
-  o.autoStarred = f.AutoStarred;
-  o.screenOnly = f.ScreenOnly;
-  o.helpRequested = f.HelpRequested;
-  o.showMenu = f.ShowMenu;
-  o.expandPlaceholders = f.ExpandPlaceholders;
-  o.searchPath = f.SearchPath;
-  o.selectFiles = f.SelectFiles;
-  o.prependToMail = f.PrependToMail;
-  o.askAll = f.AskAll;
-  o.mailMode = f.MailMode;
+  o.autoStarred = run.options.AutoStarred;
+  o.screenOnly = run.options.ScreenOnly;
+  o.helpRequested = run.options.HelpRequested;
+  o.showMenu = run.options.ShowMenu;
+  o.expandPlaceholders = run.options.ExpandPlaceholders;
+  o.searchPath = run.options.SearchPath;
+  o.selectFiles = run.options.SelectFiles;
+  o.prependToMail = run.options.PrependToMail;
+  o.askAll = run.options.AskAll;
+  o.mailMode = run.options.MailMode;
   return o;
 }
 // Sets every option as given (read them with Options first to change one).
 inline void SetOptions(Run& run, const RunOptions& o) {
-  FrameState& f = run.frame;
-  f.AutoStarred = o.autoStarred;
-  f.ScreenOnly = o.screenOnly;
-  f.HelpRequested = o.helpRequested;
-  f.ShowMenu = o.showMenu;
-  f.ExpandPlaceholders = o.expandPlaceholders;
-  f.SearchPath = o.searchPath;
-  f.SelectFiles = o.selectFiles;
-  f.PrependToMail = o.prependToMail;
-  f.AskAll = o.askAll;
-  f.MailMode = o.mailMode;
+  run.options.AutoStarred = o.autoStarred;
+  run.options.ScreenOnly = o.screenOnly;
+  run.options.HelpRequested = o.helpRequested;
+  run.options.ShowMenu = o.showMenu;
+  run.options.ExpandPlaceholders = o.expandPlaceholders;
+  run.options.SearchPath = o.searchPath;
+  run.options.SelectFiles = o.selectFiles;
+  run.options.PrependToMail = o.prependToMail;
+  run.options.AskAll = o.askAll;
+  run.options.MailMode = o.mailMode;
 }
 // The options the command line held that the program does not know, with
 // their prefix (code page 437), empty when there were none.
-inline std::string BadOptions(const Run& run) { return run.frame.BadOptionsText.str(); }
+inline std::string BadOptions(const Run& run) { return run.setup.BadOptionsText.str(); }
 
 // ---- The names of the run's files (code page 437 unless said otherwise).
 
@@ -115,55 +112,79 @@ struct RunNames {
   std::string programName;  // without extension
 };
 inline RunNames FileNames(const Run& run) {
-  const FrameState& f = run.frame;
-  return {f.DefFileName, f.DefFileSpelling, f.MailFileName, f.MailFileSpelling,
-          f.TmpFileName, f.inFileName,      f.ProgDir,      f.ProgName};
+  return {run.names.DefFileName, run.names.DefFileSpelling, run.names.MailFileName, run.names.MailFileSpelling,
+          run.names.TmpFileName, run.files.inFileName,      run.names.ProgDir,      run.names.ProgName};
 }
 
 // ---- The screen and the end of the run.
 
 // Whether an error stopped the run (the phase reports once and ends).
-inline bool Stopped(const Run& run) { return run.frame.StopFlag; }
+inline bool Stopped(const Run& run) { return run.report.StopFlag; }
 // The screen lines the run counts as written so far, and at its start.
-inline int LinesUsed(const Run& run) { return run.frame.ScreenLinesUsed; }
-inline int StartLinesUsed() { return FrameState{}.ScreenLinesUsed; }
+inline int LinesUsed(const Run& run) { return run.screen.ScreenLinesUsed; }
+inline int StartLinesUsed() {
+  MemoryConsole console;
+  return Screen(console).ScreenLinesUsed;
+}
 // The attribute that highlights (the reverse of the screen's own).
-inline std::uint8_t HighlightAttr(const Run& run) { return run.frame.HighlightAttr; }
+inline std::uint8_t HighlightAttr(const Run& run) { return run.screen.HighlightAttr; }
 // The run's encoding, as the definition file decided it.
-inline Encoding RunEncoding(const Run& run) { return run.frame.TextEncoding; }
+inline Encoding RunEncoding(const Run& run) { return run.screen.TextEncoding; }
 // Whether /A made every "*" block taken without asking (set by a
 // definition-file option as well).
-inline bool AutoStarred(const Run& run) { return run.frame.AutoStarred; }
-inline void SetAutoStarred(Run& run, bool on) { run.frame.AutoStarred = on; }
+inline bool AutoStarred(const Run& run) { return run.options.AutoStarred; }
+inline void SetAutoStarred(Run& run, bool on) { run.options.AutoStarred = on; }
 
 // ---- Files and their reports.
 
 // The line number reports name, of the file being read.
-inline std::uint64_t LineNumber(const Run& run) { return run.frame.LineNo; }
-inline void SetLineNumber(Run& run, std::uint64_t lineNo) { run.frame.LineNo = lineNo; }
+inline std::uint64_t LineNumber(const Run& run) { return run.report.LineNo; }
+inline void SetLineNumber(Run& run, std::uint64_t lineNo) { run.report.LineNo = lineNo; }
 // The error code of the last file access (0: none).
-inline std::uint16_t LastIoResult(const Run& run) { return run.frame.LastIoResult; }
-inline void SetLastIoResult(Run& run, std::uint16_t code) { run.frame.LastIoResult = code; }
-// The file OpenInputFile opened, and the line buffer the readers share.
-inline bool InputOpen(const Run& run) { return run.frame.InFile.IsOpen(); }
-inline LineReader& InputFile(Run& run) { return run.frame.InFile; }
-inline Str255& LineBuffer(Run& run) { return run.frame.CurrentLine; }
+inline std::uint16_t LastIoResult(const Run& run) { return run.files.LastIoResult; }
+inline void SetLastIoResult(Run& run, std::uint16_t code) { run.files.LastIoResult = code; }
+// The file OpenInputFile opened.
+inline bool InputOpen(const Run& run) { return run.files.InFile.IsOpen(); }
+inline LineReader& InputFile(Run& run) { return run.files.InFile; }
 // The file the stored texts' file destination writes to.
-inline LineWriter& OutputFile(Run& run) { return run.frame.OutFile; }
+inline LineWriter& OutputFile(Run& run) { return run.files.OutFile; }
 
-// ---- Stored texts: the string and table destinations of UnscrambleText.
+// ---- Stored texts, decoded as the run decodes them and delivered where a
+// test looks for them: on the screen (a line, or at the cursor), as a line
+// of the output file, as the list of unknown options, into one of the
+// look-up tables (cut to its size); kDecodeOnly only decodes and checks.
 
-inline std::string ParamText(const Run& run) { return run.frame.ParamBuf.str(); }
-inline void SetParamText(Run& run, std::string_view text) { run.frame.ParamBuf = text; }
-inline void SetBadOptions(Run& run, std::string_view text) { run.frame.BadOptionsText = text; }
+enum StoredTextPlace : int {
+  ToConsoleLine = 0,
+  ToConsoleText = 1,
+  ToOutFile = 2,
+  ToBadOptionsText = 3,
+  ToPlaceholderNames = 5,
+  ToMonthNames = 6,
+  ToWeekdayNames = 7,
+  kDecodeOnly = 8,
+};
+inline void UnscrambleText(Run& run, const unsigned char* text, std::uint16_t key, int place) {
+  switch (place) {
+    case ToConsoleLine: ShowStoredLine(run, text, key); break;
+    case ToConsoleText: ShowStoredText(run, text, key); break;
+    case ToOutFile: run.files.OutFile.WriteLine(StoredText(run, text, key)); break;
+    case ToBadOptionsText: run.setup.BadOptionsText = StoredText(run, text, key); break;
+    case ToPlaceholderNames: AssignTable(run.macros.PlaceholderNames, StoredText(run, text, key)); break;
+    case ToMonthNames: AssignTable(run.macros.MonthNames, StoredText(run, text, key)); break;
+    case ToWeekdayNames: AssignTable(run.macros.WeekdayNames, StoredText(run, text, key)); break;
+    default: StoredText(run, text, key); break;
+  }
+}
+inline void SetBadOptions(Run& run, std::string_view text) { run.setup.BadOptionsText = text; }
 inline std::string PlaceholderTable(const Run& run) {
-  return std::string(run.frame.PlaceholderNames.begin(), run.frame.PlaceholderNames.end());
+  return std::string(run.macros.PlaceholderNames.begin(), run.macros.PlaceholderNames.end());
 }
 inline std::string MonthTable(const Run& run) {
-  return std::string(run.frame.MonthNames.begin(), run.frame.MonthNames.end());
+  return std::string(run.macros.MonthNames.begin(), run.macros.MonthNames.end());
 }
 inline std::string WeekdayTable(const Run& run) {
-  return std::string(run.frame.WeekdayNames.begin(), run.frame.WeekdayNames.end());
+  return std::string(run.macros.WeekdayNames.begin(), run.macros.WeekdayNames.end());
 }
 
 // ---- What the definition file's reading produced.

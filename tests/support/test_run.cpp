@@ -90,8 +90,7 @@ std::size_t CountOf(const std::string& text, const std::string& part) {
 std::string StoredTail(const unsigned char* text, std::uint16_t key) {
   MemoryConsole console;
   bausatz::Run run(console, 1u << 20);
-  UnscrambleText(run, text, key, ToParamBuf);
-  std::string plain = Utf(ParamText(run));
+  std::string plain = Utf(StoredText(run, text, key));
   return plain.substr(plain.rfind('\n') + 1);
 }
 

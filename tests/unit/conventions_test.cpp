@@ -21,8 +21,7 @@ namespace {
 std::string Decoded(const unsigned char* text, std::uint16_t key) {
   MemoryConsole console;
   bausatz::Run run(console, 1u << 20);
-  UnscrambleText(run, text, key, ToParamBuf);
-  return Utf(ParamText(run));
+  return Utf(StoredText(run, text, key));
 }
 
 struct StandardRun {

@@ -49,9 +49,7 @@ TEST(ExpandAgreement, ExpandLineGivesWhatThePlainWalkGives) {
   for (int list = 0; list < 60; ++list) {
     MemoryConsole console;
     bausatz::Run run(console, 1u << 20);
-    UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
-    UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
-    UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
+    DecodeNameTables(run);
     UseClockValues(run, FixedClock());
     std::size_t macros = g.Below(4);
     for (std::size_t i = 0; i < macros; ++i) {
@@ -77,9 +75,7 @@ TEST(ExpandAgreement, LongLinesToo) {
   for (int list = 0; list < 12; ++list) {
     MemoryConsole console;
     bausatz::Run run(console, 1u << 22);
-    UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
-    UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
-    UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
+    DecodeNameTables(run);
     UseClockValues(run, FixedClock());
     for (std::size_t i = 0, macros = g.Below(4); i < macros; ++i) {
       std::string d = g.Definition();

@@ -15,9 +15,7 @@ namespace {
 class ExpandTest : public ::testing::Test {
  protected:
   ExpandTest() : run(console, 1u << 20) {
-    UnscrambleText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey, ToPlaceholderNames);
-    UnscrambleText(run, texts::kMonthNames, texts::kMonthNamesKey, ToMonthNames);
-    UnscrambleText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey, ToWeekdayNames);
+    DecodeNameTables(run);
     SetClock(FixedClock());
   }
 

@@ -137,8 +137,9 @@ TEST(FrameOpenInputFile, SuccessReadsFromTheStart) {
   SetLastIoResult(b.run, 99);
   ASSERT_TRUE(OpenInputFile(b.run, dir.File("da.txt"), "Makrodatei"));
   EXPECT_EQ(LastIoResult(b.run), 0);
-  ASSERT_TRUE(InputFile(b.run).ReadLine(LineBuffer(b.run)));
-  EXPECT_EQ(LineBuffer(b.run).str(), "eins");
+  Str255 line;
+  ASSERT_TRUE(InputFile(b.run).ReadLine(line));
+  EXPECT_EQ(line.str(), "eins");
   CloseInputFile(b.run);
   EXPECT_FALSE(Stopped(b.run));
 }

@@ -18,8 +18,7 @@ constexpr int Down = kExtendedKey | kScanDown;
 std::string Stored(const unsigned char* text, std::uint16_t key) {
   MemoryConsole console;
   bausatz::Run run(console, 1u << 20);
-  UnscrambleText(run, text, key, ToParamBuf);
-  std::string cp = ParamText(run), out;
+  std::string cp = StoredText(run, text, key), out;
   for (std::size_t from = 0;;) {  // lines joined by "\n"
     std::size_t end = cp.find("\r\n", from);
     out += Cp437ToUtf8Glyphs(cp.substr(from, end == std::string::npos ? std::string::npos : end - from));

@@ -300,8 +300,7 @@ std::string Flat(const std::string& transcript) {
 
 std::string Refusal(const unsigned char* text, std::uint16_t key) {
   TestRun decoder;
-  UnscrambleText(decoder.run, text, key, ToParamBuf);
-  return Utf(ParamText(decoder.run));
+  return Utf(StoredText(decoder.run, text, key));
 }
 
 // The run's directory is shared (root's, sticky, written by all) and holds

@@ -182,10 +182,9 @@ TEST(FrameStoredTexts, StringDestinationsAreReplacedAndCutToCapacity) {
   EXPECT_EQ(BadOptions(b.run), help.substr(0, 126));
   UnscrambleText(b.run, texts::kFixedText, texts::kFixedTextKey, ToBadOptionsText);
   EXPECT_EQ(BadOptions(b.run), shortText);
-  UnscrambleText(b.run, texts::kHelpFirst, texts::kHelpFirstKey, ToParamBuf);
-  EXPECT_EQ(ParamText(b.run), help.substr(0, 128));
-  UnscrambleText(b.run, texts::kFixedText, texts::kFixedTextKey, ToParamBuf);
-  EXPECT_EQ(ParamText(b.run), shortText);
+  // A text for a piece of a line comes whole.
+  EXPECT_EQ(bausatz::StoredText(b.run, texts::kHelpFirst, texts::kHelpFirstKey), help);
+  EXPECT_EQ(bausatz::StoredText(b.run, texts::kFixedText, texts::kFixedTextKey), shortText);
   EXPECT_EQ(b.console.Transcript(), "");
 }
 
@@ -205,14 +204,12 @@ TEST(FrameStoredTexts, OtherDestinationsOnlyVerify) {
   for (int destination : {8, 9, 255}) {
     Bare b;
     SetBadOptions(b.run, "alt");
-    SetParamText(b.run, "alt");
     ASSERT_EQ(OutputFile(b.run).Open(dir.File("out"), false), 0);
     UnscrambleText(b.run, texts::kTitle, texts::kTitleKey, destination);
     OutputFile(b.run).Close();
     EXPECT_EQ(dir.Read("out"), "");
     EXPECT_EQ(b.console.Transcript(), "");
     EXPECT_EQ(BadOptions(b.run), "alt");
-    EXPECT_EQ(ParamText(b.run), "alt");
     EXPECT_EQ(MonthTable(b.run), std::string(120, '\0'));
   }
 }
