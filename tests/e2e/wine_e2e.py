@@ -13,7 +13,7 @@ running past it (trap), and the case of Ctrl-C checks the ending path.
 tmux's Home and End reach wine as virtual key 0: the cases send \\e[H and
 \\e[F.
 
-Usage: wine_e2e.py PROGRAM.exe CASE [--linux-program PROGRAM]
+Usage: wine_e2e.py PROGRAM.exe CASE [--linux-program PROGRAM] [--ctrl-event CTRL_EVENT.exe]
        wine_e2e.py --list
 """
 import os
@@ -33,6 +33,7 @@ EXAMPLES = os.path.join(e2e.SOURCE_DIR, "..", "..", "examples")
 CASES = {}
 START_TIMEOUT = 30.0  # the first start of a wine server in the prefix takes seconds
 LINUX_PROGRAM = None  # --linux-program: the same keys on the Linux build, for the README's run
+CTRL_EVENT = None  # --ctrl-event: tests/wine/ctrl_event.c's program
 LinuxCase = e2e.Case  # main() makes the runner's cases WineCase
 
 
@@ -365,30 +366,57 @@ def without_console(c):
             check(not c.exists("a.txt") and not c.exists("b.txt"), "nothing written: %s" % c.files())
 
 
+def raise_ctrl_event(c, event):
+    """CTRL_C_EVENT ("c") or CTRL_BREAK_EVENT ("break") for the case's
+    run, raised by another program attached to its console; the helper's
+    exit code and what it said."""
+    check(CTRL_EVENT is not None, "the helper program is given with --ctrl-event")
+    result = subprocess.run([RUN_WINE, c.prefix, CTRL_EVENT, c.windows_path("bausatz.exe"), event], cwd=c.dir,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                            start_new_session=True, timeout=60)
+    return result.returncode, result.stderr.decode("utf-8", "replace").strip()
+
+
 @case
 def ctrl_c_event_ends(c):
-    """The terminal's Ctrl-C reaches the program under wine as CTRL_C_EVENT
-    (from outside, as far as the console knows): on the browse screen of a
-    large file the run ends with 130, the old output and no temporary file
-    left."""
+    """CTRL_C_EVENT, from the terminal's Ctrl-C (which wine turns into the
+    event) and from another program of the console (GenerateConsoleCtrlEvent,
+    as Windows sends it from outside): on the browse screen of a large file
+    the run ends with 130, the old output and no temporary file left."""
     c.definitions(*e2e.LARGE_THEN_ASK)
-    c.write("a.txt", crlf("alt"))
-    pane = c.run(["/K"])
-    pane.wait_for(BROWSE_LAST, timeout=START_TIMEOUT)
-    pane.keys("C-c")
-    code = pane.wait_exit(screen_kept=True)
-    check(code == 130, "exit code %d" % code, pane.screen())
-    check(CANCEL_QUESTION not in pane.screen(), "no question", pane.screen())
-    check(c.read("a.txt") == crlf("alt"), "a.txt holds %r" % c.read("a.txt")[:80])
-    check(c.files() == ["a.txt", "bausatz.DAT"], "files %s" % c.files())
+
+    def another_program(pane):
+        code, said = raise_ctrl_event(c, "c")
+        check(code == 0, "ctrl_event: exit code %d, %s" % (code, said), pane.screen())
+
+    for what, send in (("the terminal's Ctrl-C", lambda pane: pane.keys("C-c")), ("another program", another_program)):
+        c.write("a.txt", crlf("alt"))
+        pane = c.run(["/K"])
+        pane.wait_for(BROWSE_LAST, timeout=START_TIMEOUT)
+        send(pane)
+        code = pane.wait_exit(screen_kept=True)
+        check(code == 130, "%s: exit code %d" % (what, code), pane.screen())
+        check(CANCEL_QUESTION not in pane.screen(), what + ": no question", pane.screen())
+        check(c.read("a.txt") == crlf("alt"), "%s: a.txt holds %r" % (what, c.read("a.txt")[:80]))
+        check(c.files() == ["a.txt", "bausatz.DAT"], "%s: files %s" % (what, c.files()))
+        pane.close()
+
+
+def option(name):
+    """The value of the option NAME, taken out of the arguments; None when
+    it is not given."""
+    if name not in sys.argv:
+        return None
+    at = sys.argv.index(name)
+    value = os.path.abspath(sys.argv[at + 1])
+    del sys.argv[at:at + 2]
+    return value
 
 
 def main():
-    global LINUX_PROGRAM
-    if "--linux-program" in sys.argv:
-        at = sys.argv.index("--linux-program")
-        LINUX_PROGRAM = os.path.abspath(sys.argv[at + 1])
-        del sys.argv[at:at + 2]
+    global LINUX_PROGRAM, CTRL_EVENT
+    LINUX_PROGRAM = option("--linux-program")
+    CTRL_EVENT = option("--ctrl-event")
     e2e.CASES.clear()
     e2e.CASES.update(CASES)
     e2e.Case = WineCase

@@ -59,6 +59,10 @@ target_compile_definitions(unit_tests PRIVATE BAUSATZ_SOURCE_DIR="${CMAKE_SOURCE
 add_executable(hold_file ${CMAKE_CURRENT_LIST_DIR}/hold_file.c)
 target_link_options(hold_file PRIVATE -municode -static)
 add_dependencies(unit_tests bausatz hold_file)
+# Another program of a run's console that raises a control event for it
+# (the end-to-end runs).
+add_executable(ctrl_event ${CMAKE_CURRENT_LIST_DIR}/ctrl_event.c)
+target_link_options(ctrl_event PRIVATE -municode -static)
 
 # The prefix is made by the first wine start (or here); its server stays
 # up for the tests and is stopped after the last one.
@@ -90,7 +94,7 @@ if(Python3_Interpreter_FOUND AND TMUX_PROGRAM)
   foreach(case IN LISTS WINE_E2E_CASES)
     add_test(NAME win.e2e.${case}
              COMMAND ${Python3_EXECUTABLE} ${WINE_E2E_SCRIPT} $<TARGET_FILE:bausatz> ${case}
-                     --linux-program ${BAUSATZ_HOST_TOOLS}/bausatz)
+                     --linux-program ${BAUSATZ_HOST_TOOLS}/bausatz --ctrl-event $<TARGET_FILE:ctrl_event>)
     set_tests_properties(win.e2e.${case} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 120)
   endforeach()
 else()
