@@ -43,7 +43,7 @@ cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype
 
 # The folders of src/, top to bottom: each may include itself and those
 # below it. texts/ holds the stored texts the build scrambles.
-LAYERS = ["app", "output", "mail", "definitions", "macros", "files", "report", "ui", "text", "settings", "texts",
+LAYERS = ["app", "output", "mail", "definitions", "macros", "files", "ui", "report", "text", "base", "texts",
           "store", "platform"]
 RANK = {name: rank for rank, name in enumerate(LAYERS)}
 WHOLE_RUN = "app/run.h"
@@ -71,9 +71,6 @@ DEBTS = {
     ("output/produce.cpp", "app/run.h"),
     ("output/ring.h", "app/run.h"),
     ("output/summary.cpp", "app/run.h"),
-    ("report/errors.cpp", "app/run.h"),
-    ("report/unscramble.cpp", "app/run.h"),
-    ("ui/console_io.cpp", "app/run.h"),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

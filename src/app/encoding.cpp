@@ -40,7 +40,7 @@ void ConvertMacros(Run& run) {
     m.macroLines = std::move(lines);
     m.MacroList = head;
     m.MacroCursor = tail;
-    ReportCutLines(run, cut, " der Makrodatei");
+    ReportCutLines(run.report, cut, " der Makrodatei");
   }
   Encoding word = EncodingOf(m.wordEncoding, to);
   if (word != to && m.MailHeaderWord != nullptr) {
@@ -87,10 +87,6 @@ void DecideRunEncoding(Run& run, FileEncoding found) {
 void EnsureRunEncoding(Run& run) {
   if (run.setup.encodingDecided) return;
   DecideRunEncoding(run, run.files.InFile.DecideAhead());
-}
-
-std::string Local(const Run& run, std::string_view cp437) {
-  return ConvertText(cp437, Encoding::Cp437, run.screen.TextEncoding);
 }
 
 }  // namespace bausatz

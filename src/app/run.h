@@ -9,6 +9,9 @@
 
 #include "app/encoding.h"
 #include "app/startup.h"
+#include "base/names.h"
+#include "base/options.h"
+#include "base/screen.h"
 #include "definitions/definitions.h"
 #include "files/file_access.h"
 #include "macros/macros.h"
@@ -25,11 +28,8 @@
 #include "platform/text.h"
 #include "report/report.h"
 #include "report/unscramble.h"
-#include "settings/names.h"
-#include "settings/options.h"
 #include "store/store.h"
 #include "ui/console_io.h"
-#include "ui/screen.h"
 
 namespace bausatz {
 

@@ -66,9 +66,9 @@ void StartUp(Run& run, const std::vector<std::string>& args, const std::vector<s
   con.ShowCursor(false);
   run.screen.ScreenRows = static_cast<std::uint8_t>(std::min(con.Rows(), 255));
 
-  WriteLine(run, "");
+  WriteLine(run.screen, "");
   const std::int64_t titleMark = con.LineMark();
-  ShowStoredLine(run, texts::kTitle, texts::kTitleKey);
+  ShowStoredLine(run.screen, texts::kTitle, texts::kTitleKey);
   // The five lines counted from the start take a row each; a narrow screen
   // wraps the title.
   run.screen.ScreenLinesUsed += static_cast<int>(con.LineMark() - titleMark) - 1;
@@ -84,59 +84,56 @@ void StartUp(Run& run, const std::vector<std::string>& args, const std::vector<s
 
   run.report.StopFlag = false;
   if (run.setup.verifyProgram && !VerifyProgramFile(run.setup.programPath)) {
-    WriteLine(run, "Die Programmdatei ist ver\x84ndert!");  // "verändert" in code page 437
+    WriteLine(run.screen, "Die Programmdatei ist ver\x84ndert!");  // "verändert" in code page 437
     // After a deliberate change (strip, a patch) the trailer tool mends it.
-    WriteLine(run,
+    WriteLine(run.screen,
               "Pr\x81"
               "fwert neu schreiben (nach strip): bausatz-trailer " +
                   Utf8ToCp437(run.setup.programPath));
-    HaltProgram(run, 1);
+    HaltProgram(run.screen, 1);
   }
   if (run.options.HelpRequested) {
     ShowHelp(run);
-    HaltProgram(run, run.report.StopFlag ? 1 : 0);  // the help could not be written
+    HaltProgram(run.screen, run.report.StopFlag ? 1 : 0);  // the help could not be written
   }
   if (run.options.VersionRequested) {
     ShowVersion(run);
-    HaltProgram(run, run.report.StopFlag ? 1 : 0);
+    HaltProgram(run.screen, run.report.StopFlag ? 1 : 0);
   }
-  con.SetNarrowNotice(StoredText(run, texts::kTooNarrow, texts::kTooNarrowKey),
-                      StoredText(run, texts::kTooNarrowShort, texts::kTooNarrowShortKey));
+  con.SetNarrowNotice(StoredText(run.screen, texts::kTooNarrow, texts::kTooNarrowKey),
+                      StoredText(run.screen, texts::kTooNarrowShort, texts::kTooNarrowShortKey));
   // The menu and the file display need the room: a screen too narrow for
   // them ends the run before anything is changed.
-  if (run.options.ShowMenu || run.options.AskAll || run.options.ScreenOnly) RequireWidth(run);
+  if (run.options.ShowMenu || run.options.AskAll || run.options.ScreenOnly) RequireWidth(run.screen);
   ResolveFileName(run, run.names.DefFileName, ".DAT", &run.names.DefFileSpelling, &run.names.DefFileTyped);
   SetClockValues(run.clock, run.clock.Now());
   if (!run.setup.BadOptionsText.empty()) {
-    run.screen.ScreenLinesUsed += WriteLineRows(run, run.setup.BadOptionsText);
+    run.screen.ScreenLinesUsed += WriteLineRows(run.screen, run.setup.BadOptionsText);
   }
   run.names.TmpFileName = std::string(DirectoryPart(run.names.MailFileName)) + run.names.ProgName + ".TMP";
   DecodeNameTables(run);
   if (run.options.MailMode == ' ') {
     run.options.PrependToMail = false;
     const std::int64_t mark = con.LineMark();
-    ShowStoredLine(run, texts::kNoMailNotice, texts::kNoMailNoticeKey);
+    ShowStoredLine(run.screen, texts::kNoMailNotice, texts::kNoMailNoticeKey);
     run.screen.ScreenLinesUsed += static_cast<int>(con.LineMark() - mark);
   }
 }
 
 void RunPhases(Run& run) {
   if (run.options.MailMode != ' ') RunMailPhase(run);
-  if (run.report.StopFlag) HaltProgram(run, 1);
-  if (run.options.MailMode == 'X') HaltProgram(run, 0);
-  ReadDefinitionFile(run);
-  if (run.report.StopFlag) HaltProgram(run, 1);
+  if (run.report.StopFlag) HaltProgram(run.screen, 1);
+  if (run.options.MailMode == 'X') HaltProgram(run.screen, 0);
+  if (!ReadDefinitionFile(run)) {
+    ShowHelp(run);
+    HaltProgram(run.screen, 1);
+  }
+  if (run.report.StopFlag) HaltProgram(run.screen, 1);
   RunSelection(run);
-  HaltProgram(run, run.report.StopFlag ? 1 : 0);
+  HaltProgram(run.screen, run.report.StopFlag ? 1 : 0);
 }
 
 }  // namespace
-
-void RequireWidth(Run& run) {
-  if (run.console.Columns() >= kMinColumns) return;
-  WriteLine(run, run.console.NarrowNotice(run.console.Columns()));
-  HaltProgram(run, 1);
-}
 
 void SetClockValues(ClockValues& clock, const ClockReading& c) {
   clock.Hour = c.hour;
@@ -151,7 +148,7 @@ void SetClockValues(ClockValues& clock, const ClockReading& c) {
 
 void CollectBadOption(Run& run, std::string_view arg) {
   if (run.setup.BadOptionsText.empty())
-    run.setup.BadOptionsText = StoredText(run, texts::kBadOptionsPrefix, texts::kBadOptionsPrefixKey);
+    run.setup.BadOptionsText = StoredText(run.screen, texts::kBadOptionsPrefix, texts::kBadOptionsPrefixKey);
   run.setup.BadOptionsText.Append(' ');
   run.setup.BadOptionsText.Append(arg);
 }
@@ -196,11 +193,11 @@ int RunProgram(Run& run, const std::vector<std::string>& args, const std::vector
   } catch (const ProgramHalt& halt) {
     exitCode = halt.exitCode;
   } catch (const OutOfBudget&) {
-    ReportOutOfMemory(run);
+    ReportOutOfMemory(run.screen);
     exitCode = 1;
   } catch (const std::bad_alloc&) {
     // The machine ran out before the budget did: the same stop as the guard's.
-    WriteLine(run, "Zu wenig Speicher!");
+    WriteLine(run.screen, "Zu wenig Speicher!");
     exitCode = 1;
   } catch (const RunCancelled&) {
     // Cancelled by the user: as after a signal, nothing more is committed.

@@ -15,6 +15,10 @@ struct Run;
 struct ClockValues;
 void SetClockValues(ClockValues& clock, const ClockReading& reading);
 // Adds an option the program does not know to the list shown at start-up.
+// The help on standard output, the terminal given back first.
+void ShowHelp(Run& run);
+// The name and version, the copyright and the licence on standard output.
+void ShowVersion(Run& run);
 void CollectBadOption(Run& run, std::string_view arg);
 // args in CP437; `given` (if not empty) the same arguments as the system
 // gave them (UTF-8), for the spelling of names CP437 cannot hold.

@@ -61,7 +61,9 @@ struct DefinitionState {
   std::string outputLineEnd = "\r\n";  // a UTF-8 run takes the definition file's
 };
 
-void ReadDefinitionFile(Run& run);
+// False when the file cannot be opened (reported): the run order then
+// shows the help and ends the run.
+bool ReadDefinitionFile(Run& run);
 // Scans the next token of tokenLine from TokenPos. Double quotes hold
 // blanks and tabs and are taken out; an unclosed one is reported (with
 // ReportError's code, -1 for the definition file) and gives no token.

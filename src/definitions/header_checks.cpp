@@ -21,7 +21,8 @@ bool RefuseControlCharacter(Run& run, std::string_view name) {
     }
   }
   if (any)
-    ReportError(run, -1, "Dateiname " + Quoted(shown) + Local(run, " enth\x84lt ein Steuerzeichen!"));  // enthält
+    ReportError(run.report, -1,
+                "Dateiname " + Quoted(shown) + Local(run.screen, " enth\x84lt ein Steuerzeichen!"));  // enthält
   return any;
 }
 
@@ -46,7 +47,7 @@ bool RefuseProtectedFile(Run& run, std::string_view typed, std::string_view name
   if (!id) return false;
   for (const ProtectedFile& p : files) {
     if (p.identity == *id) {
-      ReportError(run, -1, "Ausgabedatei " + Quoted(name) + p.what);
+      ReportError(run.report, -1, "Ausgabedatei " + Quoted(name) + p.what);
       return true;
     }
   }

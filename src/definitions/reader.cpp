@@ -78,8 +78,8 @@ bool NextToken(Run& run, int reportCode) {
 }
 
 void ReportUnclosedQuote(Run& run, int reportCode) {
-  ReportError(run, reportCode, "");
-  ShowStoredLine(run, texts::kUnclosedQuote, texts::kUnclosedQuoteKey);
+  ReportError(run.report, reportCode, "");
+  ShowStoredLine(run.screen, texts::kUnclosedQuote, texts::kUnclosedQuoteKey);
 }
 
 int FindOutputFile(Run& run) { return FindOutputFile(run, run.definitions.Token); }
@@ -96,9 +96,9 @@ namespace {
 
 // A repeated name needs an abbreviation on both its lines.
 void ReportMissingAbbreviation(Run& run, std::string_view name) {
-  ReportError(
-      run, -1,
-      "Mehrfach vorkommender Dateiname " + Quoted(name) + Local(run, " mu\xE1 Abk\x81rzung haben!"));  // muß Abkürzung
+  ReportError(run.report, -1,
+              "Mehrfach vorkommender Dateiname " + Quoted(name) +
+                  Local(run.screen, " mu\xE1 Abk\x81rzung haben!"));  // muß Abkürzung
 }
 
 }  // namespace
@@ -120,14 +120,15 @@ void HandleHeaderLine(Run& run) {
       d.DuplicateNameSeen = true;
       if (View(d.FoundEntry->abbreviation).empty()) ReportMissingAbbreviation(run, name);
       break;
-    case 2: ReportError(run, -1, Quoted(name) + " kommt im Dateikopf doppelt vor!"); break;
+    case 2: ReportError(run.report, -1, Quoted(name) + " kommt im Dateikopf doppelt vor!"); break;
     default: break;
   }
   if (run.report.StopFlag) return;
   Str79 abbreviation;
   if (NextToken(run)) {
     abbreviation = d.Token;
-    if (FindOutputFile(run) != 0) ReportError(run, -1, Quoted(abbreviation) + " kommt im Dateikopf doppelt vor!");
+    if (FindOutputFile(run) != 0)
+      ReportError(run.report, -1, Quoted(abbreviation) + " kommt im Dateikopf doppelt vor!");
   } else if (repeats && !run.report.StopFlag) {
     ReportMissingAbbreviation(run, name);
   }
@@ -356,12 +357,13 @@ void HandleLine(Run& run, std::string_view line, bool percent) {
 void WarnGluedMarkers(Run& run) {
   const DefinitionState& d = run.definitions;
   if (d.gluedMarkers == 0) return;
-  std::string warning = LocalText(run, texts::kGluedMarkerStart, texts::kGluedMarkerStartKey) +
+  std::string warning = LocalText(run.screen, texts::kGluedMarkerStart, texts::kGluedMarkerStartKey) +
                         std::to_string(d.firstGluedLine) + ": " + Quoted(d.firstGluedWord) +
-                        LocalText(run, texts::kGluedMarkerEnd, texts::kGluedMarkerEndKey);
+                        LocalText(run.screen, texts::kGluedMarkerEnd, texts::kGluedMarkerEndKey);
   if (d.gluedMarkers > 1)
-    warning += LocalText(run, texts::kGluedMarkerMore, texts::kGluedMarkerMoreKey) + std::to_string(d.gluedMarkers - 1);
-  run.screen.ScreenLinesUsed += WriteLineRows(run, warning);
+    warning +=
+        LocalText(run.screen, texts::kGluedMarkerMore, texts::kGluedMarkerMoreKey) + std::to_string(d.gluedMarkers - 1);
+  run.screen.ScreenLinesUsed += WriteLineRows(run.screen, warning);
 }
 
 // The 1-based number of the line that holds text[offset]: line ends are
@@ -381,24 +383,21 @@ void NoteLatin1(Run& run, std::string_view text) {
   text = text.substr(0, text.find('\x1A'));
   const std::size_t at = FindLatin1Word(text);
   if (at == std::string_view::npos) return;
-  const std::string note = LocalText(run, texts::kLatin1Start, texts::kLatin1StartKey) +
+  const std::string note = LocalText(run.screen, texts::kLatin1Start, texts::kLatin1StartKey) +
                            std::to_string(LineNumberAt(text, at)) +
-                           LocalText(run, texts::kLatin1End, texts::kLatin1EndKey);
-  run.screen.ScreenLinesUsed += WriteLineRows(run, note);
+                           LocalText(run.screen, texts::kLatin1End, texts::kLatin1EndKey);
+  run.screen.ScreenLinesUsed += WriteLineRows(run.screen, note);
 }
 
 }  // namespace
 
-void ReadDefinitionFile(Run& run) {
+bool ReadDefinitionFile(Run& run) {
   DefinitionState& d = run.definitions;
-  if (run.report.StopFlag || run.options.MailMode == 'X') return;
-  if (!OpenInputFile(run, run.names.DefFileName, "Definitionsdatei")) {
-    ShowHelp(run);
-    HaltProgram(run, 1);
-  }
+  if (run.report.StopFlag || run.options.MailMode == 'X') return true;
+  if (!OpenInputFile(run, run.names.DefFileName, "Definitionsdatei")) return false;
   run.files.InFile.DetectEncoding();
   std::string shown = "Definitionsdatei: " + ShownName(run, run.names.DefFileName, run.names.DefFileSpelling);
-  run.screen.ScreenLinesUsed += WriteLineRows(run, shown) - 1;
+  run.screen.ScreenLinesUsed += WriteLineRows(run.screen, shown) - 1;
   d.CurrentSection = SectionKind::Header;
   run.store.OutputFileList = nullptr;
   d.outputFiles.Clear();
@@ -413,8 +412,8 @@ void ReadDefinitionFile(Run& run) {
   run.files.InFile.NoteWholeFile(bom, text);
   if (text.empty() || text[0] == '\x1A') {
     CloseInputFile(run);
-    ReportError(run, -1, "Die Definitionsdatei ist leer!");
-    HaltProgram(run, 1);
+    ReportError(run.report, -1, "Die Definitionsdatei ist leer!");
+    HaltProgram(run.screen, 1);
   }
   // One pass: each line a view into the buffer; a line ends at CR, CR LF
   // or LF, only its first 65,535 bytes count, and the first 1A hex ends
@@ -466,14 +465,15 @@ void ReadDefinitionFile(Run& run) {
     run.definitions.outputLineEnd = run.files.InFile.FirstLineEnd();
   NoteLatin1(run, text);
   CloseInputFile(run);
-  ReportCutLines(run, d.cutLines);
+  ReportCutLines(run.report, d.cutLines);
   WarnGluedMarkers(run);
   // Output files but not one section: not a definition file (a list of
   // words would otherwise name files to create and empty).
   if (!run.report.StopFlag && d.CurrentSection == SectionKind::Header && run.store.OutputFileList != nullptr) {
-    ReportError(run, -1, "");
-    ShowStoredLine(run, texts::kNoSection, texts::kNoSectionKey);
+    ReportError(run.report, -1, "");
+    ShowStoredLine(run.screen, texts::kNoSection, texts::kNoSectionKey);
   }
+  return true;
 }
 
 }  // namespace bausatz

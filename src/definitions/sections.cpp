@@ -40,18 +40,18 @@ namespace {
   const std::string range = std::to_string(lower) + ".." + std::to_string(upper);
   std::string message;
   if (!digits.empty()) {
-    message = LocalText(run, texts::kValueOutOfRangeStart, texts::kValueOutOfRangeStartKey) + std::string(digits) +
-              LocalText(run, texts::kValueOutOfRangeFor, texts::kValueOutOfRangeForKey) + sign +
-              LocalText(run, texts::kValueOutOfRangeEnd, texts::kValueOutOfRangeEndKey) + range + "!";
+    message = LocalText(run.screen, texts::kValueOutOfRangeStart, texts::kValueOutOfRangeStartKey) +
+              std::string(digits) + LocalText(run.screen, texts::kValueOutOfRangeFor, texts::kValueOutOfRangeForKey) +
+              sign + LocalText(run.screen, texts::kValueOutOfRangeEnd, texts::kValueOutOfRangeEndKey) + range + "!";
   } else {
-    message = LocalText(run, texts::kValueNoNumberStart, texts::kValueNoNumberStartKey) + sign +
-              LocalText(run, texts::kValueNoNumberEnd, texts::kValueNoNumberEndKey);
+    message = LocalText(run.screen, texts::kValueNoNumberStart, texts::kValueNoNumberStartKey) + sign +
+              LocalText(run.screen, texts::kValueNoNumberEnd, texts::kValueNoNumberEndKey);
     if (!written.empty())
-      message += LocalText(run, texts::kValueNoNumberBut, texts::kValueNoNumberButKey) + Quoted(written);
-    message += LocalText(run, texts::kValueAllowed, texts::kValueAllowedKey) + range + ")!";
+      message += LocalText(run.screen, texts::kValueNoNumberBut, texts::kValueNoNumberButKey) + Quoted(written);
+    message += LocalText(run.screen, texts::kValueAllowed, texts::kValueAllowedKey) + range + ")!";
   }
-  ReportError(run, -1, message);
-  HaltProgram(run, 1);
+  ReportError(run.report, -1, message);
+  HaltProgram(run.screen, 1);
 }
 
 }  // namespace
@@ -112,7 +112,8 @@ bool ReadFileReference(Run& run) {
   if (std::size_t at = FindSign(d, '+'); at != std::string_view::npos) ReadParameterNumber(run, column, '+', at + 1);
   if (run.report.StopFlag) return false;
   if (FindOutputFile(run) == 0) {
-    ReportError(run, -1, Local(run, "Dateiname/Abk\x81rzung ") + Quoted(d.Token) + " kommt im Dateikopf nicht vor!");
+    ReportError(run.report, -1,
+                Local(run.screen, "Dateiname/Abk\x81rzung ") + Quoted(d.Token) + " kommt im Dateikopf nicht vor!");
     return false;
   }
   OutputFileEntry& e = *d.FoundEntry;
@@ -159,8 +160,8 @@ void OpenSection(Run& run, SectionKind kind) {
 void HandleMarkerLine(Run& run, SectionKind kind) {
   DefinitionState& d = run.definitions;
   if (run.store.OutputFileList == nullptr) {
-    ReportError(run, -1, "");
-    ShowStoredLine(run, texts::kNoOutputFileNamed, texts::kNoOutputFileNamedKey);
+    ReportError(run.report, -1, "");
+    ShowStoredLine(run.screen, texts::kNoOutputFileNamed, texts::kNoOutputFileNamedKey);
     return;
   }
   if (kind != SectionKind::Skipped) {

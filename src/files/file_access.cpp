@@ -56,12 +56,12 @@ bool IsRefusal(int error) { return error == kLinkNotFollowed || error == kNameCh
 
 void ReportRefusal(Run& run, int error, std::string_view description, std::string_view name) {
   const std::string why = error == kLinkNotFollowed
-                              ? StoredText(run, texts::kLinkNotFollowed, texts::kLinkNotFollowedKey)
-                              : StoredText(run, texts::kNameChanged, texts::kNameChangedKey);
+                              ? StoredText(run.screen, texts::kLinkNotFollowed, texts::kLinkNotFollowedKey)
+                              : StoredText(run.screen, texts::kNameChanged, texts::kNameChangedKey);
   // The system's words for it: access denied for a link it would not
   // follow, a name taken for one that changed.
-  ReportError(run, error == kLinkNotFollowed ? AccessDeniedCode() : NameTakenCode(),
-              Local(run, std::string(description) + " ") + Quoted(name) + Local(run, why));
+  ReportError(run.report, error == kLinkNotFollowed ? AccessDeniedCode() : NameTakenCode(),
+              Local(run.screen, std::string(description) + " ") + Quoted(name) + Local(run.screen, why));
 }
 
 bool OpenInputFile(Run& run, std::string_view name, std::string_view description, EndMark mark,
@@ -80,7 +80,7 @@ bool OpenInputFile(Run& run, std::string_view name, std::string_view description
     run.files.LastIoResult = error == kLinkNotFollowed ? AccessDeniedCode() : NameTakenCode();
     if (!description.empty()) {
       ReportRefusal(run, error, description, ShownName(run, name, spelling));
-      WaitForKey(run);
+      WaitForKey(run.screen);
     }
     return false;
   }
@@ -93,20 +93,21 @@ bool OpenInputFile(Run& run, std::string_view name, std::string_view description
     // "nicht gefunden" only for a file that is not there; any other
     // failure (a directory, no permission) says the file cannot be read.
     const bool missing = MeansNotFound(error);
-    ReportError(run, run.files.LastIoResult,
-                Local(run, std::string(description) + " ") + Quoted(ShownName(run, name, spelling)) +
-                    Local(run, missing ? " nicht gefunden!" : " kann nicht gelesen werden!"));
+    ReportError(run.report, run.files.LastIoResult,
+                Local(run.screen, std::string(description) + " ") + Quoted(ShownName(run, name, spelling)) +
+                    Local(run.screen, missing ? " nicht gefunden!" : " kann nicht gelesen werden!"));
     // A definition file named without a directory is looked for in the
     // data directory: one that lies in the current directory is named.
     const std::string& typed = run.names.DefFileGiven;
     const std::string here = typed.empty() ? std::string() : DiskPath(typed, nullptr, Encoding::Utf8);
     if (definitionFile && missing && !run.options.SearchPath && !typed.empty() &&
         LastSeparator(typed) == std::string::npos && IsExistingFileAtPath(here)) {
-      std::string hint = LocalText(run, texts::kHereHintStart, texts::kHereHintStartKey) + "." + PathSeparator() +
-                         ShownPath(run, here) + LocalText(run, texts::kHereHintEnd, texts::kHereHintEndKey);
-      run.screen.ScreenLinesUsed += WriteLineRows(run, hint);
+      std::string hint = LocalText(run.screen, texts::kHereHintStart, texts::kHereHintStartKey) + "." +
+                         PathSeparator() + ShownPath(run, here) +
+                         LocalText(run.screen, texts::kHereHintEnd, texts::kHereHintEndKey);
+      run.screen.ScreenLinesUsed += WriteLineRows(run.screen, hint);
     }
-    WaitForKey(run);
+    WaitForKey(run.screen);
   }
   return false;
 }
@@ -115,7 +116,8 @@ void CloseInputFile(Run& run) {
   int error = run.files.InFile.Error();
   run.files.InFile.Close();
   if (error != 0)
-    ReportError(run, error, "Datei " + Quoted(ShownPath(run, run.files.inFileName)) + " kann nicht gelesen werden!");
+    ReportError(run.report, error,
+                "Datei " + Quoted(ShownPath(run, run.files.inFileName)) + " kann nicht gelesen werden!");
 }
 
 // The name in the run's encoding; refused names get their own report,
@@ -123,16 +125,16 @@ void CloseInputFile(Run& run) {
 void ReportOpenFailure(Run& run, std::string_view name, int error, std::string_view refusedName) {
   if (IsRefusal(error)) {
     ReportRefusal(run, error, "Datei", refusedName);
-    WaitForKey(run);
+    WaitForKey(run.screen);
     return;
   }
   // "geöffnet" in code page 437
-  ReportError(run, run.files.LastIoResult,
+  ReportError(run.report, run.files.LastIoResult,
               "Datei " + Quoted(name) +
-                  Local(run,
+                  Local(run.screen,
                         " kann nicht ge\x94"
                         "ffnet werden!"));
-  WaitForKey(run);
+  WaitForKey(run.screen);
 }
 
 void OpenOutputFile(Run& run, std::string_view name, std::string_view diskName, FileMode newMode,
@@ -157,7 +159,7 @@ bool CloseOutputFileInto(Run& run, Replacement& into) {
       ReportRefusal(run, error, "Datei",
                     &into == &run.mail.pendingTemp ? ShownMailName(run) : ShownPath(run, run.files.outFileName));
     else
-      ReportError(run, error,
+      ReportError(run.report, error,
                   "Datei " + Quoted(ShownPath(run, run.files.outFileName)) + " kann nicht geschrieben werden!");
     return false;
   }
@@ -172,7 +174,7 @@ bool CommitReplacement(Run& run, Replacement& replacement, std::string_view show
   if (IsRefusal(error))
     ReportRefusal(run, error, "Datei", shownName);
   else
-    ReportError(run, error, "Datei " + Quoted(shownName) + " kann nicht ersetzt werden!");
+    ReportError(run.report, error, "Datei " + Quoted(shownName) + " kann nicht ersetzt werden!");
   return false;
 }
 

@@ -69,9 +69,6 @@ void CloseOutputFile(Run& run);
 // name completed before it is upper-cased.
 void ResolveFileName(Run& run, std::string& name, std::string_view defaultExtension, std::string* spelling = nullptr,
                      std::string* typed = nullptr);
-// Writes the text as a line and gives the screen rows it took, its line
-// end included, as the screen wrapped it.
-int WriteLineRows(Run& run, std::string_view text);
 std::string Quoted(std::string_view name);
 // Whether an open or a commit failed because a link was not followed or
 // the name changed meanwhile: reported by ReportRefusal.

@@ -129,11 +129,11 @@ void Form(Expansion& x, FormRule rule, unsigned char F, std::string& R) {
       if (count == 2 && R.size() == 1)
         R = "0" + R;
       else if (count != 1 && count != 2)
-        R = Local(x.run, MonthName(x.run, x.run.clock.Month).substr(0, count));
+        R = Local(x.run.screen, MonthName(x.run, x.run.clock.Month).substr(0, count));
       break;
     case FormRule::WeekdayName:
       if (count != 1)
-        R = Local(x.run, WeekdayName(x.run, x.run.clock.DayOfWeek).substr(0, count));
+        R = Local(x.run.screen, WeekdayName(x.run, x.run.clock.DayOfWeek).substr(0, count));
       else if (x.run.clock.DayOfWeek == 0)
         R = "7";
       break;
@@ -153,7 +153,7 @@ std::string BuiltInValue(Run& run, int index) {
       }
       return R;
     }
-    case Source::FixedText: return StoredText(run, texts::kFixedText, texts::kFixedTextKey);
+    case Source::FixedText: return StoredText(run.screen, texts::kFixedText, texts::kFixedTextKey);
   }
   return {};
 }

@@ -20,7 +20,7 @@ namespace {
 // Whether the stripped line begins with the keyword (with wholeWord: as a
 // word of its own).
 bool KeywordAt(Run& run, std::string_view line, bool wholeWord) {
-  const std::string keyword = StoredText(run, texts::kHeaderKeyword, texts::kHeaderKeywordKey);
+  const std::string keyword = StoredText(run.screen, texts::kHeaderKeyword, texts::kHeaderKeywordKey);
   const bool wordEnds = line.size() <= 7 || line[7] == ' ' || line[7] == '\t' || line[7] == ':';
   return UpcaseGerman(line.substr(0, 7)) == keyword && (wordEnds || !wholeWord);
 }

@@ -40,16 +40,16 @@ void CheckDefinition(Run& run) {
   for (std::size_t i = 2; valid && i <= p + 1 && i <= line.size(); ++i)
     if (line[i - 1] == ' ') valid = false;
   if (!valid) {
-    ReportError(run, -2, "");
-    ShowStoredLine(run, texts::kMacroLineInvalid, texts::kMacroLineInvalidKey);
+    ReportError(run.report, -2, "");
+    ShowStoredLine(run.screen, texts::kMacroLineInvalid, texts::kMacroLineInvalidKey);
     m.HeaderState = Failed;
     return;
   }
   std::string_view name = std::string_view(line).substr(0, p - 1);
   for (int i = 1; i <= PlaceholderCount; ++i) {
     if (name == PlaceholderName(run, i)) {
-      ReportError(run, -2, "");
-      ShowStoredLine(run, texts::kMacroNameReserved, texts::kMacroNameReservedKey);
+      ReportError(run.report, -2, "");
+      ShowStoredLine(run.screen, texts::kMacroNameReserved, texts::kMacroNameReservedKey);
       m.HeaderState = Failed;
     }
   }
@@ -86,10 +86,10 @@ void ReadMacroFile(Run& run) {
   }
   m.macroEncoding = m.wordEncoding = m.readEncoding;
   CloseInputFile(run);
-  ReportCutLines(run, m.cutLines, " der Makrodatei");
+  ReportCutLines(run.report, m.cutLines, " der Makrodatei");
   if (m.HeaderState == NoHeader || m.HeaderState == AwaitKeyword) {
     run.options.MailMode = 'X';
-    ShowStoredLine(run, texts::kMacroNoHeader, texts::kMacroNoHeaderKey);
+    ShowStoredLine(run.screen, texts::kMacroNoHeader, texts::kMacroNoHeaderKey);
   }
 }
 

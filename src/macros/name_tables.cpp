@@ -17,9 +17,10 @@ std::string_view Record(const unsigned char* table, std::size_t width, int index
 }  // namespace
 
 void DecodeNameTables(Run& run) {
-  AssignTable(run.macros.PlaceholderNames, StoredText(run, texts::kPlaceholderNames, texts::kPlaceholderNamesKey));
-  AssignTable(run.macros.MonthNames, StoredText(run, texts::kMonthNames, texts::kMonthNamesKey));
-  AssignTable(run.macros.WeekdayNames, StoredText(run, texts::kWeekdayNames, texts::kWeekdayNamesKey));
+  AssignTable(run.macros.PlaceholderNames,
+              StoredText(run.screen, texts::kPlaceholderNames, texts::kPlaceholderNamesKey));
+  AssignTable(run.macros.MonthNames, StoredText(run.screen, texts::kMonthNames, texts::kMonthNamesKey));
+  AssignTable(run.macros.WeekdayNames, StoredText(run.screen, texts::kWeekdayNames, texts::kWeekdayNamesKey));
 }
 
 std::string_view PlaceholderName(const Run& run, int index) {

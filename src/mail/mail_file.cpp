@@ -16,10 +16,10 @@ constexpr int kLockWaitMilliseconds = 2000;
 bool Lock(Run& run, FileLock& lock, const std::string& path, std::string_view description, std::string_view shown) {
   int error = lock.Acquire(path, kLockWaitMilliseconds);
   if (error == 0 || !MeansHeldByOther(error)) return true;  // a file that cannot be opened is reported where it is read
-  ReportError(run, error, "");
-  WriteText(run, Local(run, std::string(description) + " ") + Quoted(shown));
-  ShowStoredLine(run, texts::kFileInUse, texts::kFileInUseKey);
-  WaitForKey(run);
+  ReportError(run.report, error, "");
+  WriteText(run.screen, Local(run.screen, std::string(description) + " ") + Quoted(shown));
+  ShowStoredLine(run.screen, texts::kFileInUse, texts::kFileInUseKey);
+  WaitForKey(run.screen);
   return false;
 }
 
@@ -38,7 +38,7 @@ void OpenTemporaryFile(Run& run, FileOffset appendAt) {
 }
 
 void ReportMailReadFailure(Run& run, int error) {
-  ReportError(run, error, "Datei " + Quoted(ShownMailName(run)) + " kann nicht gelesen werden!");
+  ReportError(run.report, error, "Datei " + Quoted(ShownMailName(run)) + " kann nicht gelesen werden!");
 }
 
 void ReplaceMailFile(Run& run) {

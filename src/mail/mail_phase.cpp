@@ -68,7 +68,7 @@ void GenerateMacroFile(Run& run) {
     }
   }
   CloseInputFile(run);
-  ReportCutLines(run, m.cutLines, " der Mail-Datei");
+  ReportCutLines(run.report, m.cutLines, " der Mail-Datei");
   m.mailEncoding = m.readEncoding;
   m.mailBom = m.readBom;
   if (run.report.StopFlag) return;  // what was begun is rolled back at the end of the run
@@ -89,7 +89,7 @@ void GenerateMacroFile(Run& run) {
 void RunMailPhase(Run& run) {
   std::string_view name = run.names.MailFileName;
   if (name.size() >= 4 && UpcaseGerman(name.substr(name.size() - 4)) == ".XPS") {
-    ShowStoredLine(run, texts::kXpsNotice, texts::kXpsNoticeKey);
+    ShowStoredLine(run.screen, texts::kXpsNotice, texts::kXpsNoticeKey);
     run.options.MailMode = 'X';
     return;
   }
@@ -100,16 +100,16 @@ void RunMailPhase(Run& run) {
   if (!OpenInputFile(run, run.names.MailFileName, "Mail-Datei", EndMark::TrailingRun, &run.names.MailFileSpelling))
     return;
   const std::int64_t captionMark = run.screen.console.LineMark();  // a narrow screen wraps the caption
-  ShowStoredText(run, texts::kMailModeCaption, texts::kMailModeCaptionKey);
-  WriteText(run, std::string(1, run.options.MailMode) + ": ");
+  ShowStoredText(run.screen, texts::kMailModeCaption, texts::kMailModeCaptionKey);
+  WriteText(run.screen, std::string(1, run.options.MailMode) + ": ");
   if (run.options.MailMode == 'X' || run.options.MailMode == 'Y')
-    ShowStoredText(run, texts::kMailGenerate, texts::kMailGenerateKey);
+    ShowStoredText(run.screen, texts::kMailGenerate, texts::kMailGenerateKey);
   if (run.options.MailMode == 'Y' || run.options.MailMode == 'Z')
-    ShowStoredText(run, texts::kMailMerge, texts::kMailMergeKey);
-  WriteLine(run, "");
+    ShowStoredText(run.screen, texts::kMailMerge, texts::kMailMergeKey);
+  WriteLine(run.screen, "");
   run.screen.ScreenLinesUsed += static_cast<int>(run.screen.console.LineMark() - captionMark);
   std::string shown = "Mail-Datei: " + ShownMailName(run);
-  run.screen.ScreenLinesUsed += WriteLineRows(run, shown);
+  run.screen.ScreenLinesUsed += WriteLineRows(run.screen, shown);
   bool header = true;  // mode Z: the macro file is only read
   if (run.options.MailMode == 'Z') {
     CloseInputFile(run);

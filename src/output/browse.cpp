@@ -97,9 +97,9 @@ void WriteBrowsePrompt(Run& run, Console& con) {
   con.Write("(");
   con.PutCell(kGlyphUp);
   con.PutCell(kGlyphDown);
-  con.Write(LocalText(run, texts::kBrowseLeft, texts::kBrowseLeftKey));
+  con.Write(LocalText(run.screen, texts::kBrowseLeft, texts::kBrowseLeftKey));
   con.PutCell(kGlyphTriangle);
-  con.Write(LocalText(run, texts::kBrowseMiddle, texts::kBrowseMiddleKey));
+  con.Write(LocalText(run.screen, texts::kBrowseMiddle, texts::kBrowseMiddleKey));
   con.PutCell(kGlyphLeft);
   con.PutCell(kGlyphRight);
 }
@@ -110,7 +110,7 @@ int BrowsePromptRows(Run& run, const std::string& searchLine) {
   RowCounter counter(run.screen.console.Columns(), run.screen.console.TextEncoding());
   if (!searchLine.empty()) counter.Write(searchLine + "\r\n");
   WriteBrowsePrompt(run, counter);
-  counter.Write(LocalText(run, texts::kBrowseRight, texts::kBrowseRightKey));
+  counter.Write(LocalText(run.screen, texts::kBrowseRight, texts::kBrowseRightKey));
   return counter.RowsTaken();
 }
 
@@ -167,13 +167,13 @@ void BrowseLoop(Run& run, OutputFileEntry& entry) {
     again = false;
     ShowBlockToChoose(run, BlockLines(entry, entry.currentAlternative), BrowsePromptRows(run, searchLine));
     const std::int64_t promptMark = con.LineMark();  // the search line and the prompt begin here
-    if (!searchLine.empty()) WriteLine(run, searchLine);
+    if (!searchLine.empty()) WriteLine(run.screen, searchLine);
     o.BrowseState = StateShowAgain;
     WriteBrowsePrompt(run, con);
-    unsigned char key = PromptKey(run, texts::kBrowseRight, texts::kBrowseRightKey);
-    EraseLinesUp(run, static_cast<std::uint16_t>(con.LineMark() - promptMark), 0);
+    unsigned char key = PromptKey(run.screen, texts::kBrowseRight, texts::kBrowseRightKey);
+    EraseLinesUp(run.screen, static_cast<std::uint16_t>(con.LineMark() - promptMark), 0);
     if (key == 0) {
-      unsigned char scan = ReadKey(run);
+      unsigned char scan = ReadKey(run.screen);
       std::uint64_t& cur = entry.currentAlternative;
       if (scan == kScanUp || scan == kScanDown) {
         cur = scan == kScanUp ? Previous(run, cur) : Next(run, cur);
@@ -195,8 +195,8 @@ void BrowseLoop(Run& run, OutputFileEntry& entry) {
       o.BrowseState = StateShowAgain;
     if (o.BrowseState == StateSearch) {
       std::uint64_t lines = 0;
-      ReadInputLine(run, o.SearchText, 69, lines, "Suchtext: ");
-      EraseLinesUp(run, lines, 0);
+      ReadInputLine(run.screen, o.SearchText, 69, lines, "Suchtext: ");
+      EraseLinesUp(run.screen, lines, 0);
       o.SearchActive = false;
       if (o.SearchText.empty())
         o.BrowseState = StateShowAgain;
@@ -204,7 +204,7 @@ void BrowseLoop(Run& run, OutputFileEntry& entry) {
         entry.currentAlternative = SearchBlocks(run, entry.currentAlternative, SearchMode::WholeGroup);
       found = o.SearchActive;
     }
-    EraseLinesUp(run, o.BlockLinesShown, EraseColumn(run));
+    EraseLinesUp(run.screen, o.BlockLinesShown, EraseColumn(run));
     if (o.BrowseState & StatePicks) PickWeighted(run, entry);
   } while (o.BrowseState & StateShowsAgain);
 }

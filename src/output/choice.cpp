@@ -26,7 +26,7 @@ namespace {
 void RewindForColumns(Run& run, const OutputFileEntry& entry) {
   OutputState& o = run.output;
   if (FileDisplayOn(run, entry) && o.GroupColumn != NoGroupColumn) {
-    EraseLinesUp(run, o.RowHeight, ScreenEraseColumn(o.GroupColumn));
+    EraseLinesUp(run.screen, o.RowHeight, ScreenEraseColumn(o.GroupColumn));
     o.FileScreenLines -= o.RowHeight;
   }
 }
@@ -39,17 +39,17 @@ std::uint64_t GroupColumnOf(const OutputState& o, const TextBlock& block) {
 }
 
 unsigned char SingleBlockPrompt(Run& run) {
-  ShowStoredText(run, texts::kSingleLeft, texts::kSingleLeftKey);
-  WriteCell(run, kGlyphTriangle);
-  return PromptKey(run, texts::kSingleRight, texts::kSingleRightKey);
+  ShowStoredText(run.screen, texts::kSingleLeft, texts::kSingleLeftKey);
+  WriteCell(run.screen, kGlyphTriangle);
+  return PromptKey(run.screen, texts::kSingleRight, texts::kSingleRightKey);
 }
 
 // The rows the single-block prompt takes at the screen's width.
 int SinglePromptRows(Run& run) {
   RowCounter counter(run.screen.console.Columns(), run.screen.console.TextEncoding());
-  counter.Write(LocalText(run, texts::kSingleLeft, texts::kSingleLeftKey));
+  counter.Write(LocalText(run.screen, texts::kSingleLeft, texts::kSingleLeftKey));
   counter.PutCell(kGlyphTriangle);
-  counter.Write(LocalText(run, texts::kSingleRight, texts::kSingleRightKey));
+  counter.Write(LocalText(run.screen, texts::kSingleRight, texts::kSingleRightKey));
   return counter.RowsTaken();
 }
 
@@ -69,9 +69,9 @@ void FixedGroup(Run& run, OutputFileEntry& entry, std::uint64_t index) {
         // An extended key ends nothing; its scan code is not a letter. After
         // a resize the block is drawn again at the new size, after PgDn or
         // PgUp on its other page.
-        const unsigned char scan = ReadKey(run);
+        const unsigned char scan = ReadKey(run.screen);
         if (scan == kScanResize || TurnPage(run, scan)) {
-          EraseLinesUp(run, o.BlockLinesShown, EraseColumn(run));
+          EraseLinesUp(run.screen, o.BlockLinesShown, EraseColumn(run));
           ShowBlockToChoose(run, BlockLines(entry, index), SinglePromptRows(run));
         }
         continue;
@@ -80,7 +80,7 @@ void FixedGroup(Run& run, OutputFileEntry& entry, std::uint64_t index) {
         // The own text's rows pushed a page that fills the screen up: it
         // is drawn again.
         if (o.pageLines != 0) {
-          EraseLinesUp(run, o.BlockLinesShown, EraseColumn(run));
+          EraseLinesUp(run.screen, o.BlockLinesShown, EraseColumn(run));
           ShowBlockToChoose(run, BlockLines(entry, index), SinglePromptRows(run));
         }
         continue;
@@ -91,7 +91,7 @@ void FixedGroup(Run& run, OutputFileEntry& entry, std::uint64_t index) {
     }
     if (answer == 'A' || answer == kKeyEsc) run.options.AutoStarred = true;
     if (answer == kKeyEsc) o.ContinueRun = false;
-    EraseLinesUp(run, o.BlockLinesShown, EraseColumn(run));
+    EraseLinesUp(run.screen, o.BlockLinesShown, EraseColumn(run));
   }
   WriteBlock(run, BlockLines(entry, index), false, answer != 'N');
 }
@@ -135,16 +135,16 @@ void PickWeighted(Run& run, OutputFileEntry& entry) {
 
 bool EnterOwnText(Run& run, OutputFileEntry& entry, std::uint64_t block) {
   const std::int64_t promptMark = run.screen.console.LineMark();
-  ShowStoredLine(run, texts::kOwnTextPrompt, texts::kOwnTextPromptKey);
+  ShowStoredLine(run.screen, texts::kOwnTextPrompt, texts::kOwnTextPromptKey);
   auto lines = static_cast<std::uint64_t>(run.screen.console.LineMark() - promptMark);  // the prompt's rows
   const std::uint64_t first = entry.lines.size();  // the typed lines follow every line stored
   Str255 line;
   for (;;) {
-    ReadInputLine(run, line, 79, lines);
+    ReadInputLine(run.screen, line, 79, lines);
     if (line.empty()) break;
     AppendLooseLine(run.store, entry, StoreText(run.store, line));
   }
-  EraseLinesUp(run, lines, 0);
+  EraseLinesUp(run.screen, lines, 0);
   const bool typed = entry.lines.size() != first;
   if (typed) ReplaceBlockLines(run.store, entry, block, first, entry.lines.size());
   return typed;

@@ -8,14 +8,14 @@
 
 namespace bausatz {
 
-void ShowYesNo(Run& run, bool flag) { WriteLine(run, flag ? "ja  " : "nein"); }
+void ShowYesNo(Run& run, bool flag) { WriteLine(run.screen, flag ? "ja  " : "nein"); }
 
 namespace {
 
 void ShowMenuItem(Run& run, std::string_view text) {
   OutputState& o = run.output;
   if (o.MenuItemIndex == o.MenuCursor) {
-    SetTextAttr(run, run.screen.HighlightAttr);
+    SetTextAttr(run.screen, run.screen.HighlightAttr);
     o.menuEntry->selected = 1;
   }
   // Room for the text with a blank on either side, and nothing beyond; a
@@ -24,9 +24,9 @@ void ShowMenuItem(Run& run, std::string_view text) {
   const Encoding e = run.screen.TextEncoding;
   std::string item = " " + std::string(text.substr(0, CutToWidth(e, text, 77))) + " ";
   run.screen.console.WriteRow(item, run.screen.console.WhereX(), false, RowEdge::Item);
-  RestoreTextAttr(run);
-  ClearToEol(run);
-  WriteLine(run, "");
+  RestoreTextAttr(run.screen);
+  ClearToEol(run.screen);
+  WriteLine(run.screen, "");
 }
 
 // The rows the menu may take, its key line included, counted as if its
@@ -44,12 +44,12 @@ void DrawMenu(Run& run) {
   Console& con = run.console;
   con.GotoXY(3, con.WhereY() - o.MenuLinesShown);
   const std::int64_t top = con.LineMark();
-  WriteCell(run, kGlyphTriangle);
-  ShowStoredText(run, texts::kMenuStart, texts::kMenuStartKey);
-  WriteCell(run, kGlyphTriangle);
-  ShowStoredText(run, texts::kMenuAuto, texts::kMenuAutoKey);
+  WriteCell(run.screen, kGlyphTriangle);
+  ShowStoredText(run.screen, texts::kMenuStart, texts::kMenuStartKey);
+  WriteCell(run.screen, kGlyphTriangle);
+  ShowStoredText(run.screen, texts::kMenuAuto, texts::kMenuAutoKey);
   ShowYesNo(run, run.options.AutoStarred);
-  ShowStoredText(run, texts::kMenuClear, texts::kMenuClearKey);
+  ShowStoredText(run.screen, texts::kMenuClear, texts::kMenuClearKey);
   ShowYesNo(run, o.ClearFiles);
   o.menuHeaderRows = static_cast<int>(con.LineMark() - top);  // 2, more on a narrow screen
   o.MenuLinesShown = o.menuHeaderRows;
@@ -74,19 +74,19 @@ void DrawMenu(Run& run) {
     }
   }
   if (run.macros.FileChoicePending)
-    WriteText(run, "  ");
+    WriteText(run.screen, "  ");
   else
-    WriteCell(run, kGlyphLeft);
-  WriteCell(run, kGlyphUp);
-  WriteCell(run, kGlyphDown);
-  if (!run.macros.FileChoicePending) WriteCell(run, kGlyphRight);
+    WriteCell(run.screen, kGlyphLeft);
+  WriteCell(run.screen, kGlyphUp);
+  WriteCell(run.screen, kGlyphDown);
+  if (!run.macros.FileChoicePending) WriteCell(run.screen, kGlyphRight);
 }
 
 // Without a terminal a run that would have to ask stops before it writes
 // anything, and the mail file stays as it was.
 bool StopWithoutTerminal(Run& run) {
   if (run.screen.console.HasTerminal()) return false;
-  ShowStoredLine(run, texts::kNoTerminal, texts::kNoTerminalKey);
+  ShowStoredLine(run.screen, texts::kNoTerminal, texts::kNoTerminalKey);
   run.report.StopFlag = true;
   return true;
 }
@@ -95,19 +95,19 @@ bool StopWithoutTerminal(Run& run) {
 
 int RunFileMenu(Run& run) {
   OutputState& o = run.output;
-  WriteLine(run, "");
+  WriteLine(run.screen, "");
   o.MenuCursor = static_cast<std::int64_t>(run.definitions.FoundPosition + 2);
   o.MenuLinesShown = 0;
   o.MenuLastIndex = static_cast<std::int64_t>(run.definitions.OutputFileCount + 2);
   unsigned char key = 0;
   for (;;) {
     DrawMenu(run);
-    key = PromptKey(run, texts::kMenuKeys, texts::kMenuKeysKey);
+    key = PromptKey(run.screen, texts::kMenuKeys, texts::kMenuKeysKey);
     if (key == 0) {
-      unsigned char scan = ReadKey(run);
+      unsigned char scan = ReadKey(run.screen);
       if (scan == kScanResize) {
         // Drawn again from its top at the new size.
-        EraseLinesUp(run, o.MenuLinesShown, 0);
+        EraseLinesUp(run.screen, o.MenuLinesShown, 0);
         o.MenuLinesShown = 0;
       } else if (scan == kScanUp || scan == kScanDown) {
         if (!run.options.SelectFiles) {
@@ -120,7 +120,7 @@ int RunFileMenu(Run& run) {
       } else if ((scan == kScanLeft || scan == kScanRight) && !run.macros.FileChoicePending) {
         run.options.SelectFiles = !run.options.SelectFiles;
         if (!run.options.SelectFiles) {
-          EraseLinesUp(run, static_cast<std::uint64_t>(o.MenuLinesShown - o.menuHeaderRows), 0);
+          EraseLinesUp(run.screen, static_cast<std::uint64_t>(o.MenuLinesShown - o.menuHeaderRows), 0);
           o.MenuLinesShown = o.menuHeaderRows;
         }
       }
@@ -131,7 +131,7 @@ int RunFileMenu(Run& run) {
     if (key == ' ') run.options.AutoStarred = !run.options.AutoStarred;
     if (key == kKeyEnter || key == kKeyEsc || key == ' ') break;
   }
-  EraseLinesUp(run, static_cast<std::uint64_t>(o.MenuLinesShown + 1), 0);
+  EraseLinesUp(run.screen, static_cast<std::uint64_t>(o.MenuLinesShown + 1), 0);
   return key;
 }
 
@@ -153,9 +153,9 @@ void RunSelection(Run& run) {
   if (d.OutputFileCount == 1) m.FileChoicePending = false;
   if (m.FileChoicePending) run.options.SelectFiles = true;
   if (run.options.SelectFiles) run.options.ShowMenu = true;
-  if (run.options.ShowMenu) RequireWidth(run);
+  if (run.options.ShowMenu) RequireWidth(run.screen);
   SeedGenerator(run);
-  WriteLine(run, "(" + std::to_string(run.store.arena.Free()) + " Bytes frei)");
+  WriteLine(run.screen, "(" + std::to_string(run.store.arena.Free()) + " Bytes frei)");
   if (run.options.ShowMenu && StopWithoutTerminal(run)) return;
   if (run.options.ShowMenu && RunFileMenu(run) == kKeyEsc) return;
   if (run.options.MailMode != ' ' && !run.options.SelectFiles) {
@@ -164,7 +164,7 @@ void RunSelection(Run& run) {
     run.options.SelectFiles = true;
   }
   if (FilesWouldAsk(run) && StopWithoutTerminal(run)) return;
-  if (FilesWouldAsk(run)) RequireWidth(run);
+  if (FilesWouldAsk(run)) RequireWidth(run.screen);
   ProduceOutputFiles(run);
 }
 

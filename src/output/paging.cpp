@@ -15,12 +15,12 @@ namespace {
 // page, or that the page is the block's last.
 std::string PageLine(Run& run, std::uint64_t top, std::uint64_t page, std::uint64_t total) {
   const std::uint64_t following = total - top - page;
-  if (following == 0) return LocalText(run, texts::kPageEnd, texts::kPageEndKey);
-  return LocalText(run, texts::kPageMore, texts::kPageMoreKey) + std::to_string(following) +
-         (following == 1 ? LocalText(run, texts::kPageLine, texts::kPageLineKey)
-                         : LocalText(run, texts::kPageLines, texts::kPageLinesKey)) +
-         (top == 0 ? LocalText(run, texts::kPageDown, texts::kPageDownKey)
-                   : LocalText(run, texts::kPageBoth, texts::kPageBothKey));
+  if (following == 0) return LocalText(run.screen, texts::kPageEnd, texts::kPageEndKey);
+  return LocalText(run.screen, texts::kPageMore, texts::kPageMoreKey) + std::to_string(following) +
+         (following == 1 ? LocalText(run.screen, texts::kPageLine, texts::kPageLineKey)
+                         : LocalText(run.screen, texts::kPageLines, texts::kPageLinesKey)) +
+         (top == 0 ? LocalText(run.screen, texts::kPageDown, texts::kPageDownKey)
+                   : LocalText(run.screen, texts::kPageBoth, texts::kPageBothKey));
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ void ShowBlockToChoose(Run& run, const LineRange& lines, int promptRows) {
   o.pageTop = std::min(o.pageTop, total - page);
   o.BlockLinesShown = 0;
   for (std::uint64_t i = lines.first + o.pageTop; i < lines.first + o.pageTop + page; ++i) {
-    SetTextAttr(run, run.screen.HighlightAttr);
+    SetTextAttr(run.screen, run.screen.HighlightAttr);
     ShowBlockRow(run, TabsExpanded(LineAt(run.store, lines, i)));
     ++o.BlockLinesShown;
   }

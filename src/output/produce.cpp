@@ -14,7 +14,7 @@ bool FileDisplayOn(const Run& run, const OutputFileEntry& entry) {
 
 namespace {
 
-void WriteQuotedNote(Run& run, std::string_view text) { WriteText(run, "\" (" + std::string(text) + ")"); }
+void WriteQuotedNote(Run& run, std::string_view text) { WriteText(run.screen, "\" (" + std::string(text) + ")"); }
 
 // The bytes of the mail file's contents from `from` up to `to`, as they
 // stand; false (reported) when they cannot be read.
@@ -116,7 +116,7 @@ bool CopyMailBehind(Run& run) {
 
 void ProduceOutputFiles(Run& run) {
   OutputState& o = run.output;
-  if (run.options.ScreenOnly) ShowStoredLine(run, texts::kScreenOnlyNotice, texts::kScreenOnlyNoticeKey);
+  if (run.options.ScreenOnly) ShowStoredLine(run.screen, texts::kScreenOnlyNotice, texts::kScreenOnlyNoticeKey);
   o.ContinueRun = true;
   o.PendingColumns.clear();
   for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
@@ -124,22 +124,22 @@ void ProduceOutputFiles(Run& run) {
     if (run.options.AskAll) e->interactiveMark = '#';
     e->currentGroup = 0;
     if (run.options.ScreenOnly) {
-      WriteLine(run, "");
-      WaitForKey(run);
+      WriteLine(run.screen, "");
+      WaitForKey(run.screen);
     } else {
       OpenTarget(run, *e);
     }
     if (run.report.StopFlag) break;
     bool display = FileDisplayOn(run, *e);
     const std::int64_t headerMark = run.screen.console.LineMark();  // a long header line takes more rows
-    WriteText(run, "\r\nDatei \"" + std::string(View(e->name)));
+    WriteText(run.screen, "\r\nDatei \"" + std::string(View(e->name)));
     if (!View(e->description).empty())
       WriteQuotedNote(run, View(e->description));
     else if (!View(e->abbreviation).empty())
       WriteQuotedNote(run, View(e->abbreviation));
     else
-      WriteText(run, "\"");
-    WriteLine(run, display ? ":" : "");
+      WriteText(run.screen, "\"");
+    WriteLine(run.screen, display ? ":" : "");
     o.FileScreenLines = static_cast<std::uint64_t>(run.screen.console.LineMark() - headerMark);
     o.RowHeight = 0;
     o.NextColumn = 0;
@@ -149,10 +149,10 @@ void ProduceOutputFiles(Run& run) {
     if (!o.ClearFiles && !run.options.ScreenOnly) FlushColumns(run);
     if (!run.options.ScreenOnly) {
       if (run.options.AskAll && o.ContinueRun) {
-        GotoColumn(run, 1);
-        WaitForKey(run);
+        GotoColumn(run.screen, 1);
+        WaitForKey(run.screen);
       }
-      EraseLinesUp(run, o.FileScreenLines, 0);
+      EraseLinesUp(run.screen, o.FileScreenLines, 0);
       if (run.options.MailMode != ' ' && run.options.PrependToMail && !CopyMailBehind(run)) {
         run.files.OutFile.Abandon();
         break;
@@ -164,8 +164,8 @@ void ProduceOutputFiles(Run& run) {
       std::size_t replaced = run.files.OutFile.Replaced();
       CloseOutputFile(run);
       if (replaced != 0)  // a CP437 mail file cannot hold every character of a UTF-8 run
-        WriteLine(run,
-                  std::to_string(replaced) + Local(run, " Zeichen ohne Entsprechung in CP437 durch \"?\" ersetzt"));
+        WriteLine(run.screen, std::to_string(replaced) +
+                                  Local(run.screen, " Zeichen ohne Entsprechung in CP437 durch \"?\" ersetzt"));
       if (run.options.MailMode != ' ') ReplaceMailFile(run);
       if (!run.report.StopFlag) o.writtenFiles.push_back(e);
     }
@@ -204,8 +204,8 @@ void ShowBlockRow(Run& run, std::string shown) {
     width = room;
   }
   run.screen.console.WriteRow(shown, c + 1, width == room, RowEdge::Block);
-  RestoreTextAttr(run);
-  WriteLine(run, "");
+  RestoreTextAttr(run.screen);
+  WriteLine(run.screen, "");
 }
 
 void WriteBlock(Run& run, const LineRange& lines, bool preview, bool emit) {
@@ -220,7 +220,7 @@ void WriteBlock(Run& run, const LineRange& lines, bool preview, bool emit) {
       if (emit) {
         ++o.BlockLinesShown;
         if (preview)
-          SetTextAttr(run, run.screen.HighlightAttr);
+          SetTextAttr(run.screen, run.screen.HighlightAttr);
         else
           ++o.FileScreenLines;
         ShowBlockRow(run, TabsExpanded(text));
@@ -230,7 +230,7 @@ void WriteBlock(Run& run, const LineRange& lines, bool preview, bool emit) {
           o.RowHeight = 0;
         } else if (o.BlockLinesShown < o.RowHeight) {
           while (o.BlockLinesShown < o.RowHeight) {
-            WriteLine(run, "");
+            WriteLine(run.screen, "");
             ++o.BlockLinesShown;
             if (!preview) ++o.FileScreenLines;
           }

@@ -14,7 +14,7 @@ constexpr std::size_t kNamesShown = 5;
 void SummaryLine(Run& run, const unsigned char* label, std::uint16_t key,
                  const std::vector<const OutputFileEntry*>& files) {
   if (files.empty()) return;
-  ShowStoredText(run, label, key);
+  ShowStoredText(run.screen, label, key);
   std::string names;
   for (std::size_t i = 0; i < files.size() && i < kNamesShown; ++i) {
     if (i > 0) names += ", ";
@@ -23,9 +23,9 @@ void SummaryLine(Run& run, const unsigned char* label, std::uint16_t key,
     names += ShownPath(run, DiskSpelling(typed, typed, run.screen.TextEncoding, LastComponent::Exact));
   }
   if (files.size() > kNamesShown) names += " +" + std::to_string(files.size() - kNamesShown);
-  WriteText(run, names);
-  if (files.size() > kNamesShown) ShowStoredText(run, texts::kSummaryMore, texts::kSummaryMoreKey);
-  WriteLine(run, "");
+  WriteText(run.screen, names);
+  if (files.size() > kNamesShown) ShowStoredText(run.screen, texts::kSummaryMore, texts::kSummaryMoreKey);
+  WriteLine(run.screen, "");
 }
 
 }  // namespace
@@ -42,12 +42,12 @@ void ShowSummary(Run& run, bool mailChanged, bool macroChanged) {
     if (!o.writtenFiles.empty()) SummaryLine(run, texts::kSummaryLeftOut, texts::kSummaryLeftOutKey, o.leftOutFiles);
   } else {
     if (mailChanged) {
-      ShowStoredText(run, texts::kSummaryMail, texts::kSummaryMailKey);
-      WriteLine(run, ShownMailName(run));
+      ShowStoredText(run.screen, texts::kSummaryMail, texts::kSummaryMailKey);
+      WriteLine(run.screen, ShownMailName(run));
     }
     if (macroChanged) {
-      ShowStoredText(run, texts::kSummaryMacro, texts::kSummaryMacroKey);
-      WriteLine(run, ShownPath(run, MacroFileWritten(run)));
+      ShowStoredText(run.screen, texts::kSummaryMacro, texts::kSummaryMacroKey);
+      WriteLine(run.screen, ShownPath(run, MacroFileWritten(run)));
     }
   }
   run.screen.ScreenLinesUsed += static_cast<int>(run.screen.console.LineMark() - mark);

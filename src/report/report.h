@@ -4,11 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ui/screen.h"
+#include "base/screen.h"
 
 namespace bausatz {
-
-struct Run;
 
 // What the reports keep: the screen they write on, the line of the file
 // being read that they name, and whether one stopped the run.
@@ -21,7 +19,7 @@ struct Reporter {
 };
 
 // Error reports and the end of the run.
-void ReportError(Run& run, int code, std::string_view text);
+void ReportError(Reporter& report, int code, std::string_view text);
 // The lines of one file that were cut to the bytes a line keeps: how many,
 // and the first one's number, for one report once the file is read. A line
 // is counted once, however often it is cut.
@@ -38,12 +36,12 @@ struct CutLines {
 // Writes that report (nothing when no line was cut); `file` names the
 // file after the line's number (" der Mail-Datei"), empty for the
 // definition file. The run goes on.
-void ReportCutLines(Run& run, const CutLines& cut, std::string_view file = {});
+void ReportCutLines(Reporter& report, const CutLines& cut, std::string_view file = {});
 // The end of a run whose store ran out of its budget (OutOfBudget): the
 // report of too little memory where the cursor stands, and the screen as
 // HaltProgram leaves it; the run ends with exit code 1.
-void ReportOutOfMemory(Run& run);
-[[noreturn]] void HaltProgram(Run& run, int exitCode);
+void ReportOutOfMemory(Screen& screen);
+[[noreturn]] void HaltProgram(Screen& screen, int exitCode);
 struct ProgramHalt {
   int exitCode;
 };

@@ -1,31 +1,27 @@
-// The stored texts: decoded for the screen, a file or a table; the help
-// and the version; the records of the decoded tables.
+// The stored texts: decoded and checked, for the screen or for a line made
+// of several pieces; the messages' words in the run's encoding.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "base/screen.h"
+
 namespace bausatz {
 
-struct Run;
-
-// Stored texts.
 // The plain text (CP437) of a stored text, checked against its key; a
 // text that fails its check ends the run with exit code 1.
-std::string StoredText(Run& run, const unsigned char* text, std::uint16_t key);
+std::string StoredText(Screen& screen, const unsigned char* text, std::uint16_t key);
 // A stored text on the screen, in the run's encoding: as a line, or at the
 // cursor.
-void ShowStoredLine(Run& run, const unsigned char* text, std::uint16_t key);
-void ShowStoredText(Run& run, const unsigned char* text, std::uint16_t key);
+void ShowStoredLine(Screen& screen, const unsigned char* text, std::uint16_t key);
+void ShowStoredText(Screen& screen, const unsigned char* text, std::uint16_t key);
 // A stored text in the run's encoding, for a line made of several pieces.
-std::string LocalText(Run& run, const unsigned char* text, std::uint16_t key);
-void ShowHelp(Run& run);
-// The name and version, the copyright and the licence on standard output.
-void ShowVersion(Run& run);
+std::string LocalText(Screen& screen, const unsigned char* text, std::uint16_t key);
 
-// A CP437 text (stored texts, the messages' words, the frame's names) in
-// the run's encoding.
-std::string Local(const Run& run, std::string_view cp437);
+// A CP437 text (stored texts, the messages' words, the names the run
+// keeps) in the run's encoding.
+std::string Local(const Screen& screen, std::string_view cp437);
 
 }  // namespace bausatz

@@ -1,34 +1,15 @@
 // The console routines: text, lines and cells, key prompts, line input
 // and the erasing of lines shown before.
+#include "ui/console_io.h"
+
 #include <algorithm>
 
-#include "app/run.h"
+#include "platform/cp437.h"
+#include "report/report.h"
+#include "report/unscramble.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz {
-
-void WriteText(Run& run, std::string_view text) { run.screen.console.Write(text); }
-
-void WriteLine(Run& run, std::string_view text) {
-  run.screen.console.Write(text);
-  run.screen.console.Write("\r\n");
-}
-
-int WriteLineRows(Run& run, std::string_view text) {
-  const std::int64_t mark = run.screen.console.LineMark();
-  WriteLine(run, text);
-  return static_cast<int>(std::min<std::int64_t>(run.screen.console.LineMark() - mark, 1000));
-}
-
-void WriteCell(Run& run, unsigned char c) { run.screen.console.PutCell(c); }
-
-void ClearToEol(Run& run) { run.screen.console.ClearEol(); }
-
-void GotoColumn(Run& run, int column) { run.screen.console.GotoXY(column, run.screen.console.WhereY()); }
-
-void SetTextAttr(Run& run, std::uint8_t attr) { run.screen.console.SetAttr(attr); }
-
-void RestoreTextAttr(Run& run) { run.screen.console.SetAttr(run.screen.console.StartAttr()); }
 
 namespace {
 
@@ -46,16 +27,16 @@ void ClearCursorLine(Console& con) {
 
 }  // namespace
 
-void AskCancel(Run& run) {
-  Console& con = run.console;
+void AskCancel(Screen& screen) {
+  Console& con = screen.console;
   ClearCursorLine(con);
-  ShowStoredText(run, texts::kCancelQuestion, texts::kCancelQuestionKey);
+  ShowStoredText(screen, texts::kCancelQuestion, texts::kCancelQuestionKey);
   for (;;) {
     int k = con.ReadKey();
     if (k == 0) {
       if (con.ReadKey() != kScanResize) continue;  // an extended key answers nothing
       ClearCursorLine(con);
-      ShowStoredText(run, texts::kCancelQuestion, texts::kCancelQuestionKey);
+      ShowStoredText(screen, texts::kCancelQuestion, texts::kCancelQuestionKey);
       continue;
     }
     if (k != 'j' && k != 'J' && k != 'n' && k != 'N' && k != kKeyEsc) continue;
@@ -65,59 +46,60 @@ void AskCancel(Run& run) {
   }
 }
 
-unsigned char ReadKey(Run& run) {
-  const bool scanDue = run.screen.console.PendingScan() >= 0;
-  int k = run.screen.console.ReadKey();
+unsigned char ReadKey(Screen& screen) {
+  const bool scanDue = screen.console.PendingScan() >= 0;
+  int k = screen.console.ReadKey();
   if (k == kKeyCtrlC && !scanDue) {
     // The question takes the prompt's line; the caller then draws its
     // part again, as after a resize.
-    AskCancel(run);
-    run.screen.console.DeliverScanNext(kScanResize);
+    AskCancel(screen);
+    screen.console.DeliverScanNext(kScanResize);
     k = 0;
   }
-  if (k & kUnicodeKey) k = 0xFF;  // a character above 7F of a UTF-8 run: a key without a command
+  if (k & kUnicodeKey) k = 0xFF;  // a character above 7F of a UTF-8 screen: a key without a command
   if (k >= 'a' && k <= 'z') k -= 32;
   // A resize may have changed the rows the menu's window is made for.
-  run.screen.ScreenRows = static_cast<std::uint8_t>(std::min(run.screen.console.Rows(), 255));
+  screen.ScreenRows = static_cast<std::uint8_t>(std::min(screen.console.Rows(), 255));
   return static_cast<unsigned char>(k);
 }
 
-bool ResizeKeyPending(const Run& run) { return run.screen.console.PendingScan() == kScanResize; }
+bool ResizeKeyPending(const Screen& screen) { return screen.console.PendingScan() == kScanResize; }
 
 namespace {
 
-unsigned char TakePromptKey(Run& run) {
-  unsigned char k = ReadKey(run);
-  ClearCursorLine(run.console);
+unsigned char TakePromptKey(Screen& screen) {
+  unsigned char k = ReadKey(screen);
+  ClearCursorLine(screen.console);
   return k;
 }
 
 }  // namespace
 
-unsigned char PromptKey(Run& run, std::string_view prompt) {
-  WriteText(run, prompt);
-  return TakePromptKey(run);
+unsigned char PromptKey(Screen& screen, std::string_view prompt) {
+  WriteText(screen, prompt);
+  return TakePromptKey(screen);
 }
 
-unsigned char PromptKey(Run& run, const unsigned char* scrambled, std::uint16_t key) {
-  ShowStoredText(run, scrambled, key);
-  return TakePromptKey(run);
+unsigned char PromptKey(Screen& screen, const unsigned char* scrambled, std::uint16_t key) {
+  ShowStoredText(screen, scrambled, key);
+  return TakePromptKey(screen);
 }
 
-void WaitForKey(Run& run) {
-  if (!run.screen.console.HasTerminal()) return;  // nobody to press a key: the run goes on
+void WaitForKey(Screen& screen) {
+  if (!screen.console.HasTerminal()) return;  // nobody to press a key: the screen goes on
   for (;;) {
-    if (PromptKey(run, texts::kKeyWaitPrompt, texts::kKeyWaitPromptKey) != 0) return;
+    if (PromptKey(screen, texts::kKeyWaitPrompt, texts::kKeyWaitPromptKey) != 0) return;
     // An extended key is taken whole; after a resize (or the cancel
     // question) the prompt was taken back: it is shown at the new size.
-    if (ReadKey(run) != kScanResize) return;
+    if (ReadKey(screen) != kScanResize) return;
   }
 }
 
-void ReadInputLine(Run& run, Str255& text, std::uint8_t /*width*/, std::uint64_t& lineCount, std::string_view prompt) {
+void ReadInputLine(Screen& screen, Str255& text, std::uint8_t /*width*/, std::uint64_t& lineCount,
+                   std::string_view prompt) {
   constexpr std::size_t kMaxTyped = 126;
-  Console& con = run.console;
-  const Encoding e = run.screen.TextEncoding;
+  Console& con = screen.console;
+  const Encoding e = screen.TextEncoding;
   text.SetEncoding(e);
   text.Clear();
   const int startCol = con.WhereX();  // where the prompt begins
@@ -176,7 +158,7 @@ void ReadInputLine(Run& run, Str255& text, std::uint8_t /*width*/, std::uint64_t
   auto notice = [&](const unsigned char* stored, std::uint16_t key) {
     con.Write("\a");
     const int col = con.WhereX(), row = con.WhereY();
-    const std::string words = " " + LocalText(run, stored, key);
+    const std::string words = " " + LocalText(screen, stored, key);
     const auto room = static_cast<std::size_t>(std::max(0, con.Columns() - col));
     con.Write(std::string_view(words).substr(0, CutToWidth(e, words, room)));
     con.GotoXY(col, row);
@@ -199,7 +181,7 @@ void ReadInputLine(Run& run, Str255& text, std::uint8_t /*width*/, std::uint64_t
     if (k == kKeyCtrlC) {
       clearTyped();
       con.ShowCursor(false);
-      AskCancel(run);
+      AskCancel(screen);
       con.GotoXY(startCol, con.WhereY());
       con.ShowCursor(true);
       typeAgain();
@@ -214,7 +196,7 @@ void ReadInputLine(Run& run, Str255& text, std::uint8_t /*width*/, std::uint64_t
       while (!text.empty()) takeBack();
       continue;
     }
-    std::string typed;  // the character in the run's encoding
+    std::string typed;  // the character in the screen's encoding
     if (k & kUnicodeKey) {
       auto cp = static_cast<char32_t>(k & ~kUnicodeKey);
       if (cp < 0xA0) continue;  // a C1 control is no text
@@ -246,8 +228,8 @@ void ReadInputLine(Run& run, Str255& text, std::uint8_t /*width*/, std::uint64_t
   lineCount += static_cast<std::uint64_t>(con.LineMark() - startMark);
 }
 
-void EraseLinesUp(Run& run, std::uint64_t count, std::uint8_t column) {
-  Console& con = run.console;
+void EraseLinesUp(Screen& screen, std::uint64_t count, std::uint8_t column) {
+  Console& con = screen.console;
   if (column == 255) column = 0;
   int first = column + 1;
   while (count > 0 && con.WhereY() > 1) {
@@ -259,6 +241,12 @@ void EraseLinesUp(Run& run, std::uint64_t count, std::uint8_t column) {
     }
     --count;
   }
+}
+
+void RequireWidth(Screen& screen) {
+  if (screen.console.Columns() >= kMinColumns) return;
+  WriteLine(screen, screen.console.NarrowNotice(screen.console.Columns()));
+  HaltProgram(screen, 1);
 }
 
 }  // namespace bausatz

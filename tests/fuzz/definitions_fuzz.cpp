@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DecodeNameTables(run);
     AddMacro(run, "%NAME", "Anna %DAT1");
     AddMacro(run, "%X", "%X%X");
-    ReadDefinitionFile(run);
+    testing::ReadDefinitionFile(run);
   } catch (const ProgramHalt&) {
   } catch (const OutOfBudget&) {
   }

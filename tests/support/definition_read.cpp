@@ -22,7 +22,7 @@ void DefinitionRead::Read(const std::string& path, bool expand) {
   UseClockValues(run, FixedClock());
   DecodeNameTables(run);
   try {
-    ReadDefinitionFile(run);
+    testing::ReadDefinitionFile(run);
   } catch (const ProgramHalt& halt) {
     halted = true;
     exitCode = halt.exitCode;

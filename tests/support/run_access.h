@@ -149,6 +149,51 @@ inline LineReader& InputFile(Run& run) { return run.files.InFile; }
 // The file the stored texts' file destination writes to.
 inline LineWriter& OutputFile(Run& run) { return run.files.OutFile; }
 
+// ---- The screen's and the reports' routines, on the run's screen.
+
+inline void WriteText(Run& run, std::string_view text) { bausatz::WriteText(run.screen, text); }
+inline void WriteLine(Run& run, std::string_view text) { bausatz::WriteLine(run.screen, text); }
+inline void WriteCell(Run& run, unsigned char c) { bausatz::WriteCell(run.screen, c); }
+inline int WriteLineRows(Run& run, std::string_view text) { return bausatz::WriteLineRows(run.screen, text); }
+inline void SetTextAttr(Run& run, std::uint8_t attr) { bausatz::SetTextAttr(run.screen, attr); }
+inline unsigned char PromptKey(Run& run, std::string_view prompt) { return bausatz::PromptKey(run.screen, prompt); }
+inline unsigned char PromptKey(Run& run, const unsigned char* text, std::uint16_t key) {
+  return bausatz::PromptKey(run.screen, text, key);
+}
+inline unsigned char ReadKey(Run& run) { return bausatz::ReadKey(run.screen); }
+inline bool ResizeKeyPending(Run& run) { return bausatz::ResizeKeyPending(run.screen); }
+inline void WaitForKey(Run& run) { bausatz::WaitForKey(run.screen); }
+inline void ReadInputLine(Run& run, Str255& text, std::uint8_t width, std::uint64_t& lineCount,
+                          std::string_view prompt = {}) {
+  bausatz::ReadInputLine(run.screen, text, width, lineCount, prompt);
+}
+inline void EraseLinesUp(Run& run, std::uint64_t count, std::uint8_t column) {
+  bausatz::EraseLinesUp(run.screen, count, column);
+}
+inline std::string StoredText(Run& run, const unsigned char* text, std::uint16_t key) {
+  return bausatz::StoredText(run.screen, text, key);
+}
+inline void ShowStoredLine(Run& run, const unsigned char* text, std::uint16_t key) {
+  bausatz::ShowStoredLine(run.screen, text, key);
+}
+inline void ShowStoredText(Run& run, const unsigned char* text, std::uint16_t key) {
+  bausatz::ShowStoredText(run.screen, text, key);
+}
+[[noreturn]] inline void HaltProgram(Run& run, int exitCode) { bausatz::HaltProgram(run.screen, exitCode); }
+inline void ReportOutOfMemory(Run& run) { bausatz::ReportOutOfMemory(run.screen); }
+inline void ReportError(Run& run, int code, std::string_view text) { bausatz::ReportError(run.report, code, text); }
+
+// ---- Phases alone, as the run order runs them.
+
+// The definition file read; one that cannot be opened shows the help and
+// ends the run, as the run order has it.
+inline void ReadDefinitionFile(Run& run) {
+  if (!bausatz::ReadDefinitionFile(run)) {
+    ShowHelp(run);
+    bausatz::HaltProgram(run.screen, 1);
+  }
+}
+
 // ---- Stored texts, decoded as the run decodes them and delivered where a
 // test looks for them: on the screen (a line, or at the cursor), as a line
 // of the output file, as the list of unknown options, into one of the

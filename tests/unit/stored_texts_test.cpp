@@ -183,8 +183,8 @@ TEST(FrameStoredTexts, StringDestinationsAreReplacedAndCutToCapacity) {
   UnscrambleText(b.run, texts::kFixedText, texts::kFixedTextKey, ToBadOptionsText);
   EXPECT_EQ(BadOptions(b.run), shortText);
   // A text for a piece of a line comes whole.
-  EXPECT_EQ(bausatz::StoredText(b.run, texts::kHelpFirst, texts::kHelpFirstKey), help);
-  EXPECT_EQ(bausatz::StoredText(b.run, texts::kFixedText, texts::kFixedTextKey), shortText);
+  EXPECT_EQ(bausatz::testing::StoredText(b.run, texts::kHelpFirst, texts::kHelpFirstKey), help);
+  EXPECT_EQ(bausatz::testing::StoredText(b.run, texts::kFixedText, texts::kFixedTextKey), shortText);
   EXPECT_EQ(b.console.Transcript(), "");
 }
 
