@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,9 +140,23 @@ class RecordingDevice : public win::ConsoleDevice {
   void ShowCursor(bool visible) override { cursorVisible = visible; }
   void Bell() override { ++bells; }
   void WriteText(std::wstring_view text) override { plain += text; }
+  // A quiet change of the window comes while the run waits: the wait
+  // runs out, the window has its new size or place.
+  bool WaitInput(DWORD) override {
+    if (input.empty() || !input.front().quiet) return true;
+    const ConsoleWindow to = *input.front().quiet;
+    input.pop_front();
+    const bool resized = to.columns != window.columns || to.rows != window.rows;
+    window.columns = to.columns;
+    window.rows = to.rows;
+    window.top = to.top;
+    window.cursorRow = std::min(window.cursorRow, window.rows);
+    if (resized) Blank();
+    return false;
+  }
   bool ReadInput(INPUT_RECORD& record) override {
     if (input.empty()) return false;
-    record = input.front();
+    record = input.front().record;
     input.pop_front();
     // A size event comes once the window has its new size.
     if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
@@ -155,7 +170,7 @@ class RecordingDevice : public win::ConsoleDevice {
   WORD StartAttributes() override { return 0x1E; }  // yellow on blue
   void Restore() override { ++restores; }
 
-  CHAR_INFO& Cell(int x, int y) { return buffer[static_cast<std::size_t>(y * window.columns + x)]; }
+  CHAR_INFO& Cell(int x, int y) { return buffer.at(static_cast<std::size_t>(y * window.columns + x)); }
   std::wstring Row(int y) {
     std::wstring s;
     for (int x = 0; x < window.columns; ++x) s += Cell(x, y).Char.UnicodeChar;
@@ -170,19 +185,31 @@ class RecordingDevice : public win::ConsoleDevice {
     INPUT_RECORD r{};
     r.EventType = KEY_EVENT;
     r.Event.KeyEvent = k;
-    input.push_back(r);
+    input.push_back({r, std::nullopt});
   }
   void PushResize(int columns, int rows) {
     INPUT_RECORD r{};
     r.EventType = WINDOW_BUFFER_SIZE_EVENT;
     r.Event.WindowBufferSizeEvent.dwSize = COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)};
-    input.push_back(r);
+    input.push_back({r, std::nullopt});
+  }
+  // The window changes without an event, while the run waits for a key.
+  void ChangeQuietly(int columns, int rows, int top = 0) {
+    ConsoleWindow to;
+    to.columns = columns;
+    to.rows = rows;
+    to.top = top;
+    input.push_back({INPUT_RECORD{}, to});
   }
 
   ConsoleWindow window;
   std::vector<CHAR_INFO> buffer;
   std::vector<COORD> writes;
-  std::deque<INPUT_RECORD> input;
+  struct Input {
+    INPUT_RECORD record;
+    std::optional<ConsoleWindow> quiet;  // instead: the window's new size and top
+  };
+  std::deque<Input> input;
   COORD cursor{-1, -1};
   bool cursorVisible = true;
   int scrolls = 0, bells = 0, restores = 0;
@@ -309,6 +336,52 @@ TEST(WindowsConsoleSize, ASizeEventDrawsTheRowsAgainAndGivesTheResizeKey) {
   EXPECT_EQ(d.device->Row(2), L"erste Zeile");
   EXPECT_EQ(d.device->Row(3), L"zweite");
   EXPECT_EQ(d.console->ReadKey(), 'x');
+}
+
+TEST(WindowsConsoleSize, ASizeChangeWithoutAnEventIsSeenWhileWaiting) {
+  OnDevice d(80, 25, 1, 3);
+  d.console->Write("erste Zeile\r\nzweite");
+  d.device->ChangeQuietly(60, 20);
+  d.device->Push(Key('X', 'x'));
+  EXPECT_EQ(d.console->ReadKey(), 0);
+  EXPECT_EQ(d.console->ReadKey(), kScanResize);
+  EXPECT_EQ(d.console->Columns(), 60);
+  EXPECT_EQ(d.console->Rows(), 20);
+  EXPECT_EQ(d.device->Row(2), L"erste Zeile");
+  EXPECT_EQ(d.device->Row(3), L"zweite");
+  EXPECT_EQ(d.console->ReadKey(), 'x');
+  // The event that a console sends after the change draws nothing again.
+  const std::size_t writes = d.device->writes.size();
+  d.device->PushResize(60, 20);
+  d.device->Push(Key('Y', 'y'));
+  EXPECT_EQ(d.console->ReadKey(), 'y');
+  EXPECT_EQ(d.device->writes.size(), writes);
+}
+
+TEST(WindowsConsoleSize, TooNarrowWithoutAnEventAndBackAgain) {
+  OnDevice d(80, 25, 1, 3);
+  d.console->SetNarrowNotice("zu schmal", "schmal");
+  d.console->Write("erste Zeile");
+  d.device->ChangeQuietly(30, 25);
+  d.device->Push(Key('X', 'x'));
+  d.device->ChangeQuietly(80, 25);
+  EXPECT_EQ(d.console->ReadKey(), 0);
+  EXPECT_EQ(d.console->ReadKey(), kScanResize);
+  EXPECT_EQ(d.device->Row(2), L"erste Zeile");
+  EXPECT_EQ(d.console->ReadKey(), 'x');  // pressed while narrow, acts now
+}
+
+TEST(WindowsConsoleSize, AWindowScrolledInItsBufferIsLeftAsItIs) {
+  OnDevice d(80, 25, 1, 3);
+  d.console->Write("erste Zeile");
+  d.console->Flush();
+  const std::size_t writes = d.device->writes.size();
+  d.device->buffer.resize(80 * 50);  // a buffer taller than its window
+  d.device->ChangeQuietly(80, 25, 10);
+  d.device->Push(Key('X', 'x'));
+  EXPECT_EQ(d.console->ReadKey(), 'x');
+  EXPECT_EQ(d.device->writes.size(), writes);
+  EXPECT_EQ(d.console->Rows(), 25);
 }
 
 TEST(WindowsConsoleSize, TooNarrowShowsTheNoticeAndKeysWait) {

@@ -25,8 +25,9 @@ class SystemConsole : public ConsoleDevice {
     CloseHandle(saved_.out);
   }
 
+  // When the console cannot say: the window as last seen.
   ConsoleWindow Window() override {
-    ConsoleWindow w;
+    ConsoleWindow& w = window_;
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!GetConsoleScreenBufferInfo(saved_.out, &info)) return w;
     w.left = info.srWindow.Left;
@@ -66,6 +67,9 @@ class SystemConsole : public ConsoleDevice {
     if (!text.empty()) WriteConsoleW(saved_.out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   }
 
+  // A failed wait counts as input there: the read then fails too.
+  bool WaitInput(DWORD milliseconds) override { return WaitForSingleObject(saved_.in, milliseconds) != WAIT_TIMEOUT; }
+
   bool ReadInput(INPUT_RECORD& record) override {
     DWORD read = 0;
     return ReadConsoleInputW(saved_.in, &record, 1, &read) && read == 1;
@@ -83,6 +87,7 @@ class SystemConsole : public ConsoleDevice {
 
  private:
   SavedConsole saved_;
+  ConsoleWindow window_;
   bool restored_ = false;
 };
 

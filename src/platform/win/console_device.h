@@ -32,6 +32,9 @@ class ConsoleDevice {
   virtual void Bell() = 0;
   // Text at the cursor, as a console program's plain output goes.
   virtual void WriteText(std::wstring_view text) = 0;
+  // Whether an input record is there, waiting up to the given time for
+  // one; false only when the time ran out (ReadInput would still wait).
+  virtual bool WaitInput(DWORD milliseconds) = 0;
   // The next input record; false when no record can come any more.
   virtual bool ReadInput(INPUT_RECORD& record) = 0;
   // The console's attributes at the start of the run.

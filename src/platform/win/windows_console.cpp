@@ -15,6 +15,10 @@ namespace bausatz::win {
 namespace {
 
 constexpr wchar_t kReplacement = 0xFFFD;
+// How long a wait for a key lasts before the window's size is looked at
+// again: a console may change the window without a size event (conhost
+// sends one only when the buffer changes, wine none at all).
+constexpr DWORD kSizePollMilliseconds = 100;
 
 // A character with its combining mark as one character of the BMP, or the
 // character alone when they do not compose into one.
@@ -195,6 +199,14 @@ int WindowsConsole::NextKey() {
     // While only the notice is shown, keys wait: they act on the screen
     // written again once the window is wide enough.
     if (keys_.HasKey() && !narrow_) return keys_.TakeKey();
+    // Only the size counts: a window scrolled in its buffer (the user
+    // reading what stands above) is left as it is.
+    const ConsoleWindow now = device_->Window();
+    if ((now.columns != window_.columns || now.rows != window_.rows) && Resized()) {
+      resizeKeyDue_ = !narrow_;
+      continue;
+    }
+    if (!device_->WaitInput(kSizePollMilliseconds)) continue;
     INPUT_RECORD record{};
     if (!device_->ReadInput(record)) throw TerminalGone{};
     if (record.EventType == KEY_EVENT) {

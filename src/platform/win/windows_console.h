@@ -47,9 +47,10 @@ class WindowsConsole : public Console {
  private:
   void Changed(int row);
   WORD Attributes(std::uint8_t attr) const;
-  // After a window-size event: the model takes the window's size, and the
-  // run's rows are written again (only the notice while it is narrower
-  // than kMinColumns). True when the size changed.
+  // After a window-size event, or when the window's size changed without
+  // one: the model takes the window's size, and the run's rows are written
+  // again (only the notice while it is narrower than kMinColumns). True
+  // when the window changed.
   bool Resized();
   void ShowNarrowNotice();
   COORD At(int col, int row) const {
@@ -57,7 +58,7 @@ class WindowsConsole : public Console {
   }
 
   std::unique_ptr<ConsoleDevice> device_;
-  ConsoleWindow window_;       // as at the start or the last size event
+  ConsoleWindow window_;       // as at the start or the last change of size
   WORD startAttributes_;       // what the model's start-up attribute shows as
   std::vector<char> changed_;  // per row of the model
   int scrolled_ = 0;           // rows the window owes a scroll
