@@ -48,31 +48,6 @@ LAYERS = ["app", "output", "mail", "definitions", "macros", "files", "ui", "repo
 RANK = {name: rank for rank, name in enumerate(LAYERS)}
 WHOLE_RUN = "app/run.h"
 
-# Includes that still point up while the run is taken apart: each is a
-# fault once it is gone from the file, so that the list only shrinks.
-DEBTS = {
-    ("definitions/header_checks.cpp", "app/run.h"),
-    ("definitions/reader.cpp", "app/run.h"),
-    ("definitions/section_lines.h", "app/run.h"),
-    ("definitions/sections.cpp", "app/run.h"),
-    ("files/file_access.cpp", "app/run.h"),
-    ("macros/expand.cpp", "app/run.h"),
-    ("macros/header_lines.cpp", "app/run.h"),
-    ("macros/macro_file.cpp", "app/run.h"),
-    ("macros/name_tables.cpp", "app/run.h"),
-    ("mail/mail_file.cpp", "app/run.h"),
-    ("mail/mail_layout.cpp", "app/run.h"),
-    ("mail/mail_phase.cpp", "app/run.h"),
-    ("output/browse.cpp", "app/run.h"),
-    ("output/choice.cpp", "app/run.h"),
-    ("output/columns.cpp", "app/run.h"),
-    ("output/menu.cpp", "app/run.h"),
-    ("output/paging.cpp", "app/run.h"),
-    ("output/produce.cpp", "app/run.h"),
-    ("output/ring.h", "app/run.h"),
-    ("output/summary.cpp", "app/run.h"),
-}
-
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
@@ -92,20 +67,8 @@ def layer_fault(rel, header):
     return None
 
 
-def faults_of(src, debts=None):
-    global DEBTS
-    saved = DEBTS
-    if debts is not None:
-        DEBTS = debts
-    try:
-        return faults_in(src)
-    finally:
-        DEBTS = saved
-
-
-def faults_in(src):
+def faults_of(src):
     faults = []
-    owed = set()
     for folder, _, names in os.walk(src):
         for name in sorted(names):
             if not name.endswith((".h", ".cpp", ".hpp", ".cc")):
@@ -132,16 +95,12 @@ def faults_in(src):
                         faults.append(f"{shown}: a twin's header outside its twin")
                     if kind == '"' and not in_platform:
                         fault = layer_fault(rel, header)
-                        if fault and (rel, header) in DEBTS:
-                            owed.add((rel, header))
-                        elif fault:
+                        if fault:
                             faults.append(f"{shown}: {fault}")
                     if kind == '"' and in_platform and not header.startswith("platform/"):
                         faults.append(f"{shown}: src/platform/ includes a folder above it")
                     elif kind == '"' and ".." in header.split("/"):
                         faults.append(f"{shown}: a path that climbs out of its folder")
-    for rel, header in sorted(DEBTS - owed):
-        faults.append(f"src/{rel}: #include \"{header}\": listed as a debt, but no longer there: take it off the list")
     return faults
 
 
@@ -178,33 +137,19 @@ def self_test():
             os.makedirs(os.path.dirname(os.path.join(src, rel)), exist_ok=True)
             with open(os.path.join(src, rel), "w") as f:
                 f.write(text)
-        if faults_of(src, set()):
-            print("a clean tree gives faults:", *faults_of(src, set()), sep="\n  ")
+        if faults_of(src):
+            print("a clean tree gives faults:", *faults_of(src), sep="\n  ")
             ok = False
         for rel, (line, expected) in planted.items():
             path = os.path.join(src, rel)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as f:
                 f.write(("#include <string>\n" if rel.endswith(".h") else "") + line + "\n")
-            found = faults_of(src, set())
+            found = faults_of(src)
             if len(found) != 1 or not found[0].startswith(expected):
                 print(f"planted {line!r} in {rel}: expected {expected!r}, got {found}")
                 ok = False
             os.remove(path)
-        # A listed debt is quiet while it stands and named once it is paid.
-        debt = ("report/m.cpp", "output/output.h")
-        path = os.path.join(src, debt[0])
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            f.write('#include "output/output.h"\n')
-        if faults_of(src, {debt}):
-            print("a listed debt gives faults:", faults_of(src, {debt}))
-            ok = False
-        os.remove(path)
-        found = faults_of(src, {debt})
-        if len(found) != 1 or "no longer there" not in found[0]:
-            print(f"a paid debt still listed: expected one fault, got {found}")
-            ok = False
     print("self-test", "passed" if ok else "FAILED")
     return 0 if ok else 1
 

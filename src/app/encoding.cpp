@@ -76,7 +76,7 @@ void DecideRunEncoding(Run& run, FileEncoding found) {
                                                            : AsciiRunEncoding(run);
   if (run.screen.TextEncoding == Encoding::Utf8) {
     run.definitions.outputBom = run.files.InFile.StartedWithBom();
-    run.definitions.Token.SetEncoding(Encoding::Utf8);
+    run.definitions.tokens.Token.SetEncoding(Encoding::Utf8);
     run.output.SearchText.SetEncoding(Encoding::Utf8);
     run.setup.BadOptionsText.SetEncoding(Encoding::Utf8);
     run.console.SetEncoding(Encoding::Utf8);
@@ -84,9 +84,6 @@ void DecideRunEncoding(Run& run, FileEncoding found) {
   ConvertMacros(run);
 }
 
-void EnsureRunEncoding(Run& run) {
-  if (run.setup.encodingDecided) return;
-  DecideRunEncoding(run, run.files.InFile.DecideAhead());
-}
+bool EncodingDecision::Decided() const { return run_.setup.encodingDecided; }
 
 }  // namespace bausatz

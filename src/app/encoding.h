@@ -1,6 +1,8 @@
-// The run's encoding.
+// The run's encoding: decided once from the definition file, and set on
+// every part of the run that counts, shows or compares text.
 #pragma once
 
+#include "base/run_encoding.h"
 #include "platform/text.h"
 
 namespace bausatz {
@@ -12,8 +14,16 @@ struct Run;
 // else the mail file's encoding, else the macro file's, else the locale
 // (UTF-8 or not), else CP437.
 void DecideRunEncoding(Run& run, FileEncoding found);
-// While the definition file is read: decides now, looking ahead in the
-// file, when the reader has not yet met a byte above 7F.
-void EnsureRunEncoding(Run& run);
+
+// The decision as the services ask for it.
+class EncodingDecision final : public RunEncoding {
+ public:
+  explicit EncodingDecision(Run& run) : run_(run) {}
+  bool Decided() const override;
+  void Decide(FileEncoding found) override { DecideRunEncoding(run_, found); }
+
+ private:
+  Run& run_;
+};
 
 }  // namespace bausatz

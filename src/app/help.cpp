@@ -10,6 +10,8 @@ void ShowHelp(Run& run) {
   run.screen.console.Release();
   run.files.OutFile.OpenStandardOutput();
   run.files.outFileName.assign(1, '-');
+  run.files.outWaitsIn = nullptr;
+  run.files.outNamesMail = false;
   run.files.OutFile.WriteLine(StoredText(run.screen, texts::kHelpFirst, texts::kHelpFirstKey));
   run.files.OutFile.WriteLine(StoredText(run.screen, texts::kHelpSecond, texts::kHelpSecondKey));
   CloseOutputFile(run);
@@ -19,6 +21,8 @@ void ShowVersion(Run& run) {
   run.screen.console.Release();
   run.files.OutFile.OpenStandardOutput();
   run.files.outFileName.assign(1, '-');
+  run.files.outWaitsIn = nullptr;
+  run.files.outNamesMail = false;
   run.files.OutFile.SetLineEnd("\n");  // one line for scripts, as other commands give it
   run.files.OutFile.WriteLine(StoredText(run.screen, texts::kVersion, texts::kVersionKey));
   run.files.OutFile.WriteLine(StoredText(run.screen, texts::kCopyright, texts::kCopyrightKey));

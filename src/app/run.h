@@ -62,6 +62,7 @@ struct Run {
   DefinitionState definitions;
   MacroState macros;
   OutputState output;
+  EncodingDecision encoding{*this};
 };
 
 }  // namespace bausatz

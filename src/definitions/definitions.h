@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "definitions/output_file_index.h"
+#include "macros/macros.h"
 #include "platform/file_types.h"
 #include "platform/fixed_string.h"
 #include "report/report.h"
 #include "store/store.h"
+#include "text/tokens.h"
 
 namespace bausatz {
 
@@ -28,14 +30,7 @@ struct ProtectedFile {
 };
 
 struct DefinitionState {
-  std::string_view tokenLine;  // the line NextToken scans
-  std::uint32_t TokenPos = 1;  // 1-based position in tokenLine
-  Str79 Token;
-  // The token as typed: quotes taken out, neither upper-cased nor cut; a
-  // view into tokenLine or unquoted, until the next token is scanned.
-  std::string_view TokenText;
-  std::string unquoted;     // a token that held quotes, without them
-  std::string tokenQuoted;  // for each byte of Token: 'q' inside quotes; empty when it held none
+  Tokenizer tokens;  // of the header and marker lines
   std::uint64_t OutputFileCount = 0;
   bool DuplicateNameSeen = false;
   OutputFileEntry* FoundEntry = nullptr;
@@ -61,35 +56,62 @@ struct DefinitionState {
   std::string outputLineEnd = "\r\n";  // a UTF-8 run takes the definition file's
 };
 
+// The parts of the run the definition file's reader uses.
+struct DefinitionParts {
+  template <class Parts>
+  DefinitionParts(Parts&& p)
+      : screen(p.screen),
+        report(p.report),
+        options(p.options),
+        names(p.names),
+        files(p.files),
+        store(p.store),
+        macros(p.macros),
+        clock(p.clock),
+        encoding(p.encoding),
+        definitions(p.definitions) {}
+
+  Screen& screen;
+  Reporter& report;
+  const Options& options;
+  Names& names;
+  OpenFiles& files;
+  StoreState& store;
+  MacroState& macros;
+  const ClockValues& clock;
+  RunEncoding& encoding;
+  DefinitionState& definitions;
+};
+
 // False when the file cannot be opened (reported): the run order then
 // shows the help and ends the run.
-bool ReadDefinitionFile(Run& run);
+bool ReadDefinitionFile(const DefinitionParts& run);
 // Scans the next token of tokenLine from TokenPos. Double quotes hold
 // blanks and tabs and are taken out; an unclosed one is reported (with
 // ReportError's code, -1 for the definition file) and gives no token.
-bool NextToken(Run& run, int reportCode = -1);
-void ReportUnclosedQuote(Run& run, int reportCode);
-int FindOutputFile(Run& run);
+bool NextToken(const DefinitionParts& run, int reportCode = -1);
+int FindOutputFile(const DefinitionParts& run);
 // The same look-up for a name that may be longer than a token.
-int FindOutputFile(Run& run, std::string_view token);
+int FindOutputFile(const DefinitionParts& run, std::string_view token);
 // The header's checks of an output file's name; each reports and gives
 // true when the name is refused.
-bool RefuseControlCharacter(Run& run, std::string_view name);
-void NoteProtectedFiles(Run& run);
-bool RefuseProtectedFile(Run& run, std::string_view typed, std::string_view name);
-void HandleHeaderLine(Run& run);
-void HandleMarkerLine(Run& run, SectionKind kind);
+bool RefuseControlCharacter(const DefinitionParts& run, std::string_view name);
+void NoteProtectedFiles(const DefinitionParts& run);
+bool RefuseProtectedFile(const DefinitionParts& run, std::string_view typed, std::string_view name);
+void HandleHeaderLine(const DefinitionParts& run);
+void HandleMarkerLine(const DefinitionParts& run, SectionKind kind);
 // A marker line that names no file and sets only defaults (mode, weight,
 // column): what HandleMarkerLine makes of it, given its values.
-void HandleDefaultsMarker(Run& run, SectionKind kind, char mode, std::uint16_t weight, std::uint8_t column);
+void HandleDefaultsMarker(const DefinitionParts& run, SectionKind kind, char mode, std::uint16_t weight,
+                          std::uint8_t column);
 // A text line of the current section, a view into the definition file's
 // buffer; percent: whether it holds a "%".
-void HandleTextLine(Run& run, std::string_view line, bool percent);
+void HandleTextLine(const DefinitionParts& run, std::string_view line, bool percent);
 // A line cut to what the store keeps: counted, for one report at the end.
-void NoteCutLine(Run& run, std::uint64_t lineNo);
-bool IsInteractiveMode(const Run& run, char mode);
-void SetAllSelected(Run& run, std::uint8_t value, bool resetOverrides);
-void ApplyBlockDefaults(Run& run, OutputFileEntry& entry, TextBlock& block);
-void ReadParameterNumber(Run& run, std::uint16_t& result, char sign, std::size_t position);
+void NoteCutLine(const DefinitionParts& run, std::uint64_t lineNo);
+bool IsInteractiveMode(const DefinitionParts& run, char mode);
+void SetAllSelected(const DefinitionParts& run, std::uint8_t value, bool resetOverrides);
+void ApplyBlockDefaults(const DefinitionParts& run, OutputFileEntry& entry, TextBlock& block);
+void ReadParameterNumber(const DefinitionParts& run, std::uint16_t& result, char sign, std::size_t position);
 
 }  // namespace bausatz

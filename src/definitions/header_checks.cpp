@@ -1,6 +1,6 @@
 // The checks that keep a header line from naming a file that must not be
 // written: a name with a control character, and the files the run reads.
-#include "app/run.h"
+#include "definitions/definitions.h"
 
 namespace bausatz {
 
@@ -11,7 +11,7 @@ bool IsControl(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
 
 }  // namespace
 
-bool RefuseControlCharacter(Run& run, std::string_view name) {
+bool RefuseControlCharacter(const DefinitionParts& run, std::string_view name) {
   bool any = false;
   std::string shown(name);
   for (char& c : shown) {
@@ -26,7 +26,7 @@ bool RefuseControlCharacter(Run& run, std::string_view name) {
   return any;
 }
 
-void NoteProtectedFiles(Run& run) {
+void NoteProtectedFiles(const DefinitionParts& run) {
   std::vector<ProtectedFile>& files = run.definitions.protectedFiles;
   files.clear();
   auto note = [&](const std::string& diskPath, const char* what) {
@@ -38,7 +38,7 @@ void NoteProtectedFiles(Run& run) {
   if (run.options.MailMode != ' ') note(MailFilePath(run), " ist die Mail-Datei!");
 }
 
-bool RefuseProtectedFile(Run& run, std::string_view typed, std::string_view name) {
+bool RefuseProtectedFile(const DefinitionParts& run, std::string_view typed, std::string_view name) {
   const std::vector<ProtectedFile>& files = run.definitions.protectedFiles;
   if (files.empty()) return false;
   // The name resolved as its file will be opened; not there yet: none of them.

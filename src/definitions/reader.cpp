@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "app/run.h"
+#include "definitions/definitions.h"
 #include "definitions/section_lines.h"
 #include "platform/line_scan.h"
 #include "platform/page_prefault.h"
@@ -29,62 +29,13 @@ bool HasByteAbove7F(std::string_view s) {
 
 }  // namespace
 
-bool NextToken(Run& run, int reportCode) {
-  DefinitionState& d = run.definitions;
-  const std::string_view line = d.tokenLine;
-  d.Token.Clear();
-  d.TokenText = {};
-  d.tokenQuoted.clear();
-  std::size_t at = d.TokenPos - 1u;  // 0-based
-  while (at < line.size() && IsBlank(line[at])) ++at;
-  d.TokenPos = static_cast<std::uint32_t>(at + 1);
-  if (at >= line.size()) return false;
-  if (line[at] == ':') {
-    d.TokenPos = static_cast<std::uint32_t>(line.size() + 1);
-    return false;
-  }
-  std::size_t end = at;  // tokens are short: a plain walk beats a search call
-  bool quote = false;
-  while (end < line.size() && !IsBlank(line[end])) quote |= line[end++] == '"';
-  if (!quote) {
-    d.TokenText = line.substr(at, end - at);
-  } else {
-    // Double quotes hold blanks and tabs; they are not part of the token.
-    std::string& text = d.unquoted;
-    text.clear();
-    bool inside = false;
-    for (end = at; end < line.size() && (inside || !IsBlank(line[end])); ++end) {
-      if (line[end] == '"') {
-        inside = !inside;
-        continue;
-      }
-      text.push_back(line[end]);
-      d.tokenQuoted.push_back(inside ? 'q' : ' ');
-    }
-    d.TokenPos = static_cast<std::uint32_t>(end + 1);
-    if (inside) {
-      d.tokenQuoted.clear();
-      ReportUnclosedQuote(run, reportCode);
-      return false;
-    }
-    d.TokenText = text;
-  }
-  d.Token = d.TokenText;  // cut to 79
-  if (!d.tokenQuoted.empty()) d.tokenQuoted.resize(d.Token.size());
-  for (std::size_t i = 0; i < d.Token.size(); ++i)
-    if (d.Token[i] >= 'a' && d.Token[i] <= 'z') d.Token[i] = static_cast<char>(d.Token[i] - 32);
-  d.TokenPos = static_cast<std::uint32_t>(end + 1);
-  return true;
+bool NextToken(const DefinitionParts& run, int reportCode) {
+  return NextToken(run.definitions.tokens, run.report, reportCode);
 }
 
-void ReportUnclosedQuote(Run& run, int reportCode) {
-  ReportError(run.report, reportCode, "");
-  ShowStoredLine(run.screen, texts::kUnclosedQuote, texts::kUnclosedQuoteKey);
-}
+int FindOutputFile(const DefinitionParts& run) { return FindOutputFile(run, run.definitions.tokens.Token); }
 
-int FindOutputFile(Run& run) { return FindOutputFile(run, run.definitions.Token); }
-
-int FindOutputFile(Run& run, std::string_view token) {
+int FindOutputFile(const DefinitionParts& run, std::string_view token) {
   DefinitionState& d = run.definitions;
   OutputFileIndex::Hit hit = d.outputFiles.Find(token);
   d.FoundEntry = hit.entry;
@@ -95,7 +46,7 @@ int FindOutputFile(Run& run, std::string_view token) {
 namespace {
 
 // A repeated name needs an abbreviation on both its lines.
-void ReportMissingAbbreviation(Run& run, std::string_view name) {
+void ReportMissingAbbreviation(const DefinitionParts& run, std::string_view name) {
   ReportError(run.report, -1,
               "Mehrfach vorkommender Dateiname " + Quoted(name) +
                   Local(run.screen, " mu\xE1 Abk\x81rzung haben!"));  // muß Abkürzung
@@ -103,11 +54,11 @@ void ReportMissingAbbreviation(Run& run, std::string_view name) {
 
 }  // namespace
 
-void HandleHeaderLine(Run& run) {
+void HandleHeaderLine(const DefinitionParts& run) {
   DefinitionState& d = run.definitions;
-  if (d.Token.empty()) return;
+  if (d.tokens.Token.empty()) return;
   // The name as typed, for the file on disk; whole, since it names a path.
-  std::string typed(d.TokenText);
+  std::string typed(d.tokens.TokenText);
   std::string name = typed;
   for (char& c : name)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -126,7 +77,7 @@ void HandleHeaderLine(Run& run) {
   if (run.report.StopFlag) return;
   Str79 abbreviation;
   if (NextToken(run)) {
-    abbreviation = d.Token;
+    abbreviation = d.tokens.Token;
     if (FindOutputFile(run) != 0)
       ReportError(run.report, -1, Quoted(abbreviation) + " kommt im Dateikopf doppelt vor!");
   } else if (repeats && !run.report.StopFlag) {
@@ -147,7 +98,7 @@ void HandleHeaderLine(Run& run) {
   std::string description;
   for (bool first = true; NextToken(run); first = false) {
     if (!first) description.push_back(' ');
-    for (char c : d.TokenText) description.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+    for (char c : d.tokens.TokenText) description.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
   }
   NewHeapString(run.store, d.lastEntry->description, description);
 }
@@ -177,7 +128,7 @@ bool MayBeMarker(std::string_view line) {
 // taken from the view, without copying the line and its tokens. False for
 // every other line (one that names a file, a value out of range, a long
 // token, no output file yet): it then takes the general way.
-bool HandleDefaultsMarkerLine(Run& run, std::string_view line) {
+bool HandleDefaultsMarkerLine(const DefinitionParts& run, std::string_view line) {
   std::size_t at = line.find_first_not_of(kBlanks) + 1;  // behind the "_"
   if (at >= line.size() || run.store.OutputFileList == nullptr) return false;
   SectionKind kind;
@@ -232,7 +183,7 @@ namespace {
 // later changes nothing of what was read. A file that grows while it is
 // read is taken as it was when opened; one that shrinks, as far as it
 // still reaches.
-std::string_view LoadDefinitionFile(Run& run, bool& bom) {
+std::string_view LoadDefinitionFile(const DefinitionParts& run, bool& bom) {
   LineReader& in = run.files.InFile;
   StoreState& s = run.store;
   std::uint64_t size = in.RegularSize();
@@ -289,7 +240,7 @@ std::size_t KeptBytes(Encoding e, std::string_view line) { return CutToBytes(e, 
 // decided a line is cut as UTF-8 counts it; a line that decides for code
 // page 437 is cut again by its bytes. percent and high tell of the whole
 // line and are made to tell of the line as cut.
-std::string_view CutLine(Run& run, std::string_view whole, bool high, bool& percent) {
+std::string_view CutLine(const DefinitionParts& run, std::string_view whole, bool high, bool& percent) {
   const bool deciding = run.files.InFile.Detected() == FileEncoding::Undecided;
   const Encoding cut = deciding ? Encoding::Utf8 : run.screen.TextEncoding;
   std::string_view line = whole.substr(0, KeptBytes(cut, whole));
@@ -317,7 +268,7 @@ std::string_view FirstWord(std::string_view line, std::size_t& end) {
 
 // A text line that begins with a marker glued to what follows ("_?b &2"):
 // noted, to be warned about once the file is read.
-void NoteGluedMarker(Run& run, std::string_view word) {
+void NoteGluedMarker(const DefinitionParts& run, std::string_view word) {
   DefinitionState& d = run.definitions;
   if (word.size() <= 2 || word[0] != '_' || (word[1] != '!' && word[1] != '?' && word[1] != '%')) return;
   if (d.gluedMarkers++ == 0) {
@@ -327,7 +278,7 @@ void NoteGluedMarker(Run& run, std::string_view word) {
 }
 
 // One line of the file, cut to kLineBytes; percent: whether it holds a "%".
-void HandleLine(Run& run, std::string_view line, bool percent) {
+void HandleLine(const DefinitionParts& run, std::string_view line, bool percent) {
   DefinitionState& d = run.definitions;
   const bool mayBeMarker = MayBeMarker(line);
   if (d.CurrentSection != SectionKind::Header && !mayBeMarker) {
@@ -339,12 +290,12 @@ void HandleLine(Run& run, std::string_view line, bool percent) {
   const std::string_view word = FirstWord(line, wordEnd);
   SectionKind kind;
   if (MarkerKind(word, kind)) {
-    d.tokenLine = line;
-    d.TokenPos = static_cast<std::uint32_t>(wordEnd + 1);
+    d.tokens.tokenLine = line;
+    d.tokens.TokenPos = static_cast<std::uint32_t>(wordEnd + 1);
     HandleMarkerLine(run, kind);
   } else if (d.CurrentSection == SectionKind::Header) {
-    d.tokenLine = line;
-    d.TokenPos = 1;
+    d.tokens.tokenLine = line;
+    d.tokens.TokenPos = 1;
     if (NextToken(run) || !run.report.StopFlag) HandleHeaderLine(run);
   } else {
     NoteGluedMarker(run, word);
@@ -354,7 +305,7 @@ void HandleLine(Run& run, std::string_view line, bool percent) {
 
 // One warning for the text lines that begin with a glued marker: the
 // first one, and how many more there are. Not an error: the run goes on.
-void WarnGluedMarkers(Run& run) {
+void WarnGluedMarkers(const DefinitionParts& run) {
   const DefinitionState& d = run.definitions;
   if (d.gluedMarkers == 0) return;
   std::string warning = LocalText(run.screen, texts::kGluedMarkerStart, texts::kGluedMarkerStartKey) +
@@ -378,7 +329,7 @@ std::uint64_t LineNumberAt(std::string_view text, std::size_t offset) {
 // A file read as code page 437 whose bytes above 7F look like German text
 // in Latin-1 or Windows-1252: said once, with the line and how to convert
 // it; the file is read as CP437 all the same.
-void NoteLatin1(Run& run, std::string_view text) {
+void NoteLatin1(const DefinitionParts& run, std::string_view text) {
   if (run.files.InFile.Detected() != FileEncoding::Cp437) return;
   text = text.substr(0, text.find('\x1A'));
   const std::size_t at = FindLatin1Word(text);
@@ -391,7 +342,7 @@ void NoteLatin1(Run& run, std::string_view text) {
 
 }  // namespace
 
-bool ReadDefinitionFile(Run& run) {
+bool ReadDefinitionFile(const DefinitionParts& run) {
   DefinitionState& d = run.definitions;
   if (run.report.StopFlag || run.options.MailMode == 'X') return true;
   if (!OpenInputFile(run, run.names.DefFileName, "Definitionsdatei")) return false;
@@ -439,8 +390,8 @@ bool ReadDefinitionFile(Run& run) {
     if (p < end && *p == '\x1A') p = end;  // the file ends within or right behind this line
     if (run.report.LineNo == 0) run.files.InFile.NoteDecision(FileEncoding::Undecided, ending);  // the first line's end
     ++run.report.LineNo;
-    if (!run.setup.encodingDecided && run.files.InFile.Detected() != FileEncoding::Undecided) {
-      DecideRunEncoding(run, run.files.InFile.Detected());  // may make the macro list anew
+    if (!run.encoding.Decided() && run.files.InFile.Detected() != FileEncoding::Undecided) {
+      run.encoding.Decide(run.files.InFile.Detected());  // may make the macro list anew
       names = nullptr;
     }
     // The most common line by far: text of a section that names nothing to
@@ -460,7 +411,7 @@ bool ReadDefinitionFile(Run& run) {
     HandleLine(run, line, percent);
     names = nullptr;
   }
-  DecideRunEncoding(run, run.files.InFile.Detected());
+  run.encoding.Decide(run.files.InFile.Detected());
   if (run.screen.TextEncoding == Encoding::Utf8 && !run.files.InFile.FirstLineEnd().empty())
     run.definitions.outputLineEnd = run.files.InFile.FirstLineEnd();
   NoteLatin1(run, text);

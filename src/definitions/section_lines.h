@@ -2,11 +2,11 @@
 // serves: the way of nearly every line of a large file, kept inline.
 #pragma once
 
-#include "app/run.h"
+#include "definitions/definitions.h"
 
 namespace bausatz {
 
-inline void AppendSectionLine(Run& run, LineRef text) {
+inline void AppendSectionLine(const DefinitionParts& run, LineRef text) {
   const std::vector<OutputFileEntry*>& receivers = run.definitions.receivers;
   if (!receivers.empty() && text.address() < LineRef::kHeapTextBase)
     run.store.lastTextKept = false;  // a file line was stored last
@@ -17,7 +17,7 @@ inline void AppendSectionLine(Run& run, LineRef text) {
 }
 
 // A line as it lies in the definition file's buffer.
-inline LineRef FileLineRef(const Run& run, std::string_view line) {
+inline LineRef FileLineRef(const DefinitionParts& run, std::string_view line) {
   return LineRef(static_cast<std::uint64_t>(line.data() - run.store.fileText), line.size());
 }
 

@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <string>
 
-#include "app/run.h"
+#include "definitions/definitions.h"
 #include "definitions/section_lines.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz {
 
-bool IsInteractiveMode(const Run& run, char mode) { return mode == '#' || (mode == '*' && !run.options.AutoStarred); }
+bool IsInteractiveMode(const DefinitionParts& run, char mode) {
+  return mode == '#' || (mode == '*' && !run.options.AutoStarred);
+}
 
-void SetAllSelected(Run& run, std::uint8_t value, bool resetOverrides) {
+void SetAllSelected(const DefinitionParts& run, std::uint8_t value, bool resetOverrides) {
   for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
     e->selected = value;
     if (resetOverrides) {
@@ -22,7 +24,7 @@ void SetAllSelected(Run& run, std::uint8_t value, bool resetOverrides) {
   }
 }
 
-void ApplyBlockDefaults(Run& run, OutputFileEntry& entry, TextBlock& block) {
+void ApplyBlockDefaults(const DefinitionParts& run, OutputFileEntry& entry, TextBlock& block) {
   const DefinitionState& d = run.definitions;
   char mode = entry.modeOverride != ' ' ? entry.modeOverride : d.DefaultMode;
   block.SetMode(mode);
@@ -35,8 +37,8 @@ namespace {
 
 // A weight or column that is no number, or a number out of its range: the
 // report names what was written and the range, and the run ends at once.
-[[noreturn]] void RefuseParameter(Run& run, char sign, std::string_view digits, std::string_view written,
-                                  std::uint32_t lower, std::uint32_t upper) {
+[[noreturn]] void RefuseParameter(const DefinitionParts& run, char sign, std::string_view digits,
+                                  std::string_view written, std::uint32_t lower, std::uint32_t upper) {
   const std::string range = std::to_string(lower) + ".." + std::to_string(upper);
   std::string message;
   if (!digits.empty()) {
@@ -56,8 +58,8 @@ namespace {
 
 }  // namespace
 
-void ReadParameterNumber(Run& run, std::uint16_t& result, char sign, std::size_t position) {
-  Str79& token = run.definitions.Token;
+void ReadParameterNumber(const DefinitionParts& run, std::uint16_t& result, char sign, std::size_t position) {
+  Str79& token = run.definitions.tokens.Token;
   const std::uint32_t lower = sign == '&' ? 1 : 0;
   const std::uint32_t upper = sign == '&' ? 65530 : 250;
   std::size_t digits = 0;
@@ -79,7 +81,7 @@ void ReadParameterNumber(Run& run, std::uint16_t& result, char sign, std::size_t
     result = FollowOnColumn;
   }
   token.Erase(position - 1, digits + 1);
-  std::string& quoted = run.definitions.tokenQuoted;
+  std::string& quoted = run.definitions.tokens.tokenQuoted;
   if (!quoted.empty()) quoted.erase(position - 1, digits + 1);
 }
 
@@ -87,24 +89,26 @@ namespace {
 
 // Whether the token's character at i stood inside double quotes: then it
 // is part of the name, never a mode or a sign.
-bool InQuotes(const DefinitionState& d, std::size_t i) { return !d.tokenQuoted.empty() && d.tokenQuoted[i] == 'q'; }
+bool InQuotes(const DefinitionState& d, std::size_t i) {
+  return !d.tokens.tokenQuoted.empty() && d.tokens.tokenQuoted[i] == 'q';
+}
 
 // The first sign outside quotes, or npos.
 std::size_t FindSign(const DefinitionState& d, char sign) {
-  for (std::size_t i = 0; i < d.Token.size(); ++i)
-    if (d.Token[i] == sign && !InQuotes(d, i)) return i;
+  for (std::size_t i = 0; i < d.tokens.Token.size(); ++i)
+    if (d.tokens.Token[i] == sign && !InQuotes(d, i)) return i;
   return std::string_view::npos;
 }
 
 // One file reference of a marker line: mode, weight and column taken out,
 // the rest looked up.
-bool ReadFileReference(Run& run) {
+bool ReadFileReference(const DefinitionParts& run) {
   DefinitionState& d = run.definitions;
   char mode = ' ';
-  if (!d.Token.empty() && (d.Token[0] == '*' || d.Token[0] == '#') && !InQuotes(d, 0)) {
-    mode = d.Token[0];
-    d.Token.Erase(0, 1);
-    if (!d.tokenQuoted.empty()) d.tokenQuoted.erase(0, 1);
+  if (!d.tokens.Token.empty() && (d.tokens.Token[0] == '*' || d.tokens.Token[0] == '#') && !InQuotes(d, 0)) {
+    mode = d.tokens.Token[0];
+    d.tokens.Token.Erase(0, 1);
+    if (!d.tokens.tokenQuoted.empty()) d.tokens.tokenQuoted.erase(0, 1);
   }
   std::uint16_t weight = NoWeight;
   if (std::size_t at = FindSign(d, '&'); at != std::string_view::npos) ReadParameterNumber(run, weight, '&', at + 1);
@@ -112,8 +116,9 @@ bool ReadFileReference(Run& run) {
   if (std::size_t at = FindSign(d, '+'); at != std::string_view::npos) ReadParameterNumber(run, column, '+', at + 1);
   if (run.report.StopFlag) return false;
   if (FindOutputFile(run) == 0) {
-    ReportError(run.report, -1,
-                Local(run.screen, "Dateiname/Abk\x81rzung ") + Quoted(d.Token) + " kommt im Dateikopf nicht vor!");
+    ReportError(
+        run.report, -1,
+        Local(run.screen, "Dateiname/Abk\x81rzung ") + Quoted(d.tokens.Token) + " kommt im Dateikopf nicht vor!");
     return false;
   }
   OutputFileEntry& e = *d.FoundEntry;
@@ -132,7 +137,7 @@ namespace {
 // its own, or the next alternative of the open group) with the section's
 // defaults and its own overrides, and takes the section's lines. The list
 // of those files is made again only where it changes.
-void OpenSection(Run& run, SectionKind kind) {
+void OpenSection(const DefinitionParts& run, SectionKind kind) {
   DefinitionState& d = run.definitions;
   d.CurrentSection = kind;
   std::vector<OutputFileEntry*>& receivers = d.receivers;
@@ -157,7 +162,7 @@ void OpenSection(Run& run, SectionKind kind) {
 
 }  // namespace
 
-void HandleMarkerLine(Run& run, SectionKind kind) {
+void HandleMarkerLine(const DefinitionParts& run, SectionKind kind) {
   DefinitionState& d = run.definitions;
   if (run.store.OutputFileList == nullptr) {
     ReportError(run.report, -1, "");
@@ -171,14 +176,14 @@ void HandleMarkerLine(Run& run, SectionKind kind) {
     SetAllSelected(run, 0, true);
     bool fileNamed = false;
     while (NextToken(run)) {
-      if (d.Token.empty() || InQuotes(d, 0)) {  // a name in quotes, whatever it begins with
+      if (d.tokens.Token.empty() || InQuotes(d, 0)) {  // a name in quotes, whatever it begins with
         if (!ReadFileReference(run)) break;
         fileNamed = true;
-      } else if (d.Token == "*" || d.Token == "#") {
-        d.DefaultMode = d.Token[0];
-      } else if (d.Token[0] == '&') {
+      } else if (d.tokens.Token == "*" || d.tokens.Token == "#") {
+        d.DefaultMode = d.tokens.Token[0];
+      } else if (d.tokens.Token[0] == '&') {
         ReadParameterNumber(run, d.DefaultWeight, '&', 1);
-      } else if (d.Token[0] == '+') {
+      } else if (d.tokens.Token[0] == '+') {
         std::uint16_t column = 0;
         ReadParameterNumber(run, column, '+', 1);
         d.DefaultColumn = static_cast<std::uint8_t>(column);
@@ -194,7 +199,8 @@ void HandleMarkerLine(Run& run, SectionKind kind) {
   OpenSection(run, kind);
 }
 
-void HandleDefaultsMarker(Run& run, SectionKind kind, char mode, std::uint16_t weight, std::uint8_t column) {
+void HandleDefaultsMarker(const DefinitionParts& run, SectionKind kind, char mode, std::uint16_t weight,
+                          std::uint8_t column) {
   DefinitionState& d = run.definitions;
   if (kind != SectionKind::Skipped) {
     d.DefaultMode = mode;
@@ -205,9 +211,9 @@ void HandleDefaultsMarker(Run& run, SectionKind kind, char mode, std::uint16_t w
   OpenSection(run, kind);
 }
 
-void NoteCutLine(Run& run, std::uint64_t lineNo) { run.definitions.cutLines.Note(lineNo); }
+void NoteCutLine(const DefinitionParts& run, std::uint64_t lineNo) { run.definitions.cutLines.Note(lineNo); }
 
-void HandleTextLine(Run& run, std::string_view line, bool percent) {
+void HandleTextLine(const DefinitionParts& run, std::string_view line, bool percent) {
   if (run.definitions.CurrentSection == SectionKind::Skipped) return;
   // Only a line in which a name may begin is copied and expanded; a line
   // the expansion leaves as it was is kept where it lies in the file.

@@ -1,10 +1,11 @@
 // The one input file and the one output file of the run, the mail file's
 // replacement, and the completion of file names.
+#include "files/file_access.h"
+
 #include <algorithm>
 #include <optional>
 #include <vector>
 
-#include "app/run.h"
 #include "platform/error_reasons.h"
 #include "platform/paths.h"
 #include "platform/signals.h"
@@ -20,9 +21,9 @@ std::string NamePath(std::string_view name, std::string_view spelling) {
   return spelling.empty() ? DiskPath(name) : DiskPath(spelling, nullptr, Encoding::Utf8);
 }
 
-std::string MailFilePath(const Run& run) { return NamePath(run.names.MailFileName, run.names.MailFileSpelling); }
+std::string MailFilePath(const FileParts& run) { return NamePath(run.names.MailFileName, run.names.MailFileSpelling); }
 
-std::string MailFileLineEnd(const Run& run, int& error) { return FirstLineEndOfPath(MailFilePath(run), error); }
+std::string MailFileLineEnd(const FileParts& run, int& error) { return FirstLineEndOfPath(MailFilePath(run), error); }
 
 namespace {
 
@@ -36,25 +37,27 @@ std::string_view TypedForm(const Names& names, std::string_view name) {
 
 }  // namespace
 
-std::string DiskName(const Run& run, std::string_view name, std::string_view spelling) {
+std::string DiskName(const FileParts& run, std::string_view name, std::string_view spelling) {
   // A spelling is as the command line gave it: the rest not on disk stays so.
   if (!spelling.empty()) return DiskSpelling(spelling, spelling, Encoding::Utf8);
   return DiskSpelling(name, TypedForm(run.names, name));
 }
 
-std::string ShownPath(const Run& run, std::string_view path) {
+std::string ShownPath(const FileParts& run, std::string_view path) {
   return ConvertText(path, Encoding::Utf8, run.screen.TextEncoding);
 }
 
-std::string ShownName(const Run& run, std::string_view name, std::string_view spelling) {
+std::string ShownName(const FileParts& run, std::string_view name, std::string_view spelling) {
   return ShownPath(run, DiskName(run, name, spelling));
 }
 
-std::string ShownMailName(const Run& run) { return ShownName(run, run.names.MailFileName, run.names.MailFileSpelling); }
+std::string ShownMailName(const FileParts& run) {
+  return ShownName(run, run.names.MailFileName, run.names.MailFileSpelling);
+}
 
 bool IsRefusal(int error) { return error == kLinkNotFollowed || error == kNameChanged; }
 
-void ReportRefusal(Run& run, int error, std::string_view description, std::string_view name) {
+void ReportRefusal(const FileParts& run, int error, std::string_view description, std::string_view name) {
   const std::string why = error == kLinkNotFollowed
                               ? StoredText(run.screen, texts::kLinkNotFollowed, texts::kLinkNotFollowedKey)
                               : StoredText(run.screen, texts::kNameChanged, texts::kNameChangedKey);
@@ -64,7 +67,7 @@ void ReportRefusal(Run& run, int error, std::string_view description, std::strin
               Local(run.screen, std::string(description) + " ") + Quoted(name) + Local(run.screen, why));
 }
 
-bool OpenInputFile(Run& run, std::string_view name, std::string_view description, EndMark mark,
+bool OpenInputFile(const FileParts& run, std::string_view name, std::string_view description, EndMark mark,
                    const std::string* given, const std::string& contents) {
   std::string_view spelling;
   // The definition file is read as the system follows its links; the mail
@@ -112,7 +115,7 @@ bool OpenInputFile(Run& run, std::string_view name, std::string_view description
   return false;
 }
 
-void CloseInputFile(Run& run) {
+void CloseInputFile(const FileParts& run) {
   int error = run.files.InFile.Error();
   run.files.InFile.Close();
   if (error != 0)
@@ -122,7 +125,7 @@ void CloseInputFile(Run& run) {
 
 // The name in the run's encoding; refused names get their own report,
 // under refusedName.
-void ReportOpenFailure(Run& run, std::string_view name, int error, std::string_view refusedName) {
+void ReportOpenFailure(const FileParts& run, std::string_view name, int error, std::string_view refusedName) {
   if (IsRefusal(error)) {
     ReportRefusal(run, error, "Datei", refusedName);
     WaitForKey(run.screen);
@@ -137,7 +140,7 @@ void ReportOpenFailure(Run& run, std::string_view name, int error, std::string_v
   WaitForKey(run.screen);
 }
 
-void OpenOutputFile(Run& run, std::string_view name, std::string_view diskName, FileMode newMode,
+void OpenOutputFile(const FileParts& run, std::string_view name, std::string_view diskName, FileMode newMode,
                     Encoding nameEncoding) {
   // The directories as they are on disk, the file's own name as spelled.
   const std::string path =
@@ -146,18 +149,19 @@ void OpenOutputFile(Run& run, std::string_view name, std::string_view diskName, 
   run.files.LastIoResult = static_cast<std::uint16_t>(error);
   run.files.outFileName = path;
   run.files.outWaitsIn = nullptr;
+  run.files.outNamesMail = false;
   if (error != 0) ReportOpenFailure(run, ShownPath(run, path), error, ShownPath(run, path));
 }
 
 // Closes the output file; its complete new contents wait in into. False
 // (reported) when the writing failed.
-bool CloseOutputFileInto(Run& run, Replacement& into) {
+bool CloseOutputFileInto(const FileParts& run, Replacement& into) {
   int error = run.files.OutFile.Close();
   if (error != 0) {
     run.files.OutFile.Abandon();
     if (IsRefusal(error))  // a refusal names the mail file, not the file beside it
       ReportRefusal(run, error, "Datei",
-                    &into == &run.mail.pendingTemp ? ShownMailName(run) : ShownPath(run, run.files.outFileName));
+                    run.files.outNamesMail ? ShownMailName(run) : ShownPath(run, run.files.outFileName));
     else
       ReportError(run.report, error,
                   "Datei " + Quoted(ShownPath(run, run.files.outFileName)) + " kann nicht geschrieben werden!");
@@ -168,7 +172,7 @@ bool CloseOutputFileInto(Run& run, Replacement& into) {
 }
 
 // Puts waiting new contents in place; false (reported) when that fails.
-bool CommitReplacement(Run& run, Replacement& replacement, std::string_view shownName) {
+bool CommitReplacement(const FileParts& run, Replacement& replacement, std::string_view shownName) {
   int error = replacement.Commit(run.files.writtenDirectories);
   if (error == 0) return true;
   if (IsRefusal(error))
@@ -178,7 +182,7 @@ bool CommitReplacement(Run& run, Replacement& replacement, std::string_view show
   return false;
 }
 
-void CloseOutputFile(Run& run) {
+void CloseOutputFile(const FileParts& run) {
   if (run.files.outWaitsIn != nullptr) {
     Replacement& into = *run.files.outWaitsIn;
     run.files.outWaitsIn = nullptr;
@@ -195,7 +199,7 @@ bool HasDirectoryPart(std::string_view name) { return LastSeparator(name) != std
 
 }  // namespace
 
-void ResolveFileName(Run& run, std::string& name, std::string_view defaultExtension, std::string* spelling,
+void ResolveFileName(const FileParts& run, std::string& name, std::string_view defaultExtension, std::string* spelling,
                      std::string* typed) {
   // The spelling given (UTF-8) goes the same way beside the name.
   const bool spelled = spelling != nullptr && !spelling->empty();

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/run.h"
+#include "macros/macros.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz {
@@ -47,7 +47,7 @@ std::string SelectWord(Encoding e, std::string_view text, int d) {
 }
 
 struct Expansion {
-  Run& run;
+  const MacroParts& run;
   std::string& line;
   std::size_t P = 0;  // 1-based position of the placeholder, 0 for none
   std::size_t N = 0;  // its length with the format characters consumed
@@ -141,7 +141,7 @@ void Form(Expansion& x, FormRule rule, unsigned char F, std::string& R) {
 }
 
 // The value of the built-in placeholder `index`, before its form.
-std::string BuiltInValue(Run& run, int index) {
+std::string BuiltInValue(const MacroParts& run, int index) {
   const Placeholder& p = kPlaceholders[index - 1];
   switch (p.source) {
     case Source::Clock: return std::to_string(run.clock.*p.clock);
@@ -160,7 +160,7 @@ std::string BuiltInValue(Run& run, int index) {
 
 }  // namespace
 
-const NameStartTable& NameStarts(Run& run) {
+const NameStartTable& NameStarts(const MacroParts& run) {
   NameStartTable& t = run.macros.nameStarts;
   const TextLine* head = run.macros.MacroList;
   const bool current = t.ready && t.head == head && (t.last == nullptr ? head == nullptr : t.last->next == nullptr) &&
@@ -189,7 +189,7 @@ const NameStartTable& NameStarts(Run& run) {
   return t;
 }
 
-bool MayHoldName(Run& run, std::string_view line) { return MayHoldName(NameStarts(run), line); }
+bool MayHoldName(const MacroParts& run, std::string_view line) { return MayHoldName(NameStarts(run), line); }
 
 namespace {
 
@@ -211,13 +211,15 @@ void Reupcase(Encoding e, const std::string& line, std::string& upper, std::size
 
 }  // namespace
 
-bool ExpandLine(Run& run, std::string& line) {
+bool ExpandLine(const MacroParts& run, std::string& line) {
   TextLine*& cursor = run.macros.MacroCursor;
   cursor = run.macros.MacroList;
   if (!MayHoldName(run, line)) return false;  // nothing to expand: the line stays as it is
   // What a name gives is text in the run's encoding; deciding it may make
   // the macro list anew, so the cursor starts on the list as it is then.
-  EnsureRunEncoding(run);
+  // While the definition file is read: decided now, looking ahead in the
+  // file, when the reader has not yet met a byte above 7F.
+  if (!run.encoding.Decided()) run.encoding.Decide(run.files.InFile.DecideAhead());
   cursor = run.macros.MacroList;
   const Encoding e = run.screen.TextEncoding;
   Expansion x{run, line};

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "app/run.h"
+#include "macros/macros.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz {
@@ -19,7 +19,7 @@ namespace {
 
 // Whether the stripped line begins with the keyword (with wholeWord: as a
 // word of its own).
-bool KeywordAt(Run& run, std::string_view line, bool wholeWord) {
+bool KeywordAt(const MacroParts& run, std::string_view line, bool wholeWord) {
   const std::string keyword = StoredText(run.screen, texts::kHeaderKeyword, texts::kHeaderKeywordKey);
   const bool wordEnds = line.size() <= 7 || line[7] == ' ' || line[7] == '\t' || line[7] == ':';
   return UpcaseGerman(line.substr(0, 7)) == keyword && (wordEnds || !wholeWord);
@@ -27,14 +27,14 @@ bool KeywordAt(Run& run, std::string_view line, bool wholeWord) {
 
 }  // namespace
 
-bool IsMailKeywordLine(Run& run, std::string_view line) {
+bool IsMailKeywordLine(const MacroParts& run, std::string_view line) {
   std::size_t lead = line.find_first_not_of(' ');
   if (lead == std::string_view::npos) return false;
   line.remove_prefix(lead);
   return KeywordAt(run, line.substr(0, line.find_last_not_of(' ') + 1), true);
 }
 
-bool ReadHeaderLine(Run& run, bool wordOption, bool wholeWord) {
+bool ReadHeaderLine(const MacroParts& run, bool wordOption, bool wholeWord) {
   MacroState& m = run.macros;
   std::string ending;
   run.files.InFile.ReadRawLine(m.rawLine, ending);
@@ -60,10 +60,11 @@ bool ReadHeaderLine(Run& run, bool wordOption, bool wholeWord) {
   if (KeywordAt(run, line, wholeWord)) {
     m.HeaderState = InHeader;
     if (wordOption) {
-      run.definitions.tokenLine = line;
-      run.definitions.TokenPos = 8;
-      if (NextToken(run, -2)) {  // an unclosed quote is an error of the macro file's line
-        NewHeapString(run.store, m.MailHeaderWord, run.definitions.Token);
+      Tokenizer word;
+      word.tokenLine = line;
+      word.TokenPos = 8;
+      if (NextToken(word, run.report, -2)) {  // an unclosed quote is an error of the macro file's line
+        NewHeapString(run.store, m.MailHeaderWord, word.Token);
         m.FileChoicePending = false;
       }
     }

@@ -1,22 +1,22 @@
 // The macro file: the keyword line with the header word, and the macro
 // definitions with their checks.
-#include "app/run.h"
+#include "macros/macros.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz {
 
-std::string MacroFileWritten(Run& run) {
+std::string MacroFileWritten(const MacroParts& run) {
   return DiskPath(MacroFileName(run), &run.files.listings, Encoding::Cp437, LastComponent::Exact);
 }
 
-std::string MacroFileName(const Run& run) { return run.names.ProgDir + run.names.ProgName + ".MAK"; }
+std::string MacroFileName(const MacroParts& run) { return run.names.ProgDir + run.names.ProgName + ".MAK"; }
 
-std::string MacroContentsPath(const Run& run, std::string_view name) {
+std::string MacroContentsPath(const MacroParts& run, std::string_view name) {
   std::string waiting = run.macros.macroFile.ContentsPath();
   return !waiting.empty() ? waiting : DiskPath(name);
 }
 
-void OpenMacroFile(Run& run) {
+void OpenMacroFile(const MacroParts& run) {
   // A new macro file is the user's alone: it holds names and addresses.
   OpenOutputFile(run, MacroFileName(run), {}, 0600);
   run.files.outWaitsIn = &run.macros.macroFile;
@@ -27,7 +27,7 @@ namespace {
 // One definition line: checked, and stored behind a byte that holds the
 // length of "%" and the name. A name too long for that byte makes the line
 // no definition.
-void CheckDefinition(Run& run) {
+void CheckDefinition(const MacroParts& run) {
   MacroState& m = run.macros;
   std::string& line = m.headerLine;
   std::size_t p = line.find('=');  // 1-based below; 0 for none
@@ -66,12 +66,12 @@ void CheckDefinition(Run& run) {
 
 }  // namespace
 
-void ReadMacroFile(Run& run) {
+bool ReadMacroFile(const MacroParts& run) {
   MacroState& m = run.macros;
   // The macro file holds what the mail file's header held, 1A bytes too.
   // In mode Y the macro file as this run made it, before it is in place.
   const std::string name = MacroFileName(run);
-  if (!OpenInputFile(run, name, "Makrodatei", EndMark::TrailingRun, nullptr, MacroContentsPath(run, name))) return;
+  if (!OpenInputFile(run, name, "Makrodatei", EndMark::TrailingRun, nullptr, MacroContentsPath(run, name))) return true;
   m.HeaderState = AwaitKeyword;
   StartHeaderFile(m);
   run.report.LineNo = 0;
@@ -88,9 +88,10 @@ void ReadMacroFile(Run& run) {
   CloseInputFile(run);
   ReportCutLines(run.report, m.cutLines, " der Makrodatei");
   if (m.HeaderState == NoHeader || m.HeaderState == AwaitKeyword) {
-    run.options.MailMode = 'X';
     ShowStoredLine(run.screen, texts::kMacroNoHeader, texts::kMacroNoHeaderKey);
+    return false;
   }
+  return true;
 }
 
 }  // namespace bausatz

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/run_encoding.h"
+#include "files/file_access.h"
 #include "platform/clock.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
@@ -85,14 +87,40 @@ struct MacroState {
   bool mailBom = false;
 };
 
+// The parts of the run the macro file, the header lines and the expansion
+// use.
+struct MacroParts {
+  template <class Parts>
+  MacroParts(Parts&& p)
+      : screen(p.screen),
+        report(p.report),
+        options(p.options),
+        names(p.names),
+        files(p.files),
+        store(p.store),
+        macros(p.macros),
+        clock(p.clock),
+        encoding(p.encoding) {}
+
+  Screen& screen;
+  Reporter& report;
+  const Options& options;
+  Names& names;
+  OpenFiles& files;
+  StoreState& store;
+  MacroState& macros;
+  const ClockValues& clock;
+  RunEncoding& encoding;
+};
+
 // wholeWord: the keyword counts only as a word of its own, followed by a
 // blank, a tab, a ":" or the line's end (the mail file's rule).
-bool ReadHeaderLine(Run& run, bool wordOption, bool wholeWord = false);
+bool ReadHeaderLine(const MacroParts& run, bool wordOption, bool wholeWord = false);
 // Whether a mail file's line is a field of the mail program's header
 // ("Name: value", the name of letters, digits and hyphens).
 bool IsHeaderField(std::string_view line);
 // Whether a mail file's line (blanks around it allowed) is a keyword line.
-bool IsMailKeywordLine(Run& run, std::string_view line);
+bool IsMailKeywordLine(const MacroParts& run, std::string_view line);
 // The next file ReadHeaderLine reads is new: its encoding not yet known.
 void StartHeaderFile(MacroState& m);
 // A table filled from a decoded text, cut to its size.
@@ -102,29 +130,31 @@ void AssignTable(std::array<unsigned char, N>& table, std::string_view text) {
   std::copy_n(text.begin(), std::min(N, text.size()), table.begin());
 }
 // The tables, decoded from the stored texts.
-void DecodeNameTables(Run& run);
+void DecodeNameTables(const MacroParts& run);
 // The records of the decoded tables: a placeholder's name by its index
 // (1 to PlaceholderCount), a month's by its number (1 to 12), a
 // weekday's by the clock's day of the week (0 for Sunday to 6).
-std::string_view PlaceholderName(const Run& run, int index);
-std::string_view MonthName(const Run& run, int month);
-std::string_view WeekdayName(const Run& run, int day);
-void ReadMacroFile(Run& run);
+std::string_view PlaceholderName(const MacroParts& run, int index);
+std::string_view MonthName(const MacroParts& run, int month);
+std::string_view WeekdayName(const MacroParts& run, int day);
+// False (said) when the file holds no header: the mail phase then only
+// generates, as in mode X.
+bool ReadMacroFile(const MacroParts& run);
 // The same for the macro file, named as a frame name: its new contents that wait, else the file.
-std::string MacroContentsPath(const Run& run, std::string_view name);
+std::string MacroContentsPath(const MacroParts& run, std::string_view name);
 // The new contents of the macro file, which wait in macroFile when closed.
-void OpenMacroFile(Run& run);
+void OpenMacroFile(const MacroParts& run);
 // Expands the placeholders of the line in place. It keeps kLineBytes at
 // most (in UTF-8 without splitting a character); true when what a
 // replacement pushed beyond that was cut.
-bool ExpandLine(Run& run, std::string& line);
+bool ExpandLine(const MacroParts& run, std::string& line);
 // Whether any name can begin in the line: every name begins with "%", so
 // one look at the byte behind each "%" tells. ExpandLine changes no line
 // for which this is false.
-bool MayHoldName(Run& run, std::string_view line);
+bool MayHoldName(const MacroParts& run, std::string_view line);
 // The table for the macro list and names as they are now; it stays right
 // until the list or the names change.
-const NameStartTable& NameStarts(Run& run);
+const NameStartTable& NameStarts(const MacroParts& run);
 // The same look through a table of NameStarts.
 inline bool MayHoldName(const NameStartTable& t, std::string_view line) {
   std::size_t at = line.find('%');
@@ -134,9 +164,9 @@ inline bool MayHoldName(const NameStartTable& t, std::string_view line) {
     if (at + 1 < line.size() && t.after[static_cast<unsigned char>(line[at + 1])]) return true;
   return false;
 }
-std::string MacroFileName(const Run& run);
+std::string MacroFileName(const MacroParts& run);
 // The macro file on disk as the run writes it (UTF-8): its directories as
 // they are on disk, its own name as spelled.
-std::string MacroFileWritten(Run& run);
+std::string MacroFileWritten(const MacroParts& run);
 
 }  // namespace bausatz

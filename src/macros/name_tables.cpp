@@ -2,7 +2,7 @@
 // weekdays: decoded from the stored texts at start-up, read by record.
 #include <algorithm>
 
-#include "app/run.h"
+#include "macros/macros.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz {
@@ -16,19 +16,21 @@ std::string_view Record(const unsigned char* table, std::size_t width, int index
 
 }  // namespace
 
-void DecodeNameTables(Run& run) {
+void DecodeNameTables(const MacroParts& run) {
   AssignTable(run.macros.PlaceholderNames,
               StoredText(run.screen, texts::kPlaceholderNames, texts::kPlaceholderNamesKey));
   AssignTable(run.macros.MonthNames, StoredText(run.screen, texts::kMonthNames, texts::kMonthNamesKey));
   AssignTable(run.macros.WeekdayNames, StoredText(run.screen, texts::kWeekdayNames, texts::kWeekdayNamesKey));
 }
 
-std::string_view PlaceholderName(const Run& run, int index) {
+std::string_view PlaceholderName(const MacroParts& run, int index) {
   return Record(run.macros.PlaceholderNames.data(), 4, index - 1);
 }
 
-std::string_view MonthName(const Run& run, int month) { return Record(run.macros.MonthNames.data(), 9, month - 1); }
+std::string_view MonthName(const MacroParts& run, int month) {
+  return Record(run.macros.MonthNames.data(), 9, month - 1);
+}
 
-std::string_view WeekdayName(const Run& run, int day) { return Record(run.macros.WeekdayNames.data(), 10, day); }
+std::string_view WeekdayName(const MacroParts& run, int day) { return Record(run.macros.WeekdayNames.data(), 10, day); }
 
 }  // namespace bausatz

@@ -6,13 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "macros/macros.h"
 #include "platform/file_lock.h"
 #include "platform/file_types.h"
 #include "platform/files.h"
 
 namespace bausatz {
-
-struct Run;
 
 // The mail file changes only at the end of a run that ends with exit code
 // 0, together with the macro file: until then its new contents wait.
@@ -30,29 +29,57 @@ struct MailLayout {
   bool blankNeeded = false;      // an empty line goes in front of appended text
 };
 
-void RunMailPhase(Run& run);
-void GenerateMacroFile(Run& run);
+// The parts of the run the mail phase and the mail file's routines use;
+// the mail phase may set the mail mode.
+struct MailParts {
+  template <class Parts>
+  MailParts(Parts&& p)
+      : screen(p.screen),
+        report(p.report),
+        options(p.options),
+        names(p.names),
+        files(p.files),
+        store(p.store),
+        macros(p.macros),
+        clock(p.clock),
+        encoding(p.encoding),
+        mail(p.mail) {}
+
+  Screen& screen;
+  Reporter& report;
+  Options& options;
+  Names& names;
+  OpenFiles& files;
+  StoreState& store;
+  MacroState& macros;
+  const ClockValues& clock;
+  RunEncoding& encoding;
+  MailFile& mail;
+};
+
+void RunMailPhase(const MailParts& run);
+void GenerateMacroFile(const MailParts& run);
 // The new contents of the mail file, written beside it (TmpFileName);
 // appendAt as for Replacement::Begin.
-void OpenTemporaryFile(Run& run, FileOffset appendAt = kNoAppend);
+void OpenTemporaryFile(const MailParts& run, FileOffset appendAt = kNoAppend);
 // Reports a failed read of the mail file: it stays as it was.
-void ReportMailReadFailure(Run& run, int error);
+void ReportMailReadFailure(const MailParts& run, int error);
 // The mail file's new contents just closed wait for the end of the run.
-void ReplaceMailFile(Run& run);
+void ReplaceMailFile(const MailParts& run);
 // The same for the mail file without its header.
-void KeepMailBase(Run& run);
+void KeepMailBase(const MailParts& run);
 // The disk path of the mail file's contents as the merge takes them: the
 // new contents that wait, else the mail file.
-std::string MailContentsPath(const Run& run);
+std::string MailContentsPath(const MailParts& run);
 // Locks the mail file, and in the modes that write it the macro file, for
 // the rest of the run; a file another run holds is reported (false).
-bool LockMailFiles(Run& run, std::string_view macroName);
+bool LockMailFiles(const MailParts& run, std::string_view macroName);
 // At the end of the run: after exit code 0 (and without /B) the macro
 // file's, then the mail file's new contents take their places; after any
 // other end both stay as they were. False (reported) when a commit fails.
-bool FinishMailFiles(Run& run, int exitCode);
+bool FinishMailFiles(const MailParts& run, int exitCode);
 // The layout of the first `length` bytes of the mail contents at path;
 // 0 or the errno of a failed read.
-int ScanMailLayout(Run& run, const std::string& path, FileOffset length, MailLayout& layout);
+int ScanMailLayout(const MailParts& run, const std::string& path, FileOffset length, MailLayout& layout);
 
 }  // namespace bausatz

@@ -1,7 +1,7 @@
 // Where the merge puts its text into a mail file: behind the mail
 // program's header block (prepend), above the signature (append), with one
 // empty line between the mail's last text line and the text.
-#include "app/run.h"
+#include "mail/mail.h"
 
 namespace bausatz {
 
@@ -32,7 +32,7 @@ void PlaceAt(MailLayout& layout, FileOffset start, const LineSeen* above, const 
 
 }  // namespace
 
-int ScanMailLayout(Run& run, const std::string& path, FileOffset length, MailLayout& layout) {
+int ScanMailLayout(const MailParts& run, const std::string& path, FileOffset length, MailLayout& layout) {
   layout = MailLayout{};
   LineReader reader;
   if (int error = reader.OpenPath(path, EndMark::TrailingRun); error != 0) return error;

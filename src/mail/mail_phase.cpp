@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "app/run.h"
+#include "mail/mail.h"
 #include "platform/data_dir.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz {
 
-void GenerateMacroFile(Run& run) {
+void GenerateMacroFile(const MailParts& run) {
   MacroState& m = run.macros;
   m.HeaderState = AwaitKeyword;
   StartHeaderFile(m);
@@ -86,7 +86,7 @@ void GenerateMacroFile(Run& run) {
   }
 }
 
-void RunMailPhase(Run& run) {
+void RunMailPhase(const MailParts& run) {
   std::string_view name = run.names.MailFileName;
   if (name.size() >= 4 && UpcaseGerman(name.substr(name.size() - 4)) == ".XPS") {
     ShowStoredLine(run.screen, texts::kXpsNotice, texts::kXpsNoticeKey);
@@ -119,7 +119,7 @@ void RunMailPhase(Run& run) {
   }
   // A mail file without a header never changes the macro file; mode Y
   // reads what it made of it all the same: nothing.
-  if (run.options.MailMode != 'X') ReadMacroFile(run);
+  if (run.options.MailMode != 'X' && !ReadMacroFile(run)) run.options.MailMode = 'X';
   if (!header) run.macros.macroFile.Rollback();
 }
 

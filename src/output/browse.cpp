@@ -1,6 +1,6 @@
 // The browse screen: paging through the ring of alternatives, the
 // search, the random proposal, own text and skip.
-#include "app/run.h"
+#include "output/output.h"
 #include "output/ring.h"
 #include "texts/stored_texts.h"
 
@@ -11,7 +11,7 @@ namespace {
 // The first line of the block (counted from 0) that holds the folded
 // needle, letter case aside, without a copy of the line; NoPageLine when
 // none does.
-std::uint64_t FirstMatchingLine(const Run& run, std::uint64_t block, std::string_view needle) {
+std::uint64_t FirstMatchingLine(const OutputParts& run, std::uint64_t block, std::string_view needle) {
   const Encoding e = run.screen.TextEncoding;
   LineRange lines = BlockLines(*run.output.currentFile, block);
   for (std::uint64_t i = lines.first; i < lines.end; ++i) {
@@ -22,7 +22,7 @@ std::uint64_t FirstMatchingLine(const Run& run, std::uint64_t block, std::string
   return NoPageLine;
 }
 
-bool BlockMatches(const Run& run, std::uint64_t block, std::string_view needle) {
+bool BlockMatches(const OutputParts& run, std::uint64_t block, std::string_view needle) {
   return FirstMatchingLine(run, block, needle) != NoPageLine;
 }
 
@@ -32,7 +32,8 @@ bool BlockMatches(const Run& run, std::uint64_t block, std::string_view needle) 
 // not of that kind. Otherwise result is the first match from `start` on
 // (else the first of all; `start` when none), as the backward walk
 // round the ring ends on it, and MatchWeightTotal the matches' weights.
-bool SearchGroupInFile(Run& run, std::uint64_t start, std::string_view needle, std::uint64_t& result, bool& found) {
+bool SearchGroupInFile(const OutputParts& run, std::uint64_t start, std::string_view needle, std::uint64_t& result,
+                       bool& found) {
   OutputState& o = run.output;
   const OutputFileEntry& e = *o.currentFile;
   const std::uint64_t firstBlock = e.currentGroup, endBlock = o.groupEnd;
@@ -93,7 +94,7 @@ bool SearchGroupInFile(Run& run, std::uint64_t start, std::string_view needle, s
 }
 
 // The browse prompt up to its last text, which PromptKey writes.
-void WriteBrowsePrompt(Run& run, Console& con) {
+void WriteBrowsePrompt(const OutputParts& run, Console& con) {
   con.Write("(");
   con.PutCell(kGlyphUp);
   con.PutCell(kGlyphDown);
@@ -106,7 +107,7 @@ void WriteBrowsePrompt(Run& run, Console& con) {
 
 // The rows the search line (if any) and the browse prompt take at the
 // screen's width.
-int BrowsePromptRows(Run& run, const std::string& searchLine) {
+int BrowsePromptRows(const OutputParts& run, const std::string& searchLine) {
   RowCounter counter(run.screen.console.Columns(), run.screen.console.TextEncoding());
   if (!searchLine.empty()) counter.Write(searchLine + "\r\n");
   WriteBrowsePrompt(run, counter);
@@ -115,7 +116,7 @@ int BrowsePromptRows(Run& run, const std::string& searchLine) {
 }
 
 // The keys with a character; the extended keys are handled by the loop.
-void ActOnBrowseKey(Run& run, unsigned char key) {
+void ActOnBrowseKey(const OutputParts& run, unsigned char key) {
   OutputState& o = run.output;
   switch (key) {
     case kKeyEnter:
@@ -140,9 +141,9 @@ void ActOnBrowseKey(Run& run, unsigned char key) {
 }
 }  // namespace
 
-void BrowseLoop(Run& run, OutputFileEntry& entry) {
+void BrowseLoop(const OutputParts& run, OutputFileEntry& entry) {
   OutputState& o = run.output;
-  Console& con = run.console;
+  Console& con = run.screen.console;
   std::string searchLine;  // as shown last; a resize or a turned page shows it again
   bool again = false;      // the same display again: after a resize, or on another page
   std::uint64_t shown = NoBlock;
@@ -209,7 +210,7 @@ void BrowseLoop(Run& run, OutputFileEntry& entry) {
   } while (o.BrowseState & StateShowsAgain);
 }
 
-std::uint64_t SearchBlocks(Run& run, std::uint64_t cursor, SearchMode mode) {
+std::uint64_t SearchBlocks(const OutputParts& run, std::uint64_t cursor, SearchMode mode) {
   OutputState& o = run.output;
   const std::string needle = SearchFold(run.screen.TextEncoding, o.SearchText);  // folded once for the whole walk
   const std::uint64_t start = cursor;

@@ -3,7 +3,7 @@
 // screen with paging, search, proposal, own text and skip.
 #include <algorithm>
 
-#include "app/run.h"
+#include "output/output.h"
 #include "output/ring.h"
 #include "texts/stored_texts.h"
 
@@ -14,7 +14,7 @@ std::uint8_t ScreenEraseColumn(std::uint64_t groupColumn) {
   return static_cast<std::uint8_t>(std::min<std::uint64_t>(groupColumn, 79));
 }
 
-std::uint8_t EraseColumn(const Run& run) {
+std::uint8_t EraseColumn(const OutputParts& run) {
   const OutputFileEntry& e = *run.output.currentFile;
   return IsInteractiveMode(run, e.interactiveMark) ? ScreenEraseColumn(run.output.GroupColumn) : 0;
 }
@@ -23,7 +23,7 @@ namespace {
 
 // Takes back the rows of the current row of columns, so that the next
 // column block shows to their right.
-void RewindForColumns(Run& run, const OutputFileEntry& entry) {
+void RewindForColumns(const OutputParts& run, const OutputFileEntry& entry) {
   OutputState& o = run.output;
   if (FileDisplayOn(run, entry) && o.GroupColumn != NoGroupColumn) {
     EraseLinesUp(run.screen, o.RowHeight, ScreenEraseColumn(o.GroupColumn));
@@ -38,14 +38,14 @@ std::uint64_t GroupColumnOf(const OutputState& o, const TextBlock& block) {
   return block.column() == NoColumn ? NoGroupColumn : block.column();
 }
 
-unsigned char SingleBlockPrompt(Run& run) {
+unsigned char SingleBlockPrompt(const OutputParts& run) {
   ShowStoredText(run.screen, texts::kSingleLeft, texts::kSingleLeftKey);
   WriteCell(run.screen, kGlyphTriangle);
   return PromptKey(run.screen, texts::kSingleRight, texts::kSingleRightKey);
 }
 
 // The rows the single-block prompt takes at the screen's width.
-int SinglePromptRows(Run& run) {
+int SinglePromptRows(const OutputParts& run) {
   RowCounter counter(run.screen.console.Columns(), run.screen.console.TextEncoding());
   counter.Write(LocalText(run.screen, texts::kSingleLeft, texts::kSingleLeftKey));
   counter.PutCell(kGlyphTriangle);
@@ -53,7 +53,7 @@ int SinglePromptRows(Run& run) {
   return counter.RowsTaken();
 }
 
-void FixedGroup(Run& run, OutputFileEntry& entry, std::uint64_t index) {
+void FixedGroup(const OutputParts& run, OutputFileEntry& entry, std::uint64_t index) {
   OutputState& o = run.output;
   const TextBlock block = entry.blocks[index];
   if (o.GroupColumn != NoGroupColumn) o.NextColumn += o.GroupColumn;
@@ -97,7 +97,7 @@ void FixedGroup(Run& run, OutputFileEntry& entry, std::uint64_t index) {
 }
 }  // namespace
 
-bool FilesWouldAsk(const Run& run) {
+bool FilesWouldAsk(const OutputParts& run) {
   for (const OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
     if (run.options.SelectFiles && !e->selected) continue;
     if (e->interactiveMark == ' ') continue;  // no block of the file has * or #
@@ -111,7 +111,7 @@ bool FilesWouldAsk(const Run& run) {
   return false;
 }
 
-void SeedGenerator(Run& run) {
+void SeedGenerator(const OutputParts& run) {
   ClockReading now = run.clock.Now();
   std::uint32_t low = static_cast<std::uint32_t>(now.hour * 256 + now.minute) & 0xFFFF;
   std::uint32_t high = static_cast<std::uint32_t>(now.second * 256 + now.hundredths) & 0xFFFF;
@@ -120,7 +120,7 @@ void SeedGenerator(Run& run) {
 
 // From the block at the cursor, r - 1 steps around the ring, each block
 // taking as many steps as its weight: whole blocks are passed at once.
-void PickWeighted(Run& run, OutputFileEntry& entry) {
+void PickWeighted(const OutputParts& run, OutputFileEntry& entry) {
   OutputState& o = run.output;
   std::uint64_t total = o.SearchActive ? o.MatchWeightTotal : o.GroupWeightTotal;
   std::uint64_t steps = run.random.Draw64(total);  // r - 1
@@ -133,7 +133,7 @@ void PickWeighted(Run& run, OutputFileEntry& entry) {
   }
 }
 
-bool EnterOwnText(Run& run, OutputFileEntry& entry, std::uint64_t block) {
+bool EnterOwnText(const OutputParts& run, OutputFileEntry& entry, std::uint64_t block) {
   const std::int64_t promptMark = run.screen.console.LineMark();
   ShowStoredLine(run.screen, texts::kOwnTextPrompt, texts::kOwnTextPromptKey);
   auto lines = static_cast<std::uint64_t>(run.screen.console.LineMark() - promptMark);  // the prompt's rows
@@ -150,7 +150,7 @@ bool EnterOwnText(Run& run, OutputFileEntry& entry, std::uint64_t block) {
   return typed;
 }
 
-std::uint8_t ChooseBlock(Run& run, OutputFileEntry& entry, std::uint64_t groupEnd) {
+std::uint8_t ChooseBlock(const OutputParts& run, OutputFileEntry& entry, std::uint64_t groupEnd) {
   OutputState& o = run.output;
   const std::uint64_t first = entry.currentGroup;
   o.groupEnd = groupEnd;
@@ -185,7 +185,7 @@ std::uint8_t ChooseBlock(Run& run, OutputFileEntry& entry, std::uint64_t groupEn
   return o.BrowseState;
 }
 
-void ProduceBlocks(Run& run, OutputFileEntry& entry) {
+void ProduceBlocks(const OutputParts& run, OutputFileEntry& entry) {
   run.output.currentFile = &entry;
   while (entry.currentGroup < entry.blocks.size()) {
     const std::uint64_t group = entry.currentGroup;

@@ -1,11 +1,11 @@
 // The pending column blocks, written side by side row by row.
 #include <algorithm>
 
-#include "app/run.h"
+#include "output/output.h"
 
 namespace bausatz {
 
-void FlushColumns(Run& run) {
+void FlushColumns(const OutputParts& run) {
   std::vector<ColumnEntry>& pending = run.output.PendingColumns;
   if (pending.empty()) return;
   std::vector<std::uint64_t> lines;  // each entry's line of the current row

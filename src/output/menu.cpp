@@ -2,17 +2,17 @@
 // the file selection menu.
 #include <algorithm>
 
-#include "app/run.h"
+#include "output/output.h"
 #include "output/ring.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz {
 
-void ShowYesNo(Run& run, bool flag) { WriteLine(run.screen, flag ? "ja  " : "nein"); }
+void ShowYesNo(const OutputParts& run, bool flag) { WriteLine(run.screen, flag ? "ja  " : "nein"); }
 
 namespace {
 
-void ShowMenuItem(Run& run, std::string_view text) {
+void ShowMenuItem(const OutputParts& run, std::string_view text) {
   OutputState& o = run.output;
   if (o.MenuItemIndex == o.MenuCursor) {
     SetTextAttr(run.screen, run.screen.HighlightAttr);
@@ -34,14 +34,14 @@ void ShowMenuItem(Run& run, std::string_view text) {
 // it). On a screen too small for the window formulas it still gets five:
 // the two header lines, two items (so that the highlighted one is among
 // them) and the key line.
-int MenuRows(const Run& run, int extra) {
+int MenuRows(const OutputParts& run, int extra) {
   int rows = run.screen.ScreenRows - run.screen.ScreenLinesUsed - extra;
   return std::max(rows, 5);
 }
 
-void DrawMenu(Run& run) {
+void DrawMenu(const OutputParts& run) {
   OutputState& o = run.output;
-  Console& con = run.console;
+  Console& con = run.screen.console;
   con.GotoXY(3, con.WhereY() - o.MenuLinesShown);
   const std::int64_t top = con.LineMark();
   WriteCell(run.screen, kGlyphTriangle);
@@ -84,7 +84,7 @@ void DrawMenu(Run& run) {
 
 // Without a terminal a run that would have to ask stops before it writes
 // anything, and the mail file stays as it was.
-bool StopWithoutTerminal(Run& run) {
+bool StopWithoutTerminal(const OutputParts& run) {
   if (run.screen.console.HasTerminal()) return false;
   ShowStoredLine(run.screen, texts::kNoTerminal, texts::kNoTerminalKey);
   run.report.StopFlag = true;
@@ -93,7 +93,7 @@ bool StopWithoutTerminal(Run& run) {
 
 }  // namespace
 
-int RunFileMenu(Run& run) {
+int RunFileMenu(const OutputParts& run) {
   OutputState& o = run.output;
   WriteLine(run.screen, "");
   o.MenuCursor = static_cast<std::int64_t>(run.definitions.FoundPosition + 2);
@@ -135,7 +135,7 @@ int RunFileMenu(Run& run) {
   return key;
 }
 
-void RunSelection(Run& run) {
+void RunSelection(const OutputParts& run) {
   DefinitionState& d = run.definitions;
   MacroState& m = run.macros;
   d.FoundEntry = run.store.OutputFileList;
@@ -143,7 +143,7 @@ void RunSelection(Run& run) {
   if (run.options.MailMode == ' ') {
     if (d.DuplicateNameSeen) m.FileChoicePending = true;
   } else if (!m.FileChoicePending) {
-    d.Token = View(m.MailHeaderWord);
+    d.tokens.Token = View(m.MailHeaderWord);
     if (FindOutputFile(run) == 0) {
       m.FileChoicePending = true;
       d.FoundEntry = run.store.OutputFileList;

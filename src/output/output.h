@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "definitions/definitions.h"
 #include "mail/mail.h"
 #include "platform/file_types.h"
 #include "platform/fixed_string.h"
+#include "platform/random.h"
 #include "store/store.h"
 
 namespace bausatz {
@@ -85,49 +87,83 @@ struct OutputState {
   std::uint64_t pageMatch = NoPageLine;
 };
 
-void RunSelection(Run& run);
-int RunFileMenu(Run& run);
-void ShowYesNo(Run& run, bool flag);
+// The parts of the run the selection and the production of the files use:
+// all but how the run was set up.
+struct OutputParts {
+  template <class Parts>
+  OutputParts(Parts&& p)
+      : screen(p.screen),
+        report(p.report),
+        options(p.options),
+        names(p.names),
+        files(p.files),
+        store(p.store),
+        macros(p.macros),
+        clock(p.clock),
+        encoding(p.encoding),
+        definitions(p.definitions),
+        mail(p.mail),
+        random(p.random),
+        output(p.output) {}
+
+  Screen& screen;
+  Reporter& report;
+  Options& options;
+  Names& names;
+  OpenFiles& files;
+  StoreState& store;
+  MacroState& macros;
+  const ClockValues& clock;
+  RunEncoding& encoding;
+  DefinitionState& definitions;
+  MailFile& mail;
+  RandomGenerator& random;
+  OutputState& output;
+};
+
+void RunSelection(const OutputParts& run);
+int RunFileMenu(const OutputParts& run);
+void ShowYesNo(const OutputParts& run, bool flag);
 
 // Whether producing the files due would ask on the screen: a fixed block
 // shown with its prompt, or a group with an alternative for the browse
 // screen, by the rules the choice uses.
-bool FilesWouldAsk(const Run& run);
-void SeedGenerator(Run& run);
-void ProduceBlocks(Run& run, OutputFileEntry& entry);
+bool FilesWouldAsk(const OutputParts& run);
+void SeedGenerator(const OutputParts& run);
+void ProduceBlocks(const OutputParts& run, OutputFileEntry& entry);
 // Chooses the block of the group at the file's currentGroup, which ends
 // at groupEnd, and writes it.
-std::uint8_t ChooseBlock(Run& run, OutputFileEntry& entry, std::uint64_t groupEnd);
-void PickWeighted(Run& run, OutputFileEntry& entry);
+std::uint8_t ChooseBlock(const OutputParts& run, OutputFileEntry& entry, std::uint64_t groupEnd);
+void PickWeighted(const OutputParts& run, OutputFileEntry& entry);
 // How SearchBlocks walks the ring: the whole group once, its first match
 // from the cursor on taken and the matches' weights added up; or from the
 // cursor to the next match forward or backward.
 enum class SearchMode : std::uint8_t { WholeGroup, Forward, Backward };
-std::uint64_t SearchBlocks(Run& run, std::uint64_t cursor, SearchMode mode);
-bool EnterOwnText(Run& run, OutputFileEntry& entry, std::uint64_t block);
+std::uint64_t SearchBlocks(const OutputParts& run, std::uint64_t cursor, SearchMode mode);
+bool EnterOwnText(const OutputParts& run, OutputFileEntry& entry, std::uint64_t block);
 
-void ProduceOutputFiles(Run& run);
+void ProduceOutputFiles(const OutputParts& run);
 // The lines that stay on the screen at the end of the run: the files
 // written (or emptied) and left out, and in mail modes the mail and macro
 // files changed. Nothing under /B or when nothing was written.
-void ShowSummary(Run& run, bool mailChanged, bool macroChanged);
-void WriteBlock(Run& run, const LineRange& lines, bool preview, bool emit);
+void ShowSummary(const OutputParts& run, bool mailChanged, bool macroChanged);
+void WriteBlock(const OutputParts& run, const LineRange& lines, bool preview, bool emit);
 // The text of a block line as the screen shows it: a tab as eight blanks.
 std::string TabsExpanded(std::string_view text);
 // One row of a block at the group's column, cut to the 80-column layout
 // with "»" at its edge, in the current attribute; the line is ended.
-void ShowBlockRow(Run& run, std::string shown);
+void ShowBlockRow(const OutputParts& run, std::string shown);
 // Shows the block to choose (highlighted) above a prompt that takes
 // promptRows rows: whole when both fit the screen, as WriteBlock's preview
 // does; else the page from pageTop, or from pageMatch once, kept within the
 // block, and below it a line that says how many lines follow.
 // BlockLinesShown: the rows written.
-void ShowBlockToChoose(Run& run, const LineRange& lines, int promptRows);
+void ShowBlockToChoose(const OutputParts& run, const LineRange& lines, int promptRows);
 // PgDn or PgUp (scan code) while a block is shown a page at a time: the
 // page moves by its height, within the block. False for any other key, and
 // while the block is shown whole.
-bool TurnPage(Run& run, unsigned char scan);
-void FlushColumns(Run& run);
-bool FileDisplayOn(const Run& run, const OutputFileEntry& entry);
+bool TurnPage(const OutputParts& run, unsigned char scan);
+void FlushColumns(const OutputParts& run);
+bool FileDisplayOn(const OutputParts& run, const OutputFileEntry& entry);
 
 }  // namespace bausatz

@@ -3,7 +3,7 @@
 // that says how many lines follow; PgDn and PgUp turn the pages.
 #include <algorithm>
 
-#include "app/run.h"
+#include "output/output.h"
 #include "output/ring.h"
 #include "texts/stored_texts.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 // The line below the page: how many lines follow and which keys turn the
 // page, or that the page is the block's last.
-std::string PageLine(Run& run, std::uint64_t top, std::uint64_t page, std::uint64_t total) {
+std::string PageLine(const OutputParts& run, std::uint64_t top, std::uint64_t page, std::uint64_t total) {
   const std::uint64_t following = total - top - page;
   if (following == 0) return LocalText(run.screen, texts::kPageEnd, texts::kPageEndKey);
   return LocalText(run.screen, texts::kPageMore, texts::kPageMoreKey) + std::to_string(following) +
@@ -25,7 +25,7 @@ std::string PageLine(Run& run, std::uint64_t top, std::uint64_t page, std::uint6
 
 }  // namespace
 
-void ShowBlockToChoose(Run& run, const LineRange& lines, int promptRows) {
+void ShowBlockToChoose(const OutputParts& run, const LineRange& lines, int promptRows) {
   OutputState& o = run.output;
   const std::uint64_t total = lines.end - lines.first;
   const auto rows = static_cast<std::uint64_t>(run.screen.console.Rows());
@@ -55,7 +55,7 @@ void ShowBlockToChoose(Run& run, const LineRange& lines, int promptRows) {
   if (o.GroupColumn == NoGroupColumn) o.RowHeight = 0;  // as the whole block's preview leaves it
 }
 
-bool TurnPage(Run& run, unsigned char scan) {
+bool TurnPage(const OutputParts& run, unsigned char scan) {
   OutputState& o = run.output;
   if (o.pageLines == 0 || (scan != kScanPgDn && scan != kScanPgUp)) return false;
   // Kept within the block when it is shown next.

@@ -2,23 +2,25 @@
 // screen, one block per group, and its target written.
 #include <algorithm>
 
-#include "app/run.h"
+#include "output/output.h"
 #include "output/ring.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz {
 
-bool FileDisplayOn(const Run& run, const OutputFileEntry& entry) {
+bool FileDisplayOn(const OutputParts& run, const OutputFileEntry& entry) {
   return IsInteractiveMode(run, entry.interactiveMark) || run.options.ScreenOnly;
 }
 
 namespace {
 
-void WriteQuotedNote(Run& run, std::string_view text) { WriteText(run.screen, "\" (" + std::string(text) + ")"); }
+void WriteQuotedNote(const OutputParts& run, std::string_view text) {
+  WriteText(run.screen, "\" (" + std::string(text) + ")");
+}
 
 // The bytes of the mail file's contents from `from` up to `to`, as they
 // stand; false (reported) when they cannot be read.
-bool CopyMailBytes(Run& run, const std::string& source, FileOffset from, FileOffset to) {
+bool CopyMailBytes(const OutputParts& run, const std::string& source, FileOffset from, FileOffset to) {
   int error = ReadFileRange(source, from, to, [&](std::string_view bytes) { run.files.OutFile.WriteBytes(bytes); });
   if (error == 0) return true;
   run.files.OutFile.Abandon();
@@ -27,7 +29,7 @@ bool CopyMailBytes(Run& run, const std::string& source, FileOffset from, FileOff
 }
 
 // Whether an output file after this one is to be produced.
-bool LaterTarget(const Run& run, const OutputFileEntry& entry) {
+bool LaterTarget(const OutputParts& run, const OutputFileEntry& entry) {
   for (const OutputFileEntry* e = entry.next; e != nullptr; e = e->next)
     if (!run.options.SelectFiles || e->selected) return true;
   return false;
@@ -36,7 +38,7 @@ bool LaterTarget(const Run& run, const OutputFileEntry& entry) {
 // The target of one output file. A mail file is never written in place
 // while there is a way round it: its new contents go to the temporary
 // file, which takes its place at the end of the run.
-void OpenTarget(Run& run, const OutputFileEntry& entry) {
+void OpenTarget(const OutputParts& run, const OutputFileEntry& entry) {
   if (run.options.MailMode == ' ') {
     OpenOutputFile(run, View(entry.name), View(entry.typedName), 0666, run.screen.TextEncoding);
     if (run.report.StopFlag) return;
@@ -90,7 +92,7 @@ void OpenTarget(Run& run, const OutputFileEntry& entry) {
 
 // Behind the new text, the mail file's old lines, each whole; false
 // (reported) when they cannot be read.
-bool CopyMailBehind(Run& run) {
+bool CopyMailBehind(const OutputParts& run) {
   if (int error = run.files.InFile.OpenPath(MailContentsPath(run), EndMark::TrailingRun); error != 0) {
     ReportMailReadFailure(run, error);
     return false;
@@ -114,7 +116,7 @@ bool CopyMailBehind(Run& run) {
 
 }  // namespace
 
-void ProduceOutputFiles(Run& run) {
+void ProduceOutputFiles(const OutputParts& run) {
   OutputState& o = run.output;
   if (run.options.ScreenOnly) ShowStoredLine(run.screen, texts::kScreenOnlyNotice, texts::kScreenOnlyNoticeKey);
   o.ContinueRun = true;
@@ -189,7 +191,7 @@ std::string TabsExpanded(std::string_view text) {
   return shown;
 }
 
-void ShowBlockRow(Run& run, std::string shown) {
+void ShowBlockRow(const OutputParts& run, std::string shown) {
   const Encoding e = run.screen.TextEncoding;
   // Laid out for 80 columns, the last kept for the "»" of a line that does
   // not fit; a narrower screen shows the row cut at its width, and whole
@@ -208,7 +210,7 @@ void ShowBlockRow(Run& run, std::string shown) {
   WriteLine(run.screen, "");
 }
 
-void WriteBlock(Run& run, const LineRange& lines, bool preview, bool emit) {
+void WriteBlock(const OutputParts& run, const LineRange& lines, bool preview, bool emit) {
   OutputState& o = run.output;
   o.BlockLinesShown = 0;
   if (!preview) o.NextColumn = 0;

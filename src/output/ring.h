@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/run.h"
+#include "output/output.h"
 
 namespace bausatz {
 
@@ -16,21 +16,21 @@ constexpr unsigned char kGlyphLeft = 0x1B;
 
 // The ring of the alternatives of the group being chosen: the blocks from
 // the file's currentGroup up to groupEnd, the last followed by the first.
-inline std::uint64_t Next(const Run& run, std::uint64_t b) {
+inline std::uint64_t Next(const OutputParts& run, std::uint64_t b) {
   return b + 1 == run.output.groupEnd ? run.output.currentFile->currentGroup : b + 1;
 }
-inline std::uint64_t Previous(const Run& run, std::uint64_t b) {
+inline std::uint64_t Previous(const OutputParts& run, std::uint64_t b) {
   return b == run.output.currentFile->currentGroup ? run.output.groupEnd - 1 : b - 1;
 }
 
 // The column from which a shown block is erased: the group's while the
 // file asks, else the row's start.
-std::uint8_t EraseColumn(const Run& run);
+std::uint8_t EraseColumn(const OutputParts& run);
 // A group's column as EraseLinesUp takes it: 0 for none, and a column
 // beyond the screen as 79, from which nothing is cleared.
 std::uint8_t ScreenEraseColumn(std::uint64_t groupColumn);
 
 // The browse screen over the ring of the group at the file's currentGroup.
-void BrowseLoop(Run& run, OutputFileEntry& entry);
+void BrowseLoop(const OutputParts& run, OutputFileEntry& entry);
 
 }  // namespace bausatz

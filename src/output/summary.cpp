@@ -1,7 +1,7 @@
 // The summary that stays on the screen at the end of a run: what was
 // written, what was left out, which mail and macro files changed.
-#include "app/run.h"
 #include "macros/macros.h"
+#include "output/output.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz {
@@ -11,7 +11,7 @@ namespace {
 // At most this many names on a line; the rest are counted.
 constexpr std::size_t kNamesShown = 5;
 
-void SummaryLine(Run& run, const unsigned char* label, std::uint16_t key,
+void SummaryLine(const OutputParts& run, const unsigned char* label, std::uint16_t key,
                  const std::vector<const OutputFileEntry*>& files) {
   if (files.empty()) return;
   ShowStoredText(run.screen, label, key);
@@ -30,7 +30,7 @@ void SummaryLine(Run& run, const unsigned char* label, std::uint16_t key,
 
 }  // namespace
 
-void ShowSummary(Run& run, bool mailChanged, bool macroChanged) {
+void ShowSummary(const OutputParts& run, bool mailChanged, bool macroChanged) {
   OutputState& o = run.output;
   if (run.options.ScreenOnly) return;
   const std::int64_t mark = run.screen.console.LineMark();

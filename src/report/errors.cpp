@@ -24,6 +24,20 @@ void ReportError(Reporter& report, int code, std::string_view text) {
   report.StopFlag = true;
 }
 
+bool NextToken(Tokenizer& tokens, Reporter& report, int reportCode) {
+  switch (ScanToken(tokens)) {
+    case TokenScan::Token: return true;
+    case TokenScan::UnclosedQuote: ReportUnclosedQuote(report, reportCode); return false;
+    case TokenScan::None: break;
+  }
+  return false;
+}
+
+void ReportUnclosedQuote(Reporter& report, int reportCode) {
+  ReportError(report, reportCode, "");
+  ShowStoredLine(report.screen, texts::kUnclosedQuote, texts::kUnclosedQuoteKey);
+}
+
 void ReportCutLines(Reporter& report, const CutLines& cut, std::string_view file) {
   if (cut.count == 0) return;
   std::string line = LocalText(report.screen, texts::kLineCutStart, texts::kLineCutStartKey) +

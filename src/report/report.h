@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/screen.h"
+#include "text/tokens.h"
 
 namespace bausatz {
 
@@ -20,6 +21,11 @@ struct Reporter {
 
 // Error reports and the end of the run.
 void ReportError(Reporter& report, int code, std::string_view text);
+// The next token of the tokenizer's line; an unclosed quote is reported
+// (with ReportError's code: -1 for the definition file, -2 for the macro
+// file) and gives no token.
+bool NextToken(Tokenizer& tokens, Reporter& report, int reportCode);
+void ReportUnclosedQuote(Reporter& report, int reportCode);
 // The lines of one file that were cut to the bytes a line keeps: how many,
 // and the first one's number, for one report once the file is read. A line
 // is counted once, however often it is cut.

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryConsole console(25);
   Run run(console, kArenaBudget);
   SetProgramDirectory(run, std::string(gDir) + "/", "bausatz");
-  RunOptions options = Options(run);
+  RunOptions options = testing::Options(run);
   options.mailMode = 'Z';
   SetOptions(run, options);
   UseClockValues(run, ClockReading{9, 5, 3, 4, 1995, 3, 7, 2});
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DecodeNameTables(run);
     ReadMacroFile(run);
     if (MailHeaderWord(run).size() > 79) abort();
-    if (Options(run).mailMode == 'X' && !MacroTexts(run).empty()) abort();
+    if (testing::Options(run).mailMode == 'X' && !MacroTexts(run).empty()) abort();
     std::string line;
     for (const std::string& macro : MacroTexts(run)) {
       std::string_view text = macro;

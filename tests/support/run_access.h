@@ -185,6 +185,12 @@ inline void ReportError(Run& run, int code, std::string_view text) { bausatz::Re
 
 // ---- Phases alone, as the run order runs them.
 
+// The macro file read as the mail phase reads it: a file without a header
+// makes the run one of mode X.
+inline void ReadMacroFile(Run& run) {
+  if (!bausatz::ReadMacroFile(run)) run.options.MailMode = 'X';
+}
+
 // The definition file read; one that cannot be opened shows the help and
 // ends the run, as the run order has it.
 inline void ReadDefinitionFile(Run& run) {
@@ -265,16 +271,16 @@ inline Arena& MemoryOf(Run& run) { return run.store.arena; }
 
 // Scanning starts at the line's first byte.
 inline void StartTokens(Run& run, std::string_view line) {
-  run.definitions.tokenLine = line;
-  run.definitions.TokenPos = 1;
+  run.definitions.tokens.tokenLine = line;
+  run.definitions.tokens.TokenPos = 1;
 }
 // The token last scanned (upper-cased, cut), as typed, and where the scan
 // stands (1-based).
-inline std::string CurrentToken(const Run& run) { return std::string(run.definitions.Token.view()); }
-inline std::string_view TokenAsTyped(const Run& run) { return run.definitions.TokenText; }
-inline std::uint32_t TokenPosition(const Run& run) { return run.definitions.TokenPos; }
+inline std::string CurrentToken(const Run& run) { return std::string(run.definitions.tokens.Token.view()); }
+inline std::string_view TokenAsTyped(const Run& run) { return run.definitions.tokens.TokenText; }
+inline std::uint32_t TokenPosition(const Run& run) { return run.definitions.tokens.TokenPos; }
 // The token FindOutputFile(run) looks up.
-inline void SetToken(Run& run, std::string_view token) { run.definitions.Token = token; }
+inline void SetToken(Run& run, std::string_view token) { run.definitions.tokens.Token = token; }
 // What the last look-up found: the entry (none: null) and its position.
 inline const OutputFileEntry* FoundEntry(const Run& run) { return run.definitions.FoundEntry; }
 inline std::uint64_t FoundPosition(const Run& run) { return run.definitions.FoundPosition; }
