@@ -267,6 +267,36 @@ def search_in_browse(c):
     check(c.read("brief.txt") == crlf(*e2e.MEIER), "brief.txt holds %r" % c.read("brief.txt"))
 
 
+@case
+def window_size(c):
+    """The console's window is the pane's size at the start: in 60 x 20 the
+    block's long line is cut with "»" at 60 columns and the browse prompt
+    wraps there; below 40 columns a run that would ask says so on a line
+    of its own and ends with exit code 1, changing nothing. (wine keeps the
+    size it started with: a pane resized later is not seen.)"""
+    c.definitions(*e2e.NARROW_FILE)
+    pane = c.run(["/K"], rows=20, cols=60)
+    pane.wait_for(e2e.ends_with(list(e2e.ANNA) + e2e.browse_prompt(60)), timeout=START_TIMEOUT)
+    pane.keys("s")
+    pane.wait_for(lambda s: s.split("\n")[-1] == "Suchtext:")
+    pane.type("meier")
+    pane.keys("Enter")
+    pane.wait_for(e2e.ends_with([e2e.cut(e2e.LONG_LINE, 60), e2e.NARROW_FILE[3], 'Suchtext: "meier"']
+                                + e2e.browse_prompt(60)))
+    pane.wait_highlight([e2e.LONG_LINE[:59], e2e.NARROW_FILE[3]])
+    pane.keys("Enter")
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    check(c.read("brief.txt") == crlf(e2e.LONG_LINE, e2e.NARROW_FILE[3]), "brief.txt holds %r" % c.read("brief.txt"))
+    pane.close()
+    c.write("brief.txt", b"alt\r\n")
+    pane = c.run(["/K"], rows=20, cols=39)
+    code = pane.wait_exit()
+    check(code == 1, "exit code %d at 39 columns" % code, pane.screen())
+    check(stored_text("TooNarrow") in pane.lines(), "the notice on a line of its own", pane.screen())
+    check(c.read("brief.txt") == b"alt\r\n", "brief.txt unchanged")
+
+
 MAIL_DEFINITIONS = ("a.txt a Angebot", "b.txt b Brief",
                     "_! a", "Angebot", "_! b", "Liebe %name aus %ORT,", "viele Grüße")
 
