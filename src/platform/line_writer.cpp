@@ -1,0 +1,151 @@
+// Text lines written to a file with CR LF (or the line end set), errors
+// kept until the close.
+#include <string>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "platform/write_calls.h"
+
+namespace bausatz {
+namespace {
+
+constexpr std::size_t kWriteChunk = 1 << 20;  // few large writes
+constexpr char kEndOfFile = 0x1A;
+
+// Cuts the file at the first Ctrl-Z among its last 128 bytes; the file's
+// position stays at its end. A cut that fails is passed over: the lines
+// then go after the mark.
+void CutAtEndOfFileMark(FileHandle file) {
+  const FileOffset size = SeekToEnd(file);
+  if (size <= 0) return;
+  char tail[128];
+  const FileOffset from = size > 128 ? size - 128 : 0;
+  const std::int64_t n = ReadBytesAt(file, tail, static_cast<std::size_t>(size - from), from);
+  for (std::int64_t i = 0; i < n; ++i)
+    if (tail[i] == kEndOfFile) {
+      CutFileAt(file, from + i);
+      SeekToEnd(file);
+      return;
+    }
+}
+
+}  // namespace
+
+int LineWriter::Open(std::string_view name, bool append, DirectoryListings* listings, Encoding nameEncoding) {
+  Abandon();
+  utf8_ = false;
+  path_ = DiskPath(name, listings, nameEncoding);
+  FileHandle file = kNoFile;
+  const int error = OpenForWriting(path_, append, file);
+  if (error != 0) return error;
+  if (append) CutAtEndOfFileMark(file);
+  fd_ = file;
+  ownsFd_ = true;
+  error_ = 0;
+  lineEnd_ = "\r\n";
+  from_ = to_ = Encoding::Cp437;
+  replaced_ = 0;
+  return 0;
+}
+
+int LineWriter::OpenReplacement(const std::string& diskPath, const std::string& tempName, FileOffset appendAt,
+                                FileMode newMode) {
+  Abandon();
+  utf8_ = false;
+  path_ = diskPath;
+  int error = replacement_.Begin(diskPath, tempName, appendAt, newMode);
+  if (error != 0) return error;
+  fd_ = replacement_.Fd();
+  path_ = replacement_.Path();
+  ownsFd_ = false;  // the replacement closes it
+  error_ = 0;
+  lineEnd_ = "\r\n";
+  from_ = to_ = Encoding::Cp437;
+  replaced_ = 0;
+  return 0;
+}
+
+int LineWriter::OpenStandardOutput() {
+  Abandon();
+  fd_ = StandardOutputFile();
+  ownsFd_ = false;
+  utf8_ = true;
+  path_ = "-";
+  error_ = 0;
+  lineEnd_ = "\r\n";
+  from_ = to_ = Encoding::Cp437;
+  replaced_ = 0;
+  return 0;
+}
+
+void LineWriter::FlushBuffer() {
+  std::size_t done = buffer_.size();  // after an error the bytes are dropped
+  if (fd_ != kNoFile && error_ == 0) done = WriteOut(fd_, buffer_, utf8_, error_);
+  if (done == buffer_.size())
+    buffer_.clear();
+  else
+    buffer_.erase(0, done);
+}
+
+void LineWriter::Append(std::string_view bytes) {
+  if (!beforeNext_.empty()) {
+    buffer_.append(beforeNext_);
+    beforeNext_.clear();
+  }
+  if (utf8_)
+    buffer_.append(Cp437ToUtf8(bytes));
+  else
+    buffer_.append(bytes);
+}
+
+void LineWriter::WriteBytes(std::string_view bytes) {
+  if (fd_ == kNoFile) return;
+  Append(bytes);
+  if (buffer_.size() >= kWriteChunk) FlushBuffer();
+}
+
+void LineWriter::WriteLine(std::string_view text) {
+  if (fd_ == kNoFile) return;
+  if (from_ != to_)
+    Append(ConvertText(text, from_, to_, &replaced_));
+  else
+    Append(text);
+  Append(lineEnd_);
+  if (buffer_.size() >= kWriteChunk) FlushBuffer();
+}
+
+void LineWriter::WriteRawLine(std::string_view text) {
+  WriteBytes(text);
+  WriteBytes(lineEnd_);
+}
+
+int LineWriter::Close() {
+  if (fd_ == kNoFile) return error_;
+  FlushBuffer();
+  buffer_.clear();  // an unfinished character at the end is not written
+  if (replacement_.Active()) {
+    int error = replacement_.Finish();
+    if (error_ == 0) error_ = error;
+  } else if (ownsFd_) {
+    int error = CloseForWriting(fd_);
+    if (error_ == 0) error_ = error;
+  }
+  fd_ = kNoFile;
+  return error_;
+}
+
+void LineWriter::Abandon() {
+  if (replacement_.Active()) {
+    replacement_.Rollback();
+  } else if (fd_ != kNoFile) {
+    FlushBuffer();  // a file written in place keeps what was written
+    if (ownsFd_) CloseForWriting(fd_);
+  }
+  buffer_.clear();
+  beforeNext_.clear();
+  fd_ = kNoFile;
+}
+
+}  // namespace bausatz

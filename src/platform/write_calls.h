@@ -1,0 +1,41 @@
+// What the line writer (line_writer.cpp, the same on every system) asks of
+// its twin: a file opened for writing, its end, a read and a cut near the
+// end, the writes, the close, and standard output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/file_types.h"
+
+namespace bausatz {
+
+// Creates the file or empties it, or (append) opens it as it is or creates
+// it: 0, or the system's error code.
+int OpenForWriting(const std::string& diskPath, bool append, FileHandle& file);
+
+// Puts the file's position at its end: the size, or -1.
+FileOffset SeekToEnd(FileHandle file);
+
+// Up to size bytes from the offset at, the file's position unmoved: the
+// count, or -1.
+std::int64_t ReadBytesAt(FileHandle file, char* destination, std::size_t size, FileOffset at);
+
+// Cuts the file to length bytes: 0, or the system's error code (the file
+// left as it was).
+int CutFileAt(FileHandle file, FileOffset length);
+
+// Writes bytes at the file's position. Text (UTF-8 for a reader) that goes
+// to a console may keep an unfinished character at its end back for the
+// next write. Returns how many bytes of the front are done with: written,
+// or lost to the error, which is set.
+std::size_t WriteOut(FileHandle file, std::string_view bytes, bool text, int& error);
+
+// 0, or the system's error code of the close.
+int CloseForWriting(FileHandle file);
+
+FileHandle StandardOutputFile();
+
+}  // namespace bausatz
