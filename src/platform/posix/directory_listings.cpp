@@ -1,70 +1,27 @@
-#include "platform/directory_listings.h"
-
+// The POSIX calls of the name look-ups: a directory's entries, and whether
+// an entry stands at a path.
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-
-#include "platform/cp437.h"
-#include "platform/text.h"
+#include "platform/entry_calls.h"
 
 namespace bausatz {
-namespace {
 
-void Insert(std::vector<std::string>& names, const std::string& name) {
-  auto at = std::lower_bound(names.begin(), names.end(), name);
-  if (at == names.end() || *at != name) names.insert(at, name);
-}
-
-}  // namespace
-
-DirectoryListings::Listing* DirectoryListings::Find(const std::string& dir) {
-  if (auto it = listings_.find(dir); it != listings_.end()) return &it->second;
+bool ListDirectory(const std::string& dir, std::vector<std::string>& names) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return nullptr;  // not kept: the next look-up tries again
-  Listing listing;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    Insert(listing[UpcaseGerman(Utf8ToCp437(name))], name);
-  }
+  if (d == nullptr) return false;
+  while (dirent* e = readdir(d)) names.emplace_back(e->d_name);
   closedir(d);
-  return &listings_.emplace(dir, std::move(listing)).first->second;
+  return true;
 }
 
-std::string DirectoryListings::Match(const std::string& dir, const std::string& componentCp437,
-                                     std::string_view spelled) {
-  Listing* listing = Find(dir);
-  if (listing == nullptr) return {};
-  auto it = listing->find(UpcaseGerman(componentCp437));
-  if (it == listing->end()) return {};
-  std::vector<std::string>& names = it->second;
-  const std::string want = spelled.empty() ? std::string() : UpcaseNames(Encoding::Utf8, spelled);
-  // An entry removed since the listing (a temporary file renamed, a name
-  // handed out and never created) is dropped on the way.
-  for (auto name = names.begin(); name != names.end();) {
-    struct stat st {};
-    if (lstat((dir + *name).c_str(), &st) != 0) {
-      name = names.erase(name);
-      continue;
-    }
-    if (spelled.empty() || UpcaseNames(Encoding::Utf8, *name) == want) return *name;
-    ++name;
-  }
-  return {};
+bool EntryExists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
 }
 
-bool DirectoryListings::OnlyAsSpelled(const std::string& dir, const std::string& componentCp437,
-                                      const std::string& spelled) const {
-  auto it = listings_.find(dir);
-  if (it == listings_.end()) return false;
-  auto names = it->second.find(UpcaseGerman(componentCp437));
-  return names == it->second.end() || names->second.empty() ||
-         (names->second.size() == 1 && names->second.front() == spelled);
-}
-
-void DirectoryListings::Add(const std::string& dir, const std::string& name) {
-  auto it = listings_.find(dir);
-  if (it != listings_.end()) Insert(it->second[UpcaseGerman(Utf8ToCp437(name))], name);
-}
+// Names are told apart by their bytes here: an entry of the name is one of
+// its spelling.
+bool ExistsAsSpelled(const std::string& dir, const std::string& name) { return EntryExists(dir + name); }
 
 }  // namespace bausatz
