@@ -13,9 +13,12 @@ std::string_view ErrorReason(int code);
 bool MeansNotFound(int code);
 
 // The numbers the run reports a refusal of its own with: access denied (a
-// link it does not follow) and a name taken (an entry that changed).
+// link it does not follow) and a name taken (an entry that changed); and
+// the layer's report of a file that ended before the bytes it was said to
+// hold.
 int AccessDeniedCode();
 int NameTakenCode();
+int FileShrankCode();
 // Whether the code says that another process holds the lock
 // (FileLock::Acquire).
 bool MeansHeldByOther(int code);

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/file_calls.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "platform/write_calls.h"
 
 namespace bausatz {
 namespace {
@@ -22,7 +22,8 @@ void CutAtEndOfFileMark(FileHandle file) {
   if (size <= 0) return;
   char tail[128];
   const FileOffset from = size > 128 ? size - 128 : 0;
-  const std::int64_t n = ReadBytesAt(file, tail, static_cast<std::size_t>(size - from), from);
+  int error = 0;
+  const std::int64_t n = ReadBytesAt(file, tail, static_cast<std::size_t>(size - from), from, error);
   for (std::int64_t i = 0; i < n; ++i)
     if (tail[i] == kEndOfFile) {
       CutFileAt(file, from + i);

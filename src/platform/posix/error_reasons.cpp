@@ -54,6 +54,8 @@ int AccessDeniedCode() { return EACCES; }
 
 int NameTakenCode() { return EEXIST; }
 
+int FileShrankCode() { return EIO; }
+
 bool MeansHeldByOther(int code) { return code == EWOULDBLOCK; }
 
 }  // namespace bausatz

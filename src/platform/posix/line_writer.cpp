@@ -1,10 +1,11 @@
 // The POSIX calls of the line writer.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/write_calls.h"
+#include "platform/file_calls.h"
 
 namespace bausatz {
 
@@ -18,8 +19,19 @@ int OpenForWriting(const std::string& diskPath, bool append, FileHandle& file) {
 
 FileOffset SeekToEnd(FileHandle file) { return lseek(static_cast<int>(file), 0, SEEK_END); }
 
-std::int64_t ReadBytesAt(FileHandle file, char* destination, std::size_t size, FileOffset at) {
-  return pread(static_cast<int>(file), destination, size, at);
+FileOffset FileSizeOf(FileHandle file, int& error) {
+  struct stat st {};
+  if (fstat(static_cast<int>(file), &st) != 0) return error = errno, -1;
+  return st.st_size;
+}
+
+std::int64_t ReadBytesAt(FileHandle file, char* destination, std::size_t size, FileOffset at, int& error) {
+  ssize_t n;
+  do {
+    n = pread(static_cast<int>(file), destination, size, at);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) error = errno;
+  return n;
 }
 
 int CutFileAt(FileHandle file, FileOffset length) { return ftruncate(static_cast<int>(file), length) != 0 ? errno : 0; }

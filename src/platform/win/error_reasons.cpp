@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "platform/win/win_text.h"
+
 namespace bausatz {
 
 namespace {
@@ -64,6 +66,8 @@ bool MeansNotFound(int code) { return code == ERROR_FILE_NOT_FOUND || code == ER
 int AccessDeniedCode() { return ERROR_ACCESS_DENIED; }
 
 int NameTakenCode() { return ERROR_FILE_EXISTS; }
+
+int FileShrankCode() { return win::kErrorFileShrank; }
 
 bool MeansHeldByOther(int code) { return code == ERROR_LOCK_VIOLATION; }  // the lock's answer (file_lock.cpp)
 

@@ -3,8 +3,8 @@
 // as UTF-16.
 #include <windows.h>
 
+#include "platform/file_calls.h"
 #include "platform/win/win_text.h"
-#include "platform/write_calls.h"
 
 namespace bausatz {
 namespace {
@@ -38,8 +38,9 @@ FileOffset SeekToEnd(FileHandle file) {
   return SetFilePointerEx(win::ToHandle(file), zero, &end, FILE_END) ? end.QuadPart : -1;
 }
 
-std::int64_t ReadBytesAt(FileHandle file, char* destination, std::size_t size, FileOffset at) {
-  int error = 0;
+FileOffset FileSizeOf(FileHandle file, int& error) { return win::SizeOf(file, error); }
+
+std::int64_t ReadBytesAt(FileHandle file, char* destination, std::size_t size, FileOffset at, int& error) {
   return win::ReadAt(file, destination, size, at, error);
 }
 
