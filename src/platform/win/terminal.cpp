@@ -19,20 +19,6 @@ std::unique_ptr<Console> OpenTerminalConsole() {
   return std::make_unique<win::WindowsConsole>(std::move(device));
 }
 
-StreamConsole::StreamConsole() : Console(25) { SetStart(1, 25, 25); }
-
-StreamConsole::~StreamConsole() { Flush(); }
-
-void StreamConsole::OnPut(int, int, Cell cell) { line_.append(CellUtf8(cell)); }
-
-void StreamConsole::OnMark(int, int, Cell cell) { AppendUtf8(line_, cell.mark); }
-
-void StreamConsole::OnLineFeed() {
-  while (!line_.empty() && line_.back() == ' ') line_.pop_back();
-  line_ += '\n';
-  Flush();
-}
-
 void StreamConsole::Flush() {
   if (line_.empty()) return;
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
