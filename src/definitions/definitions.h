@@ -109,9 +109,11 @@ void HandleDefaultsMarker(const DefinitionParts& run, SectionKind kind, char mod
 void HandleTextLine(const DefinitionParts& run, std::string_view line, bool percent);
 // A line cut to what the store keeps: counted, for one report at the end.
 void NoteCutLine(const DefinitionParts& run, std::uint64_t lineNo);
-bool IsInteractiveMode(const DefinitionParts& run, char mode);
-void SetAllSelected(const DefinitionParts& run, std::uint8_t value, bool resetOverrides);
-void ApplyBlockDefaults(const DefinitionParts& run, OutputFileEntry& entry, TextBlock& block);
+bool IsInteractiveMode(const Options& options, char mode);
+// Every output file of the store selected or not; resetOverrides takes
+// their mode, weight and column overrides back.
+void SetAllSelected(const StoreState& store, std::uint8_t value, bool resetOverrides);
+void ApplyBlockDefaults(const DefinitionState& d, OutputFileEntry& entry, TextBlock& block);
 void ReadParameterNumber(const DefinitionParts& run, std::uint16_t& result, char sign, std::size_t position);
 
 }  // namespace bausatz

@@ -374,11 +374,18 @@ bool ReadDefinitionFile(const DefinitionParts& run) {
   const char* p = text.data();
   const char* const end = p + text.size();
   const NameStartTable* names = nullptr;  // taken again once any line went the general way
-  while (!run.report.StopFlag && p < end) {
+  // The parts the loop touches for every line, held here.
+  Reporter& report = run.report;
+  LineReader& in = run.files.InFile;
+  StoreState& store = run.store;
+  const bool expand = run.options.ExpandPlaceholders;
+  bool decided = run.encoding.Decided();  // asked again after each line that took the general way
+  bool firstLine = true;
+  while (!report.StopFlag && p < end) {
     bool percent = false, high = false;
     const char* lineEnd = FindLineEnd(p, end, percent, high);
     std::string_view line(p, static_cast<std::size_t>(lineEnd - p));
-    if (line.size() > kLineBytes || (high && run.files.InFile.Detected() == FileEncoding::Undecided))
+    if (line.size() > kLineBytes || (high && in.Detected() == FileEncoding::Undecided))
       line = CutLine(run, line, high, percent);
     std::string_view ending;
     p = lineEnd;
@@ -387,29 +394,32 @@ bool ReadDefinitionFile(const DefinitionParts& run) {
       ending = std::string_view(p, n);
       p += n;
     }
-    if (p < end && *p == '\x1A') p = end;  // the file ends within or right behind this line
-    if (run.report.LineNo == 0) run.files.InFile.NoteDecision(FileEncoding::Undecided, ending);  // the first line's end
-    ++run.report.LineNo;
-    if (!run.encoding.Decided() && run.files.InFile.Detected() != FileEncoding::Undecided) {
-      run.encoding.Decide(run.files.InFile.Detected());  // may make the macro list anew
+    if (p < end && *p == '\x1A') p = end;                             // the file ends within or right behind this line
+    if (firstLine) in.NoteDecision(FileEncoding::Undecided, ending);  // the first line's end
+    firstLine = false;
+    ++report.LineNo;
+    if (!decided && in.Detected() != FileEncoding::Undecided) {
+      run.encoding.Decide(in.Detected());  // may make the macro list anew
+      decided = true;
       names = nullptr;
     }
     // The most common line by far: text of a section that names nothing to
     // expand, stored where it lies.
     if ((d.CurrentSection == SectionKind::Block || d.CurrentSection == SectionKind::Alternative) &&
         (line.empty() || (line[0] != '_' && !IsBlank(line[0])))) {
-      bool plain = !percent || !run.options.ExpandPlaceholders;
+      bool plain = !percent || !expand;
       if (!plain) {
         if (names == nullptr) names = &NameStarts(run);
         plain = !MayHoldName(*names, line);
       }
       if (plain) {
-        AppendSectionLine(run, FileLineRef(run, line));
+        AppendSectionLine(d.receivers, store, FileLineRef(store, line));
         continue;
       }
     }
     HandleLine(run, line, percent);
     names = nullptr;
+    if (!decided) decided = run.encoding.Decided();  // an expansion may have decided it
   }
   run.encoding.Decide(run.files.InFile.Detected());
   if (run.screen.TextEncoding == Encoding::Utf8 && !run.files.InFile.FirstLineEnd().empty())

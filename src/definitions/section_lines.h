@@ -6,19 +6,18 @@
 
 namespace bausatz {
 
-inline void AppendSectionLine(const DefinitionParts& run, LineRef text) {
-  const std::vector<OutputFileEntry*>& receivers = run.definitions.receivers;
+inline void AppendSectionLine(const std::vector<OutputFileEntry*>& receivers, StoreState& store, LineRef text) {
   if (!receivers.empty() && text.address() < LineRef::kHeapTextBase)
-    run.store.lastTextKept = false;  // a file line was stored last
+    store.lastTextKept = false;  // a file line was stored last
   for (OutputFileEntry* e : receivers) {
-    e->lines.PushBack(run.store.arena, text);
+    e->lines.PushBack(store.arena, text);
     e->readLines = e->lines.size();
   }
 }
 
 // A line as it lies in the definition file's buffer.
-inline LineRef FileLineRef(const DefinitionParts& run, std::string_view line) {
-  return LineRef(static_cast<std::uint64_t>(line.data() - run.store.fileText), line.size());
+inline LineRef FileLineRef(const StoreState& store, std::string_view line) {
+  return LineRef(static_cast<std::uint64_t>(line.data() - store.fileText), line.size());
 }
 
 }  // namespace bausatz

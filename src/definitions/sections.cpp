@@ -9,12 +9,12 @@
 
 namespace bausatz {
 
-bool IsInteractiveMode(const DefinitionParts& run, char mode) {
-  return mode == '#' || (mode == '*' && !run.options.AutoStarred);
+bool IsInteractiveMode(const Options& options, char mode) {
+  return mode == '#' || (mode == '*' && !options.AutoStarred);
 }
 
-void SetAllSelected(const DefinitionParts& run, std::uint8_t value, bool resetOverrides) {
-  for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
+void SetAllSelected(const StoreState& store, std::uint8_t value, bool resetOverrides) {
+  for (OutputFileEntry* e = store.OutputFileList; e != nullptr; e = e->next) {
     e->selected = value;
     if (resetOverrides) {
       e->modeOverride = ' ';
@@ -24,8 +24,7 @@ void SetAllSelected(const DefinitionParts& run, std::uint8_t value, bool resetOv
   }
 }
 
-void ApplyBlockDefaults(const DefinitionParts& run, OutputFileEntry& entry, TextBlock& block) {
-  const DefinitionState& d = run.definitions;
+void ApplyBlockDefaults(const DefinitionState& d, OutputFileEntry& entry, TextBlock& block) {
   char mode = entry.modeOverride != ' ' ? entry.modeOverride : d.DefaultMode;
   block.SetMode(mode);
   if ((mode == '*' && entry.interactiveMark == ' ') || mode == '#') entry.interactiveMark = mode;
@@ -139,17 +138,18 @@ namespace {
 // of those files is made again only where it changes.
 void OpenSection(const DefinitionParts& run, SectionKind kind) {
   DefinitionState& d = run.definitions;
+  StoreState& store = run.store;
   d.CurrentSection = kind;
   std::vector<OutputFileEntry*>& receivers = d.receivers;
   std::size_t listed = 0;  // receivers that are still the same
   if (kind != SectionKind::Skipped) {
-    for (OutputFileEntry* e = run.store.OutputFileList; e != nullptr; e = e->next) {
+    for (OutputFileEntry* e = store.OutputFileList; e != nullptr; e = e->next) {
       if (!e->selected) continue;
       const bool newGroup = kind == SectionKind::Block || e->alternativesOpen == 0;
       e->alternativesOpen = kind == SectionKind::Block ? 0 : 1;
       TextBlock block;
-      ApplyBlockDefaults(run, *e, block);
-      AppendBlock(run.store, *e, newGroup, block);
+      ApplyBlockDefaults(d, *e, block);
+      AppendBlock(store, *e, newGroup, block);
       if (listed == receivers.size() || receivers[listed] != e) {
         receivers.resize(listed);
         receivers.push_back(e);
@@ -173,7 +173,7 @@ void HandleMarkerLine(const DefinitionParts& run, SectionKind kind) {
     d.DefaultMode = ' ';
     d.DefaultWeight = 1;
     d.DefaultColumn = NoColumn;
-    SetAllSelected(run, 0, true);
+    SetAllSelected(run.store, 0, true);
     bool fileNamed = false;
     while (NextToken(run)) {
       if (d.tokens.Token.empty() || InQuotes(d, 0)) {  // a name in quotes, whatever it begins with
@@ -193,7 +193,7 @@ void HandleMarkerLine(const DefinitionParts& run, SectionKind kind) {
         break;
       }
     }
-    if (!fileNamed && !run.report.StopFlag) SetAllSelected(run, 1, false);
+    if (!fileNamed && !run.report.StopFlag) SetAllSelected(run.store, 1, false);
   }
   if (run.report.StopFlag) return;
   OpenSection(run, kind);
@@ -206,7 +206,7 @@ void HandleDefaultsMarker(const DefinitionParts& run, SectionKind kind, char mod
     d.DefaultMode = mode;
     d.DefaultWeight = weight;
     d.DefaultColumn = column;
-    SetAllSelected(run, 1, true);
+    SetAllSelected(run.store, 1, true);
   }
   OpenSection(run, kind);
 }
@@ -217,14 +217,14 @@ void HandleTextLine(const DefinitionParts& run, std::string_view line, bool perc
   if (run.definitions.CurrentSection == SectionKind::Skipped) return;
   // Only a line in which a name may begin is copied and expanded; a line
   // the expansion leaves as it was is kept where it lies in the file.
-  LineRef text = FileLineRef(run, line);
+  LineRef text = FileLineRef(run.store, line);
   if (percent && run.options.ExpandPlaceholders && MayHoldName(run, line)) {
     std::string& current = run.definitions.expanded;
     current.assign(line);
     if (ExpandLine(run, current)) NoteCutLine(run, run.report.LineNo);
     if (current != line) text = StoreText(run.store, current);
   }
-  AppendSectionLine(run, text);
+  AppendSectionLine(run.definitions.receivers, run.store, text);
 }
 
 }  // namespace bausatz

@@ -16,7 +16,7 @@ std::uint8_t ScreenEraseColumn(std::uint64_t groupColumn) {
 
 std::uint8_t EraseColumn(const OutputParts& run) {
   const OutputFileEntry& e = *run.output.currentFile;
-  return IsInteractiveMode(run, e.interactiveMark) ? ScreenEraseColumn(run.output.GroupColumn) : 0;
+  return IsInteractiveMode(run.options, e.interactiveMark) ? ScreenEraseColumn(run.output.GroupColumn) : 0;
 }
 
 namespace {
@@ -60,7 +60,7 @@ void FixedGroup(const OutputParts& run, OutputFileEntry& entry, std::uint64_t in
   o.GroupColumn = GroupColumnOf(o, block);
   RewindForColumns(run, entry);
   unsigned char answer = 'J';
-  if (!BlockLines(entry, index).empty() && IsInteractiveMode(run, block.mode())) {
+  if (!BlockLines(entry, index).empty() && IsInteractiveMode(run.options, block.mode())) {
     o.pageTop = 0;
     ShowBlockToChoose(run, BlockLines(entry, index), SinglePromptRows(run));
     for (;;) {
@@ -104,7 +104,8 @@ bool FilesWouldAsk(const OutputParts& run) {
     for (std::uint64_t g = 0; g < e->blocks.size();) {
       const std::uint64_t end = GroupEnd(*e, g);
       for (std::uint64_t a = g; a < end; ++a)
-        if (IsInteractiveMode(run, e->blocks[a].mode()) && (end - g > 1 || !BlockLines(*e, a).empty())) return true;
+        if (IsInteractiveMode(run.options, e->blocks[a].mode()) && (end - g > 1 || !BlockLines(*e, a).empty()))
+          return true;
       g = end;
     }
   }
@@ -167,7 +168,8 @@ std::uint8_t ChooseBlock(const OutputParts& run, OutputFileEntry& entry, std::ui
       const TextBlock block = blocks[i];
       o.GroupWeightTotal += block.weight();
       if (o.GroupColumn == NoGroupColumn) o.GroupColumn = GroupColumnOf(o, block);
-      if (o.FirstInteractiveBlock == NoBlock && IsInteractiveMode(run, block.mode())) o.FirstInteractiveBlock = a;
+      if (o.FirstInteractiveBlock == NoBlock && IsInteractiveMode(run.options, block.mode()))
+        o.FirstInteractiveBlock = a;
     }
   }
 

@@ -159,7 +159,7 @@ void RunSelection(const OutputParts& run) {
   if (run.options.ShowMenu && StopWithoutTerminal(run)) return;
   if (run.options.ShowMenu && RunFileMenu(run) == kKeyEsc) return;
   if (run.options.MailMode != ' ' && !run.options.SelectFiles) {
-    SetAllSelected(run, 0, false);
+    SetAllSelected(run.store, 0, false);
     if (d.FoundEntry != nullptr) d.FoundEntry->selected = 1;
     run.options.SelectFiles = true;
   }

@@ -9,7 +9,7 @@
 namespace bausatz {
 
 bool FileDisplayOn(const OutputParts& run, const OutputFileEntry& entry) {
-  return IsInteractiveMode(run, entry.interactiveMark) || run.options.ScreenOnly;
+  return IsInteractiveMode(run.options, entry.interactiveMark) || run.options.ScreenOnly;
 }
 
 namespace {
@@ -212,17 +212,21 @@ void ShowBlockRow(const OutputParts& run, std::string shown) {
 
 void WriteBlock(const OutputParts& run, const LineRange& lines, bool preview, bool emit) {
   OutputState& o = run.output;
+  const StoreState& store = run.store;
+  Screen& screen = run.screen;
+  LineWriter& out = run.files.OutFile;
+  const bool screenOnly = run.options.ScreenOnly;
   o.BlockLinesShown = 0;
   if (!preview) o.NextColumn = 0;
   bool display = preview || FileDisplayOn(run, *o.currentFile);
   for (std::uint64_t i = lines.first; i < lines.end; ++i) {
-    std::string_view text = LineAt(run.store, lines, i);
+    std::string_view text = LineAt(store, lines, i);
     bool last = i + 1 == lines.end;
     if (display) {
       if (emit) {
         ++o.BlockLinesShown;
         if (preview)
-          SetTextAttr(run.screen, run.screen.HighlightAttr);
+          SetTextAttr(screen, screen.HighlightAttr);
         else
           ++o.FileScreenLines;
         ShowBlockRow(run, TabsExpanded(text));
@@ -232,7 +236,7 @@ void WriteBlock(const OutputParts& run, const LineRange& lines, bool preview, bo
           o.RowHeight = 0;
         } else if (o.BlockLinesShown < o.RowHeight) {
           while (o.BlockLinesShown < o.RowHeight) {
-            WriteLine(run.screen, "");
+            WriteLine(screen, "");
             ++o.BlockLinesShown;
             if (!preview) ++o.FileScreenLines;
           }
@@ -242,11 +246,11 @@ void WriteBlock(const OutputParts& run, const LineRange& lines, bool preview, bo
       }
     }
     if (!preview) {
-      if (emit) o.NextColumn = std::max<std::uint64_t>(o.NextColumn, DisplayWidth(run.screen.TextEncoding, text));
-      if (!run.options.ScreenOnly) {
+      if (emit) o.NextColumn = std::max<std::uint64_t>(o.NextColumn, DisplayWidth(screen.TextEncoding, text));
+      if (!screenOnly) {
         if (o.GroupColumn == NoGroupColumn) {
           FlushColumns(run);
-          if (emit) run.files.OutFile.WriteLine(text);
+          if (emit) out.WriteLine(text);
         } else if (emit && last) {
           o.PendingColumns.push_back({lines, o.GroupColumn});
         }

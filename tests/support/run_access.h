@@ -183,6 +183,9 @@ inline void ShowStoredText(Run& run, const unsigned char* text, std::uint16_t ke
 inline void ReportOutOfMemory(Run& run) { bausatz::ReportOutOfMemory(run.screen); }
 inline void ReportError(Run& run, int code, std::string_view text) { bausatz::ReportError(run.report, code, text); }
 
+// Whether a block of this mode asks on the screen, under the run's options.
+inline bool IsInteractiveMode(const Run& run, char mode) { return bausatz::IsInteractiveMode(run.options, mode); }
+
 // ---- Phases alone, as the run order runs them.
 
 // The macro file read as the mail phase reads it: a file without a header
