@@ -17,6 +17,7 @@ USED = [
     # The Windows program and its tests under wine.
     "/usr/bin/x86_64-w64-mingw32-g++-posix", "/usr/bin/x86_64-w64-mingw32-gcc-posix", "/usr/bin/x86_64-w64-mingw32-objdump",
     "/usr/bin/dpkg-source", "/usr/bin/wine", "/usr/bin/wineserver", "/usr/bin/wineboot", "/usr/bin/zip", "/usr/bin/unzip",
+    "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
 ]
 
 

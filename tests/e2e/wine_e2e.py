@@ -16,6 +16,7 @@ tmux's Home and End reach wine as virtual key 0: the cases send \\e[H and
 Usage: wine_e2e.py PROGRAM.exe CASE [--linux-program PROGRAM] [--ctrl-event CTRL_EVENT.exe]
        wine_e2e.py --list
 """
+import glob
 import os
 import re
 import shlex
@@ -328,6 +329,95 @@ def mail_mode_y(c):
           "post.txt holds %r" % c.read("post.txt"))
     check(c.files() == ["bausatz.DAT", "bausatz.MAK", "post.txt"], "files: %s" % c.files())
     same_on_linux(c, ["/Y:post.txt"], mail_files, mail_keys, ["bausatz.MAK", "post.txt"])
+
+
+# The README's examples run with /K at a frozen clock, under wine and on
+# the Linux build: libfaketime, preloaded into wine (whose GetLocalTime
+# reads the Unix clock) and into the Linux program alike, holds the wall
+# clock at one instant, so the date placeholders and the seed of the
+# random draws, which comes from the clock's hundredths, are the same in
+# both runs. The monotonic clock stays real (wine's waits use it), and
+# the wine server, already up for the tests, is left alone.
+FROZEN_AT = "1995-03-07 09:05:03"
+
+
+def frozen_clock():
+    """The shell's words that start a program at the frozen clock."""
+    found = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))
+    check(found, "libfaketime not found (libfaketime): run tools/setup-deps test")
+    return ("TZ=UTC LD_PRELOAD=%s FAKETIME=%s FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_SKIP_CMDS=wineserver,wineserver64"
+            % (shlex.quote(found[0]), shlex.quote(FROZEN_AT)))
+
+
+def example_files(*names):
+    """PREPARE for the cases: the examples' files copied into the case."""
+    def prepare(c):
+        for name in names:
+            shutil.copy(os.path.join(EXAMPLES, name), c.path(os.path.basename(name)))
+    return prepare
+
+
+def no_keys(pane):
+    pass
+
+
+def example_at_frozen_clock(c, prepare, args, keys, written):
+    """A /K run of an example under wine and on the Linux build at the
+    frozen clock: the same files, each with the same bytes (WRITTEN, the
+    files the run writes, checked to be there)."""
+    check(LINUX_PROGRAM, "the case compares with the Linux program: --linux-program")
+    prepare(c)
+    pane = c.run(args, before=frozen_clock())
+    keys(pane)
+    code = pane.wait_exit()
+    check(code == 0, "exit code %d" % code, pane.screen())
+    linux = LinuxCase(c.name + "-linux", LINUX_PROGRAM, None)
+    try:
+        prepare(linux)
+        linux_pane = linux.run(args, before=frozen_clock())
+        keys(linux_pane)
+        check(linux_pane.wait_exit() == 0, "the Linux run", linux_pane.screen())
+        linux_files = sorted(n for n in os.listdir(linux.dir) if n != "bausatz")
+        check(c.files() == linux_files, "files %s, on Linux %s" % (c.files(), linux_files))
+        for name in written:
+            check(c.exists(name), "%s not written" % name)
+        for name in c.files():
+            check(c.read(name) == linux.read(name), "%s as on Linux:\n%r\n%r" % (name, c.read(name), linux.read(name)))
+    finally:
+        linux.close(keep=False)
+
+
+def brief_keys(pane):
+    """/K on brief.dat: every * block drawn at random (A), the # block's
+    text taken at Ok?."""
+    pane.wait_for(BROWSE_LAST, timeout=START_TIMEOUT)
+    pane.keys("A")
+    pane.wait_for(stored_text("SingleRight"))
+    pane.keys("Enter")
+
+
+@case
+def example_letter_at_frozen_clock(c):
+    """examples/brief.dat with /K: the letter and the label as on Linux."""
+    example_at_frozen_clock(c, example_files("brief.dat"), ["/K", "./brief.dat"], brief_keys,
+                            ["brief.txt", "aufkleber.txt"])
+
+
+@case
+def example_signatures_at_frozen_clock(c):
+    """examples/signaturen.dat with /K, as the README runs it: the same
+    signature drawn by weight, with the same date."""
+    example_at_frozen_clock(c, example_files("signaturen.dat"), ["/K", "./signaturen.dat"], no_keys,
+                            ["signatur.txt"])
+
+
+@case
+def example_mail_at_frozen_clock(c):
+    """examples/mail/ in mode Y with /K /A: the answer merged into the mail
+    file and its header in the macro file, as on Linux."""
+    example_at_frozen_clock(c, example_files("mail/antwort.dat", "mail/nachricht.txt"),
+                            ["/K", "/A", "/Y:nachricht.txt", "./antwort.dat"], no_keys,
+                            ["nachricht.txt", "bausatz.MAK"])
 
 
 @case
