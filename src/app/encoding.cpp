@@ -56,10 +56,8 @@ Encoding AsciiRunEncoding(Run& run) {
   if (run.options.ForceUtf8) return Encoding::Utf8;
   if (run.options.ForceCp437) return Encoding::Cp437;
   if (run.options.MailMode == 'Y' || run.options.MailMode == 'Z') {
-    if (m.mailEncoding == FileEncoding::Undecided)
-      m.mailEncoding = DetectFileEncoding(MailContentsPath(run), m.mailBom);
-    if (m.mailEncoding == FileEncoding::Utf8 || m.mailEncoding == FileEncoding::Cp437)
-      return EncodingOf(m.mailEncoding, Encoding::Cp437);
+    const FileEncoding mail = MailEncoding(run);
+    if (mail == FileEncoding::Utf8 || mail == FileEncoding::Cp437) return EncodingOf(mail, Encoding::Cp437);
     if (m.macroEncoding == FileEncoding::Utf8 || m.macroEncoding == FileEncoding::Cp437)
       return EncodingOf(m.macroEncoding, Encoding::Cp437);
   }

@@ -73,18 +73,15 @@ struct MacroState {
   bool headerLineCut = false;             // whether that cut took anything
   CutLines cutLines;                      // of the file being read
   std::vector<std::uint64_t> macroLines;  // the macro file's line of each macro of the list
-  std::string mailLineEnd;                // the mail file's own line end
   NameStartTable nameStarts;
   // Encodings: of the file ReadHeaderLine reads (decided by its first line
-  // with a byte above 7F; a BOM taken off its first line), of the macro
-  // list and header word as read, and of the mail file.
+  // with a byte above 7F; a BOM taken off its first line), and of the
+  // macro list and header word as read.
   FileEncoding readEncoding = FileEncoding::Undecided;
   bool readBom = false;
   bool atFirstLine = true;
   FileEncoding macroEncoding = FileEncoding::Undecided;
   FileEncoding wordEncoding = FileEncoding::Undecided;
-  FileEncoding mailEncoding = FileEncoding::Undecided;
-  bool mailBom = false;
 };
 
 // The parts of the run the macro file, the header lines and the expansion

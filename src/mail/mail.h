@@ -1,6 +1,6 @@
 // The mail file: the mail phase that moves its header into the macro file,
-// the merge's place in it, and its new contents that wait for the end of
-// the run.
+// the merge into it, and its new contents that wait for the end of the
+// run.
 #pragma once
 
 #include <string>
@@ -13,20 +13,32 @@
 
 namespace bausatz {
 
-// The mail file changes only at the end of a run that ends with exit code
-// 0, together with the macro file: until then its new contents wait.
-struct MailFile {
-  Replacement pendingTemp;  // the mail file's new contents, just closed
-  Replacement mailBase;     // the mail file's new contents, waiting for the end of the run
-  FileLock mailLock;        // from the mail phase to the end: no other run merges meanwhile
-};
-
 // Where the merge puts its text into the mail file's contents.
 struct MailLayout {
   std::uint64_t blockLines = 0;  // the mail program's header block, its empty line included
   FileOffset blockEnd = 0;       // and the bytes it takes (0: none)
   FileOffset insertAt = 0;       // where appended text goes: above the signature, else at the end
   bool blankNeeded = false;      // an empty line goes in front of appended text
+};
+
+// The mail file, and all the run knows of it. The mail phase and each
+// merge write its new contents; once closed they wait as its base, which
+// the next merge reads. They take its place only at the end of a run that
+// ends with exit code 0, together with the macro file's, and are rolled
+// back after any other end.
+struct MailFile {
+  Replacement pendingTemp;  // the new contents, just closed
+  Replacement mailBase;     // the new contents, waiting for the end of the run
+  FileLock mailLock;        // from the mail phase to the end: no other run merges meanwhile
+  // The mail file as it is: its own line end (empty until read), its
+  // encoding (Undecided until read) and whether it begins with a BOM.
+  std::string lineEnd;
+  FileEncoding encoding = FileEncoding::Undecided;
+  bool bom = false;
+  // The layout of the contents the current merge reads, and their text
+  // without a trailing run of end marks.
+  MailLayout layout;
+  FileOffset length = 0;
 };
 
 // The parts of the run the mail phase and the mail file's routines use;
@@ -81,5 +93,20 @@ bool FinishMailFiles(const MailParts& run, int exitCode);
 // The layout of the first `length` bytes of the mail contents at path;
 // 0 or the errno of a failed read.
 int ScanMailLayout(const MailParts& run, const std::string& path, FileOffset length, MailLayout& layout);
+// The mail file's encoding (and its BOM), read once from its contents
+// unless the mail phase found it already.
+FileEncoding MailEncoding(const MailParts& run);
+// The same, read from the contents at the disk path given.
+FileEncoding MailEncoding(MailFile& mail, const std::string& contents);
+
+// The merge. The mail file's new contents as the target of the text:
+// behind the mail program's header block (prepend), else above the
+// signature or at the end. Only the last merge of the run may append to
+// the mail file itself.
+void OpenMergeTarget(const MailParts& run, bool lastMerge);
+// Behind the new text, what follows it: the mail's old lines (prepend),
+// else its signature. False (reported, the new contents abandoned) when
+// they cannot be read.
+bool CopyMailBehind(const MailParts& run);
 
 }  // namespace bausatz

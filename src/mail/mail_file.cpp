@@ -55,6 +55,16 @@ std::string MailContentsPath(const MailParts& run) {
   return !waiting.empty() ? waiting : ResolveLinks(MailFilePath(run));
 }
 
+FileEncoding MailEncoding(const MailParts& run) {
+  if (run.mail.encoding != FileEncoding::Undecided) return run.mail.encoding;
+  return MailEncoding(run.mail, MailContentsPath(run));
+}
+
+FileEncoding MailEncoding(MailFile& mail, const std::string& contents) {
+  if (mail.encoding == FileEncoding::Undecided) mail.encoding = DetectFileEncoding(contents, mail.bom);
+  return mail.encoding;
+}
+
 bool LockMailFiles(const MailParts& run, std::string_view macroName) {
   if (!Lock(run, run.mail.mailLock, ResolveLinks(MailFilePath(run)), "Mail-Datei", ShownMailName(run))) return false;
   if (run.options.MailMode == 'Z') return true;

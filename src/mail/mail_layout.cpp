@@ -54,7 +54,7 @@ int ScanMailLayout(const MailParts& run, const std::string& path, FileOffset len
       layout.blockLines = seen + 1;
       layout.blockEnd = at;
     }
-    if (!inBlock && seen >= layout.blockLines && text == "-- " && ending == run.macros.mailLineEnd) {
+    if (!inBlock && seen >= layout.blockLines && text == "-- " && ending == run.mail.lineEnd) {
       atSignature = layout;
       PlaceAt(atSignature, current.start, seen >= 1 ? &last : nullptr, seen >= 2 ? &before : nullptr);
       signature = true;

@@ -16,7 +16,7 @@ void GenerateMacroFile(const MailParts& run) {
   StartHeaderFile(m);
   bool macroBom = false;  // the macro file takes the mail file's BOM
   int error = 0;
-  m.mailLineEnd = MailFileLineEnd(run, error);
+  run.mail.lineEnd = MailFileLineEnd(run, error);
   if (error != 0) {
     run.files.InFile.Close();
     ReportMailReadFailure(run, error);
@@ -30,7 +30,7 @@ void GenerateMacroFile(const MailParts& run) {
   auto startMail = [&] {
     OpenTemporaryFile(run);
     if (run.report.StopFlag) return;
-    run.files.OutFile.SetLineEnd(m.mailLineEnd);
+    run.files.OutFile.SetLineEnd(run.mail.lineEnd);
     if (m.readBom) run.files.OutFile.WriteBytes(kByteOrderMark);
     for (const std::string& field : fieldBlock) run.files.OutFile.WriteRawLine(field);
   };
@@ -69,8 +69,9 @@ void GenerateMacroFile(const MailParts& run) {
   }
   CloseInputFile(run);
   ReportCutLines(run.report, m.cutLines, " der Mail-Datei");
-  m.mailEncoding = m.readEncoding;
-  m.mailBom = m.readBom;
+  // What the header lines' reader found of the mail file.
+  run.mail.encoding = m.readEncoding;
+  run.mail.bom = m.readBom;
   if (run.report.StopFlag) return;  // what was begun is rolled back at the end of the run
   CloseOutputFile(run);
   if (run.report.StopFlag) return;

@@ -67,8 +67,6 @@ struct OutputState {
   // due that were not produced (Esc ended the run early).
   std::vector<const OutputFileEntry*> writtenFiles;
   std::vector<const OutputFileEntry*> leftOutFiles;
-  MailLayout mailLayout;      // of the mail contents the current merge reads
-  FileOffset mailLength = 0;  // their text, without a trailing run of end marks
   // Choice.
   std::uint64_t GroupWeightTotal = 0;
   std::uint64_t FirstInteractiveBlock = NoBlock;

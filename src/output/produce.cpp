@@ -18,16 +18,6 @@ void WriteQuotedNote(const OutputParts& run, std::string_view text) {
   WriteText(run.screen, "\" (" + std::string(text) + ")");
 }
 
-// The bytes of the mail file's contents from `from` up to `to`, as they
-// stand; false (reported) when they cannot be read.
-bool CopyMailBytes(const OutputParts& run, const std::string& source, FileOffset from, FileOffset to) {
-  int error = ReadFileRange(source, from, to, [&](std::string_view bytes) { run.files.OutFile.WriteBytes(bytes); });
-  if (error == 0) return true;
-  run.files.OutFile.Abandon();
-  ReportMailReadFailure(run, error);
-  return false;
-}
-
 // Whether an output file after this one is to be produced.
 bool LaterTarget(const OutputParts& run, const OutputFileEntry& entry) {
   for (const OutputFileEntry* e = entry.next; e != nullptr; e = e->next)
@@ -35,9 +25,8 @@ bool LaterTarget(const OutputParts& run, const OutputFileEntry& entry) {
   return false;
 }
 
-// The target of one output file. A mail file is never written in place
-// while there is a way round it: its new contents go to the temporary
-// file, which takes its place at the end of the run.
+// The target of one output file: the file itself, or in mail modes the
+// mail file's new contents.
 void OpenTarget(const OutputParts& run, const OutputFileEntry& entry) {
   if (run.options.MailMode == ' ') {
     OpenOutputFile(run, View(entry.name), View(entry.typedName), 0666, run.screen.TextEncoding);
@@ -46,72 +35,7 @@ void OpenTarget(const OutputParts& run, const OutputFileEntry& entry) {
     if (run.definitions.outputBom && !run.output.ClearFiles) run.files.OutFile.WriteBytes(kByteOrderMark);
     return;
   }
-  // A mail file that lost all its lines with its header keeps the line end
-  // it had before.
-  int error = 0;
-  std::string lineEnd = run.macros.mailLineEnd.empty() ? MailFileLineEnd(run, error) : run.macros.mailLineEnd;
-  run.macros.mailLineEnd = lineEnd;
-  std::string source = MailContentsPath(run);
-  TextEnd end;
-  MailLayout& layout = run.output.mailLayout;
-  if (error == 0) error = MeasureTextEnd(source, end);
-  if (error == 0) error = ScanMailLayout(run, source, end.length, layout);
-  if (error != 0) {
-    ReportMailReadFailure(run, error);
-    return;
-  }
-  run.output.mailLength = end.length;
-  // Only the mail file itself can take the text at its end in place, and
-  // only the last merge: a later one reads what this one made. A signature
-  // comes behind the text.
-  bool appendHere = !run.options.PrependToMail && !run.mail.mailBase.Active() && !LaterTarget(run, entry) &&
-                    layout.insertAt == end.length;
-  OpenTemporaryFile(run, appendHere ? end.length : kNoAppend);
-  if (run.report.StopFlag) return;
-  run.files.OutFile.SetLineEnd(lineEnd);
-  // The mail file keeps its encoding (a pure ASCII one takes the run's),
-  // and a BOM stays at its very start.
-  MacroState& m = run.macros;
-  if (m.mailEncoding == FileEncoding::Undecided) m.mailEncoding = DetectFileEncoding(source, m.mailBom);
-  run.files.OutFile.ConvertLines(run.screen.TextEncoding, EncodingOf(m.mailEncoding, run.screen.TextEncoding));
-  if (run.options.PrependToMail) {
-    // In front of the old text, behind the mail program's header block.
-    if (layout.blockEnd > 0)
-      CopyMailBytes(run, source, 0, layout.blockEnd);
-    else if (m.mailBom)
-      run.files.OutFile.WriteBytes(kByteOrderMark);
-    return;
-  }
-  if (!run.files.OutFile.AppendsInPlace() && !CopyMailBytes(run, source, 0, layout.insertAt)) return;
-  // No line of the mail is glued to the text, and one empty line stands
-  // between them.
-  std::string before = layout.insertAt == end.length && !end.endsLine ? lineEnd : "";
-  if (layout.blankNeeded) before += lineEnd;
-  if (!before.empty()) run.files.OutFile.PutBeforeNextText(before);
-}
-
-// Behind the new text, the mail file's old lines, each whole; false
-// (reported) when they cannot be read.
-bool CopyMailBehind(const OutputParts& run) {
-  if (int error = run.files.InFile.OpenPath(MailContentsPath(run), EndMark::TrailingRun); error != 0) {
-    ReportMailReadFailure(run, error);
-    return false;
-  }
-  std::string line, ending;
-  std::uint64_t skip = run.output.mailLayout.blockLines;  // the header block stands in front already
-  for (bool first = true; run.files.InFile.ReadRawLine(line, ending); first = false) {
-    if (first && StartsWithBom(line)) line.erase(0, kByteOrderMark.size());  // it stands at the start already
-    if (skip > 0) {
-      --skip;
-      continue;
-    }
-    run.files.OutFile.WriteRawLine(line);
-  }
-  int error = run.files.InFile.Error();
-  run.files.InFile.Close();
-  if (error == 0) return true;
-  ReportMailReadFailure(run, error);
-  return false;
+  OpenMergeTarget(run, !LaterTarget(run, entry));
 }
 
 }  // namespace
@@ -155,14 +79,7 @@ void ProduceOutputFiles(const OutputParts& run) {
         WaitForKey(run.screen);
       }
       EraseLinesUp(run.screen, o.FileScreenLines, 0);
-      if (run.options.MailMode != ' ' && run.options.PrependToMail && !CopyMailBehind(run)) {
-        run.files.OutFile.Abandon();
-        break;
-      }
-      // Behind appended text, the signature.
-      if (run.options.MailMode != ' ' && !run.options.PrependToMail && o.mailLayout.insertAt < o.mailLength &&
-          !CopyMailBytes(run, MailContentsPath(run), o.mailLayout.insertAt, o.mailLength))
-        break;
+      if (run.options.MailMode != ' ' && !CopyMailBehind(run)) break;
       std::size_t replaced = run.files.OutFile.Replaced();
       CloseOutputFile(run);
       if (replaced != 0)  // a CP437 mail file cannot hold every character of a UTF-8 run
