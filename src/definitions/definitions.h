@@ -33,8 +33,6 @@ struct DefinitionState {
   Tokenizer tokens;  // of the header and marker lines
   std::uint64_t OutputFileCount = 0;
   bool DuplicateNameSeen = false;
-  OutputFileEntry* FoundEntry = nullptr;
-  std::uint64_t FoundPosition = 0;  // 1-based
   SectionKind CurrentSection = SectionKind::Header;
   OutputFileEntry* lastEntry = nullptr;  // where the header appends
   OutputFileIndex outputFiles;           // the header's entries by name and abbreviation
@@ -90,9 +88,10 @@ bool ReadDefinitionFile(const DefinitionParts& run);
 // blanks and tabs and are taken out; an unclosed one is reported (with
 // ReportError's code, -1 for the definition file) and gives no token.
 bool NextToken(const DefinitionParts& run, int reportCode = -1);
-int FindOutputFile(const DefinitionParts& run);
+// The header's entry the current token names (see OutputFileIndex::Find).
+OutputFileIndex::Hit FindOutputFile(const DefinitionParts& run);
 // The same look-up for a name that may be longer than a token.
-int FindOutputFile(const DefinitionParts& run, std::string_view token);
+OutputFileIndex::Hit FindOutputFile(const DefinitionParts& run, std::string_view token);
 // The header's checks of an output file's name; each reports and gives
 // true when the name is refused.
 bool RefuseControlCharacter(const DefinitionParts& run, std::string_view name);

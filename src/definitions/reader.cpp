@@ -33,14 +33,12 @@ bool NextToken(const DefinitionParts& run, int reportCode) {
   return NextToken(run.definitions.tokens, run.report, reportCode);
 }
 
-int FindOutputFile(const DefinitionParts& run) { return FindOutputFile(run, run.definitions.tokens.Token); }
+OutputFileIndex::Hit FindOutputFile(const DefinitionParts& run) {
+  return FindOutputFile(run, run.definitions.tokens.Token);
+}
 
-int FindOutputFile(const DefinitionParts& run, std::string_view token) {
-  DefinitionState& d = run.definitions;
-  OutputFileIndex::Hit hit = d.outputFiles.Find(token);
-  d.FoundEntry = hit.entry;
-  d.FoundPosition = static_cast<decltype(d.FoundPosition)>(hit.position);
-  return hit.result;
+OutputFileIndex::Hit FindOutputFile(const DefinitionParts& run, std::string_view token) {
+  return run.definitions.outputFiles.Find(token);
 }
 
 namespace {
@@ -65,11 +63,12 @@ void HandleHeaderLine(const DefinitionParts& run) {
 
   if (RefuseControlCharacter(run, name)) return;
   bool repeats = false;
-  switch (FindOutputFile(run, name)) {
+  const OutputFileIndex::Hit hit = FindOutputFile(run, name);
+  switch (hit.result) {
     case 1:
       repeats = true;
       d.DuplicateNameSeen = true;
-      if (View(d.FoundEntry->abbreviation).empty()) ReportMissingAbbreviation(run, name);
+      if (View(hit.entry->abbreviation).empty()) ReportMissingAbbreviation(run, name);
       break;
     case 2: ReportError(run.report, -1, Quoted(name) + " kommt im Dateikopf doppelt vor!"); break;
     default: break;
@@ -78,7 +77,7 @@ void HandleHeaderLine(const DefinitionParts& run) {
   Str79 abbreviation;
   if (NextToken(run)) {
     abbreviation = d.tokens.Token;
-    if (FindOutputFile(run) != 0)
+    if (FindOutputFile(run).result != 0)
       ReportError(run.report, -1, Quoted(abbreviation) + " kommt im Dateikopf doppelt vor!");
   } else if (repeats && !run.report.StopFlag) {
     ReportMissingAbbreviation(run, name);

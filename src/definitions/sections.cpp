@@ -114,13 +114,14 @@ bool ReadFileReference(const DefinitionParts& run) {
   std::uint16_t column = NoColumn;
   if (std::size_t at = FindSign(d, '+'); at != std::string_view::npos) ReadParameterNumber(run, column, '+', at + 1);
   if (run.report.StopFlag) return false;
-  if (FindOutputFile(run) == 0) {
+  const OutputFileIndex::Hit hit = FindOutputFile(run);
+  if (hit.result == 0) {
     ReportError(
         run.report, -1,
         Local(run.screen, "Dateiname/Abk\x81rzung ") + Quoted(d.tokens.Token) + " kommt im Dateikopf nicht vor!");
     return false;
   }
-  OutputFileEntry& e = *d.FoundEntry;
+  OutputFileEntry& e = *hit.entry;
   e.selected = 1;
   e.modeOverride = mode;
   e.weightOverride = weight;

@@ -93,10 +93,10 @@ bool StopWithoutTerminal(const OutputParts& run) {
 
 }  // namespace
 
-int RunFileMenu(const OutputParts& run) {
+int RunFileMenu(const OutputParts& run, std::uint64_t startPosition) {
   OutputState& o = run.output;
   WriteLine(run.screen, "");
-  o.MenuCursor = static_cast<std::int64_t>(run.definitions.FoundPosition + 2);
+  o.MenuCursor = static_cast<std::int64_t>(startPosition + 2);
   o.MenuLinesShown = 0;
   o.MenuLastIndex = static_cast<std::int64_t>(run.definitions.OutputFileCount + 2);
   unsigned char key = 0;
@@ -138,17 +138,18 @@ int RunFileMenu(const OutputParts& run) {
 void RunSelection(const OutputParts& run) {
   DefinitionState& d = run.definitions;
   MacroState& m = run.macros;
-  d.FoundEntry = run.store.OutputFileList;
-  d.FoundPosition = 1;
+  // The file the menu's cursor starts at, and the one a merge goes to
+  // when nothing is chosen: the file the mail header word names, else the
+  // first.
+  OutputFileIndex::Hit start{run.store.OutputFileList, 1, 0};
   if (run.options.MailMode == ' ') {
     if (d.DuplicateNameSeen) m.FileChoicePending = true;
   } else if (!m.FileChoicePending) {
     d.tokens.Token = View(m.MailHeaderWord);
-    if (FindOutputFile(run) == 0) {
+    if (const OutputFileIndex::Hit named = FindOutputFile(run); named.result != 0)
+      start = named;
+    else
       m.FileChoicePending = true;
-      d.FoundEntry = run.store.OutputFileList;
-      d.FoundPosition = 1;
-    }
   }
   if (d.OutputFileCount == 1) m.FileChoicePending = false;
   if (m.FileChoicePending) run.options.SelectFiles = true;
@@ -157,10 +158,10 @@ void RunSelection(const OutputParts& run) {
   SeedGenerator(run);
   WriteLine(run.screen, "(" + std::to_string(run.store.arena.Free()) + " Bytes frei)");
   if (run.options.ShowMenu && StopWithoutTerminal(run)) return;
-  if (run.options.ShowMenu && RunFileMenu(run) == kKeyEsc) return;
+  if (run.options.ShowMenu && RunFileMenu(run, start.position) == kKeyEsc) return;
   if (run.options.MailMode != ' ' && !run.options.SelectFiles) {
     SetAllSelected(run.store, 0, false);
-    if (d.FoundEntry != nullptr) d.FoundEntry->selected = 1;
+    if (start.entry != nullptr) start.entry->selected = 1;
     run.options.SelectFiles = true;
   }
   if (FilesWouldAsk(run) && StopWithoutTerminal(run)) return;

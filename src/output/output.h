@@ -120,7 +120,9 @@ struct OutputParts {
 };
 
 void RunSelection(const OutputParts& run);
-int RunFileMenu(const OutputParts& run);
+// The file menu, its cursor at first on the header's entry at
+// startPosition (1-based); the key that ended it.
+int RunFileMenu(const OutputParts& run, std::uint64_t startPosition);
 void ShowYesNo(const OutputParts& run, bool flag);
 
 // Whether producing the files due would ask on the screen: a fixed block

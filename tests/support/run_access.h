@@ -284,9 +284,16 @@ inline std::string_view TokenAsTyped(const Run& run) { return run.definitions.to
 inline std::uint32_t TokenPosition(const Run& run) { return run.definitions.tokens.TokenPos; }
 // The token FindOutputFile(run) looks up.
 inline void SetToken(Run& run, std::string_view token) { run.definitions.tokens.Token = token; }
-// What the last look-up found: the entry (none: null) and its position.
-inline const OutputFileEntry* FoundEntry(const Run& run) { return run.definitions.FoundEntry; }
-inline std::uint64_t FoundPosition(const Run& run) { return run.definitions.FoundPosition; }
+// The look-up of that token: 1 by name, 2 by abbreviation, 0 none; and
+// what it finds (a look-up changes nothing): the entry (none: null) and
+// its position.
+inline int FindOutputFile(Run& run) { return bausatz::FindOutputFile(run).result; }
+inline const OutputFileEntry* FoundEntry(const Run& run) {
+  return run.definitions.outputFiles.Find(run.definitions.tokens.Token).entry;
+}
+inline std::uint64_t FoundPosition(const Run& run) {
+  return run.definitions.outputFiles.Find(run.definitions.tokens.Token).position;
+}
 
 // ---- What the macro file's reading produced.
 
