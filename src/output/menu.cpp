@@ -145,8 +145,7 @@ void RunSelection(const OutputParts& run) {
   if (run.options.MailMode == ' ') {
     if (d.DuplicateNameSeen) m.FileChoicePending = true;
   } else if (!m.FileChoicePending) {
-    d.tokens.Token = View(m.MailHeaderWord);
-    if (const OutputFileIndex::Hit named = FindOutputFile(run); named.result != 0)
+    if (const OutputFileIndex::Hit named = FindOutputFile(run, View(m.MailHeaderWord)); named.result != 0)
       start = named;
     else
       m.FileChoicePending = true;
