@@ -1,11 +1,15 @@
-// File names as long as the system allows: the definition file and the
-// mail file deep below the test's directory, and messages that show such
-// a name whole.
+// File names as long as the system allows (beyond the 260 characters of a
+// plain Windows path): the definition file, the mail file and an output
+// file deep below the test's directory, and messages that show such a
+// name whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/entry_calls.h"
 #include "support/test_run.h"
 
 namespace bausatz::testing {
@@ -36,6 +40,26 @@ TEST(LongPaths, ADefinitionFileAndAMailFileDeepDownAreFoundAndMerged) {
     std::erase(shown, '\n');
     EXPECT_NE(shown.find("Mail-Datei: " + mail), std::string::npos) << length;
     EXPECT_NE(shown.find("Definitionsdatei: " + def), std::string::npos) << length;
+  }
+}
+
+TEST(LongPaths, AnOutputFileDeepDownIsFoundUnderFoldersInOtherLettersAndReplaced) {
+  for (std::size_t length : {300u, 1000u}) {
+    TestRun t;
+    const std::string deep = DeepDirectory(t.dir, length);
+    const std::string below = deep.substr(t.dir.path().size() + 1);  // the folders below the test's directory
+    t.dir.Write(below + "/brief.txt", "Alt\r\n");
+    std::string typed = below;
+    for (char& c : typed)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    t.dir.Write("def.dat", t.dir.File(typed) + "/brief.txt b\r\n_!\r\nNeu\r\n");
+    EXPECT_EQ(t.Start({"/K", t.dir.File("def.dat")}), 0) << t.Screen();
+    EXPECT_EQ(t.dir.Read(below + "/brief.txt"), "Neu\r\n") << length;
+    std::vector<std::string> entries;  // by the layer's listing: the C++ library's takes no long path on Windows
+    ASSERT_TRUE(ListDirectory(deep + "/", entries)) << length;
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{".", "..", "brief.txt"}))
+        << "nothing left beside the file, " << length;
   }
 }
 

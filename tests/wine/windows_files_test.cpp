@@ -1,6 +1,7 @@
 // The Windows side of files as the system sees them: attributes kept by a
-// replace, a target another process holds, a run ended outright, and names
-// that only UTF-16 holds on the command line and in the header.
+// replace, a target another process holds, a run ended outright, names
+// that only UTF-16 holds on the command line and in the header, and the
+// long-path form of long names.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -172,6 +173,28 @@ TEST(WindowsRun, NamesWithEuroAndSharpSReachTheSystemWhole) {
   EXPECT_EQ(run.Wait(), 0) << dir.Read("run.out");
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"Straße-€.txt", "grüße €.dat", "run.out"}));
   EXPECT_EQ(dir.Read("Straße-€.txt"), "Grüße\r\n");
+}
+
+// wine takes paths beyond 260 characters in their plain form too, which a
+// Windows without the long-path setting refuses: the form the layer hands
+// the system is checked here, the long paths themselves by the whole runs
+// (long_paths_test.cpp).
+TEST(WindowsNames, LongPathsGoToTheSystemWholeWithTheLongPathPrefix) {
+  const std::string deep(300, 'x');
+  const std::wstring wideDeep = win::Wide(deep);
+  const std::wstring here = std::filesystem::current_path().wstring();
+  const struct {
+    std::string path;
+    std::wstring expected;
+  } cases[] = {
+      {"C:/kurz/brief.txt", L"C:\\kurz\\brief.txt"},
+      {"C:/" + deep, L"\\\\?\\C:\\" + wideDeep},
+      {"C:/a/./b/../" + deep, L"\\\\?\\C:\\a\\" + wideDeep},  // the prefixed form resolves no dots
+      {"\\\\server\\share\\" + deep, L"\\\\?\\UNC\\server\\share\\" + wideDeep},
+      {"\\\\?\\C:\\" + deep, L"\\\\?\\C:\\" + wideDeep},               // given with the prefix: kept
+      {"unter/" + deep, L"\\\\?\\" + here + L"\\unter\\" + wideDeep},  // relative: below the working directory
+  };
+  for (const auto& c : cases) EXPECT_EQ(win::SystemPath(c.path), c.expected) << c.path.substr(0, 20);
 }
 
 }  // namespace

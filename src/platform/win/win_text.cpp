@@ -48,11 +48,22 @@ std::wstring SystemPath(const std::string& path) {
   std::wstring wide = Wide(path);
   for (wchar_t& c : wide)
     if (c == L'/') c = L'\\';
-  const bool drive = wide.size() >= 3 && wide[1] == L':' && wide[2] == L'\\';
-  const bool unc = wide.size() >= 2 && wide[0] == L'\\' && wide[1] == L'\\' && !wide.starts_with(L"\\\\?\\");
-  if (wide.size() >= MAX_PATH - 12 && drive) return L"\\\\?\\" + wide;
-  if (wide.size() >= MAX_PATH - 12 && unc) return L"\\\\?\\UNC\\" + wide.substr(2);
-  return wide;
+  if (wide.size() < MAX_PATH - 12 || wide.starts_with(L"\\\\?\\") || wide.starts_with(L"\\\\.\\")) return wide;
+  // The prefixed form is taken as it stands: the name is made whole first
+  // (the working directory before a relative one, "." and ".." resolved),
+  // as the system does for a short one.
+  std::wstring full(wide.size() + MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0) return wide;
+    if (n < full.size()) {
+      full.resize(n);
+      break;
+    }
+    full.resize(n);
+  }
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
 }
 
 std::string Environment(const char* name) {

@@ -17,8 +17,9 @@ namespace bausatz::win {
 // code point of their value, so that no name is cut.
 std::wstring Wide(std::string_view utf8);
 std::string Utf8(std::wstring_view wide);
-// A disk path as the system takes it: "/" as "\", and the long-path
-// prefix for an absolute path too long for the plain form.
+// A disk path as the system takes it: "/" as "\", and a path too long for
+// the plain form made whole (a relative one below the working directory)
+// and given the long-path prefix.
 std::wstring SystemPath(const std::string& path);
 // The value of an environment variable in UTF-8; "" when unset.
 std::string Environment(const char* name);
