@@ -1,5 +1,6 @@
-// One run of the tool: the console it talks to and the state of every
-// subsystem. A test makes as many runs as it likes.
+// One run of the tool: the console it talks to and the parts the run is
+// made of. Only the run order sees it whole; each service takes the parts
+// it uses. A test makes as many runs as it likes.
 #pragma once
 
 #include <array>

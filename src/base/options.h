@@ -5,7 +5,7 @@
 namespace bausatz {
 
 struct Options {
-  bool AutoStarred = false;        // /A, or a "*" mode option of the definition file
+  bool AutoStarred = false;        // /A; the menu and the single-block prompt switch it too
   bool ScreenOnly = false;         // /B
   bool HelpRequested = false;      // /? and /H
   bool VersionRequested = false;   // --version

@@ -27,7 +27,7 @@ std::string MailFileLineEnd(const FileParts& run, int& error) { return FirstLine
 
 namespace {
 
-// The letters given for a frame name: the definition or the mail file's
+// The letters given for a name the run keeps: the definition or the mail file's
 // where it is that name, else the name itself.
 std::string_view TypedForm(const Names& names, std::string_view name) {
   for (const std::string* typed : {&names.DefFileTyped, &names.MailFileTyped})

@@ -1,5 +1,5 @@
-// The one input file and the one output file of the run, the mail file's
-// replacement, and the completion of file names.
+// The one input file and the one output file of the run, their reports,
+// and the completion and display of file names.
 #pragma once
 
 #include <cstdint>
@@ -57,12 +57,12 @@ struct FileParts {
 // the name's (new contents that wait for their commit).
 bool OpenInputFile(const FileParts& run, std::string_view name, std::string_view description,
                    EndMark mark = EndMark::First, const std::string* given = nullptr, const std::string& contents = {});
-// The disk path of a frame name (CP437), or of its spelling when it has one.
+// The disk path of a name the run keeps (CP437), or of its spelling when it has one.
 std::string NamePath(std::string_view name, std::string_view spelling);
 std::string MailFilePath(const FileParts& run);
 // The first line end of the mail file, as FirstLineEnd gives it.
 std::string MailFileLineEnd(const FileParts& run, int& error);
-// A frame name (CP437) as it is on disk, for messages (UTF-8): each
+// A name the run keeps (CP437) as it is on disk, for messages (UTF-8): each
 // component that exists in the spelling of its directory entry, the rest
 // in the letters given (the definition and the mail file's typed forms),
 // or as the spelling from the command line gives it.

@@ -1,4 +1,5 @@
-// The mail file, the macro file and the expansion of placeholders.
+// The macro file, the header lines of the mail and the macro file, the
+// look-up tables and the expansion of placeholders.
 #pragma once
 
 #include <algorithm>
@@ -137,7 +138,8 @@ std::string_view WeekdayName(const MacroParts& run, int day);
 // False (said) when the file holds no header: the mail phase then only
 // generates, as in mode X.
 bool ReadMacroFile(const MacroParts& run);
-// The same for the macro file, named as a frame name: its new contents that wait, else the file.
+// The disk path of the macro file's contents (its name as the run keeps it,
+// CP437): its new contents that wait, else the file.
 std::string MacroContentsPath(const MacroParts& run, std::string_view name);
 // The new contents of the macro file, which wait in macroFile when closed.
 void OpenMacroFile(const MacroParts& run);

@@ -1,5 +1,5 @@
-// The console routines: text, lines and cells, key prompts, line input
-// and the erasing of lines shown before.
+// Key prompts, the cancel question, line input and the erasing of lines
+// shown before (the plain writes are the screen's, base/screen.h).
 #pragma once
 
 #include <cstdint>

@@ -130,8 +130,8 @@ inline int StartLinesUsed() {
 inline std::uint8_t HighlightAttr(const Run& run) { return run.screen.HighlightAttr; }
 // The run's encoding, as the definition file decided it.
 inline Encoding RunEncoding(const Run& run) { return run.screen.TextEncoding; }
-// Whether /A made every "*" block taken without asking (set by a
-// definition-file option as well).
+// Whether every "*" block is taken without asking: /A, or switched on the
+// menu or at a block's prompt.
 inline bool AutoStarred(const Run& run) { return run.options.AutoStarred; }
 inline void SetAutoStarred(Run& run, bool on) { run.options.AutoStarred = on; }
 
