@@ -66,9 +66,8 @@ Encoding AsciiRunEncoding(Run& run) {
 
 }  // namespace
 
-void DecideRunEncoding(Run& run, FileEncoding found) {
-  if (run.setup.encodingDecided) return;
-  run.setup.encodingDecided = true;
+void EncodingDecision::SetRunTo(FileEncoding found) {
+  Run& run = run_;
   run.screen.TextEncoding = found == FileEncoding::Utf8    ? Encoding::Utf8
                             : found == FileEncoding::Cp437 ? Encoding::Cp437
                                                            : AsciiRunEncoding(run);
@@ -81,7 +80,5 @@ void DecideRunEncoding(Run& run, FileEncoding found) {
   }
   ConvertMacros(run);
 }
-
-bool EncodingDecision::Decided() const { return run_.setup.encodingDecided; }
 
 }  // namespace bausatz

@@ -9,18 +9,14 @@ namespace bausatz {
 
 struct Run;
 
-// Decides it and sets every part of the run to it: the definition file's
-// bytes above 7F (what its reader found); for a pure ASCII file /U or /C,
-// else the mail file's encoding, else the macro file's, else the locale
-// (UTF-8 or not), else CP437.
-void DecideRunEncoding(Run& run, FileEncoding found);
-
-// The decision as the services ask for it.
+// The decision as the services ask for it: the definition file's bytes
+// above 7F (what its reader found); for a pure ASCII file /U or /C, else
+// the mail file's encoding, else the macro file's, else the locale (UTF-8
+// or not), else CP437. Every part of the run is set to it.
 class EncodingDecision final : public RunEncoding {
  public:
   explicit EncodingDecision(Run& run) : run_(run) {}
-  bool Decided() const override;
-  void Decide(FileEncoding found) override { DecideRunEncoding(run_, found); }
+  void SetRunTo(FileEncoding found) override;
 
  private:
   Run& run_;

@@ -4,29 +4,36 @@
 
 namespace bausatz {
 
-void ShowHelp(Run& run) {
-  // The terminal is given back first: the help, straight on it or through
-  // a pipe, meets it in its own settings, and the shell goes on below.
+namespace {
+
+// The terminal is given back first: the text, straight on it or through a
+// pipe, meets it in its own settings, and the shell goes on below.
+void OpenStandardOutput(Run& run) {
   run.screen.console.Release();
   run.files.OutFile.OpenStandardOutput();
   run.files.outFileName.assign(1, '-');
-  run.files.outWaitsIn = nullptr;
   run.files.outNamesMail = false;
-  run.files.OutFile.WriteLine(StoredText(run.screen, texts::kHelpFirst, texts::kHelpFirstKey));
-  run.files.OutFile.WriteLine(StoredText(run.screen, texts::kHelpSecond, texts::kHelpSecondKey));
+}
+
+void WriteStored(Run& run, const unsigned char* text, std::uint16_t key) {
+  run.files.OutFile.WriteLine(StoredText(run.screen, text, key));
+}
+
+}  // namespace
+
+void ShowHelp(Run& run) {
+  OpenStandardOutput(run);
+  WriteStored(run, texts::kHelpFirst, texts::kHelpFirstKey);
+  WriteStored(run, texts::kHelpSecond, texts::kHelpSecondKey);
   CloseOutputFile(run);
 }
 
 void ShowVersion(Run& run) {
-  run.screen.console.Release();
-  run.files.OutFile.OpenStandardOutput();
-  run.files.outFileName.assign(1, '-');
-  run.files.outWaitsIn = nullptr;
-  run.files.outNamesMail = false;
+  OpenStandardOutput(run);
   run.files.OutFile.SetLineEnd("\n");  // one line for scripts, as other commands give it
-  run.files.OutFile.WriteLine(StoredText(run.screen, texts::kVersion, texts::kVersionKey));
-  run.files.OutFile.WriteLine(StoredText(run.screen, texts::kCopyright, texts::kCopyrightKey));
-  run.files.OutFile.WriteLine(StoredText(run.screen, texts::kLicence, texts::kLicenceKey));
+  WriteStored(run, texts::kVersion, texts::kVersionKey);
+  WriteStored(run, texts::kCopyright, texts::kCopyrightKey);
+  WriteStored(run, texts::kLicence, texts::kLicenceKey);
   CloseOutputFile(run);
 }
 

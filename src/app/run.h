@@ -40,8 +40,7 @@ struct RunSetup {
   std::string programPath;     // the program's own file
   bool verifyProgram = false;  // check the program file's trailer
   bool localeUtf8 = false;     // the user's locale is a UTF-8 one (read at start-up)
-  bool encodingDecided = false;
-  Str126 BadOptionsText;  // the options the program does not know, with their prefix
+  Str126 BadOptionsText;       // the options the program does not know, with their prefix
 };
 
 struct Run {

@@ -9,13 +9,23 @@ namespace bausatz {
 
 class RunEncoding {
  public:
-  virtual bool Decided() const = 0;
+  bool Decided() const { return decided_; }
   // Decides by what the definition file holds (Undecided: pure ASCII so
   // far) and sets every part of the run to it; nothing once decided.
-  virtual void Decide(FileEncoding found) = 0;
+  void Decide(FileEncoding found) {
+    if (decided_) return;
+    decided_ = true;
+    SetRunTo(found);
+  }
+  // The run's encoding as given, without a decision (tests).
+  void MarkDecided() { decided_ = true; }
 
  protected:
   ~RunEncoding() = default;
+
+ private:
+  virtual void SetRunTo(FileEncoding found) = 0;
+  bool decided_ = false;
 };
 
 }  // namespace bausatz

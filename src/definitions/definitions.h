@@ -54,30 +54,12 @@ struct DefinitionState {
   std::string outputLineEnd = "\r\n";  // a UTF-8 run takes the definition file's
 };
 
-// The parts of the run the definition file's reader uses.
-struct DefinitionParts {
+// The parts of the run the definition file's reader uses: the macros', and
+// its own state.
+struct DefinitionParts : MacroParts {
   template <class Parts>
-  DefinitionParts(Parts&& p)
-      : screen(p.screen),
-        report(p.report),
-        options(p.options),
-        names(p.names),
-        files(p.files),
-        store(p.store),
-        macros(p.macros),
-        clock(p.clock),
-        encoding(p.encoding),
-        definitions(p.definitions) {}
+  DefinitionParts(Parts&& p) : MacroParts(p), definitions(p.definitions) {}
 
-  Screen& screen;
-  Reporter& report;
-  const Options& options;
-  Names& names;
-  OpenFiles& files;
-  StoreState& store;
-  MacroState& macros;
-  const ClockValues& clock;
-  RunEncoding& encoding;
   DefinitionState& definitions;
 };
 

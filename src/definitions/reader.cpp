@@ -418,7 +418,7 @@ bool ReadDefinitionFile(const DefinitionParts& run) {
     }
     HandleLine(run, line, percent);
     names = nullptr;
-    if (!decided) decided = run.encoding.Decided();  // an expansion may have decided it
+    if (!decided && percent) decided = run.encoding.Decided();  // an expansion may have decided it
   }
   run.encoding.Decide(run.files.InFile.Detected());
   if (run.screen.TextEncoding == Encoding::Utf8 && !run.files.InFile.FirstLineEnd().empty())

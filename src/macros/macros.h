@@ -86,25 +86,12 @@ struct MacroState {
 };
 
 // The parts of the run the macro file, the header lines and the expansion
-// use.
-struct MacroParts {
+// use: the file routines' and these. Each context of a service above holds
+// the one below it, so that it is handed down as it is.
+struct MacroParts : FileParts {
   template <class Parts>
-  MacroParts(Parts&& p)
-      : screen(p.screen),
-        report(p.report),
-        options(p.options),
-        names(p.names),
-        files(p.files),
-        store(p.store),
-        macros(p.macros),
-        clock(p.clock),
-        encoding(p.encoding) {}
+  MacroParts(Parts&& p) : FileParts(p), store(p.store), macros(p.macros), clock(p.clock), encoding(p.encoding) {}
 
-  Screen& screen;
-  Reporter& report;
-  const Options& options;
-  Names& names;
-  OpenFiles& files;
   StoreState& store;
   MacroState& macros;
   const ClockValues& clock;

@@ -43,29 +43,11 @@ struct MailFile {
 
 // The parts of the run the mail phase and the mail file's routines use;
 // the mail phase may set the mail mode.
-struct MailParts {
+struct MailParts : MacroParts {
   template <class Parts>
-  MailParts(Parts&& p)
-      : screen(p.screen),
-        report(p.report),
-        options(p.options),
-        names(p.names),
-        files(p.files),
-        store(p.store),
-        macros(p.macros),
-        clock(p.clock),
-        encoding(p.encoding),
-        mail(p.mail) {}
+  MailParts(Parts&& p) : MacroParts(p), options(p.options), mail(p.mail) {}
 
-  Screen& screen;
-  Reporter& report;
-  Options& options;
-  Names& names;
-  OpenFiles& files;
-  StoreState& store;
-  MacroState& macros;
-  const ClockValues& clock;
-  RunEncoding& encoding;
+  Options& options;  // the mail phase falls back to mode X
   MailFile& mail;
 };
 

@@ -87,33 +87,11 @@ struct OutputState {
 
 // The parts of the run the selection and the production of the files use:
 // all but how the run was set up.
-struct OutputParts {
+struct OutputParts : DefinitionParts {
   template <class Parts>
-  OutputParts(Parts&& p)
-      : screen(p.screen),
-        report(p.report),
-        options(p.options),
-        names(p.names),
-        files(p.files),
-        store(p.store),
-        macros(p.macros),
-        clock(p.clock),
-        encoding(p.encoding),
-        definitions(p.definitions),
-        mail(p.mail),
-        random(p.random),
-        output(p.output) {}
+  OutputParts(Parts&& p) : DefinitionParts(p), options(p.options), mail(p.mail), random(p.random), output(p.output) {}
 
-  Screen& screen;
-  Reporter& report;
-  Options& options;
-  Names& names;
-  OpenFiles& files;
-  StoreState& store;
-  MacroState& macros;
-  const ClockValues& clock;
-  RunEncoding& encoding;
-  DefinitionState& definitions;
+  Options& options;  // the menu and the block prompt switch /S and /A
   MailFile& mail;
   RandomGenerator& random;
   OutputState& output;

@@ -49,7 +49,7 @@ inline void SetDefinitionFile(Run& run, const std::string& name) { run.names.Def
 // The run's encoding, as if decided.
 inline void SetRunEncoding(Run& run, Encoding encoding) {
   run.screen.TextEncoding = encoding;
-  run.setup.encodingDecided = true;
+  run.encoding.MarkDecided();
 }
 // The random sequence the choice draws from.
 inline RandomGenerator& RandomOf(Run& run) { return run.random; }
