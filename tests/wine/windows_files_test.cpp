@@ -1,12 +1,15 @@
 // The Windows side of files as the system sees them: attributes kept by a
 // replace, a target another process holds, a run ended outright, names
-// that only UTF-16 holds on the command line and in the header, and the
-// long-path form of long names.
+// that only UTF-16 holds on the command line and in the header, the
+// definition file changed after the read, and the long-path form of long
+// names.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -16,6 +19,8 @@
 #include "platform/program_file.h"
 #include "platform/replacement.h"
 #include "platform/win/win_text.h"
+#include "support/definition_read.h"
+#include "support/run_access.h"
 #include "support/test_run.h"
 
 namespace bausatz::testing {
@@ -173,6 +178,49 @@ TEST(WindowsRun, NamesWithEuroAndSharpSReachTheSystemWhole) {
   EXPECT_EQ(run.Wait(), 0) << dir.Read("run.out");
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"Straße-€.txt", "grüße €.dat", "run.out"}));
   EXPECT_EQ(dir.Read("Straße-€.txt"), "Grüße\r\n");
+}
+
+// A header, one section and numbered lines up to about size bytes.
+std::string Definitions(std::size_t size) {
+  std::string bytes = "brief.txt b\r\n_!\r\n";
+  for (std::size_t i = 0; bytes.size() < size; ++i) bytes += "Zeile " + std::to_string(i) + " des Blocks\r\n";
+  return bytes;
+}
+
+// Windows refuses to shorten a file that is mapped, and under wine a
+// mapped view showed another writer's changes in place: the run reads the
+// file into its own memory, and a writer afterwards (here the test itself:
+// the sharing rules are the same for every process) reaches nothing of it.
+TEST(WindowsDefinitionFile, ChangesAfterTheReadReachNothingTheRunRead) {
+  const struct {
+    const char* what;
+    std::function<void(const std::filesystem::path&, std::size_t)> apply;
+  } changes[] = {
+      {"cut to nothing", [](const std::filesystem::path& p, std::size_t) { std::filesystem::resize_file(p, 0); }},
+      {"cut to 100 KB", [](const std::filesystem::path& p, std::size_t) { std::filesystem::resize_file(p, 100000); }},
+      {"rewritten shorter",
+       [](const std::filesystem::path& p, std::size_t) {
+         std::ofstream(p, std::ios::binary | std::ios::trunc) << "neu\r\n_!\r\nx\r\n";
+       }},
+      {"overwritten in place",
+       [](const std::filesystem::path& p, std::size_t size) {
+         std::fstream(p, std::ios::binary | std::ios::in | std::ios::out) << std::string(size, 'x');
+       }},
+  };
+  // Kept in the arena's blocks, in a buffer of its own, in large buffers.
+  for (std::size_t size : {std::size_t{20000}, std::size_t{300000}, std::size_t{3} << 20, std::size_t{20} << 20}) {
+    const std::string bytes = Definitions(size);
+    for (const auto& change : changes) {
+      const std::string at = std::string(change.what) + ", " + std::to_string(bytes.size()) + " bytes";
+      DefinitionRead r(bytes, true, 64u << 20);
+      ASSERT_FALSE(r.halted) << at;
+      const std::vector<std::string> lines = r.Lines();
+      change.apply(Utf8Path(r.dir.File("def.dat")), bytes.size());
+      EXPECT_NE(r.dir.Read("def.dat"), bytes) << at;  // the change reached the disk
+      EXPECT_EQ(DefinitionBytes(r.run), bytes) << at;
+      EXPECT_EQ(r.Lines(), lines) << at;
+    }
+  }
 }
 
 // wine takes paths beyond 260 characters in their plain form too, which a
