@@ -1,7 +1,6 @@
 // What the line writer and the text end (line_writer.cpp, text_end.cpp,
-// the same on every system) ask of their twin: a file opened for writing,
-// its size and end, a read and a cut near the end, the writes, the close,
-// and standard output.
+// the same on every system) ask of their twin: a file's size, a read near
+// its end, the writes, the close, and standard output.
 #pragma once
 
 #include <cstddef>
@@ -13,23 +12,12 @@
 
 namespace bausatz {
 
-// Creates the file or empties it, or (append) opens it as it is or creates
-// it: 0, or the system's error code.
-int OpenForWriting(const std::string& diskPath, bool append, FileHandle& file);
-
-// Puts the file's position at its end: the size, or -1.
-FileOffset SeekToEnd(FileHandle file);
-
 // The file's size: the count of bytes, or -1 with error set.
 FileOffset FileSizeOf(FileHandle file, int& error);
 
 // Up to size bytes from the offset at, the file's position unmoved (an
 // interrupted read is tried again): the count, or -1 with error set.
 std::int64_t ReadBytesAt(FileHandle file, char* destination, std::size_t size, FileOffset at, int& error);
-
-// Cuts the file to length bytes: 0, or the system's error code (the file
-// left as it was).
-int CutFileAt(FileHandle file, FileOffset length);
 
 // Writes bytes at the file's position. Text (UTF-8 for a reader) that goes
 // to a console may keep an unfinished character at its end back for the

@@ -152,11 +152,6 @@ class LineWriter {
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 
-  // Creates or empties the file, or opens it at its end (cutting it at a
-  // Ctrl-Z among its last 128 bytes), and writes it in place. 0 or the
-  // errno.
-  int Open(std::string_view name, bool append, DirectoryListings* listings = nullptr,
-           Encoding nameEncoding = Encoding::Cp437);
   // The new contents of a file on disk, put in its place when committed
   // (see Replacement::Begin). 0 or the errno.
   int OpenReplacement(const std::string& diskPath, const std::string& tempName = {}, FileOffset appendAt = kNoAppend,

@@ -12,44 +12,8 @@ namespace bausatz {
 namespace {
 
 constexpr std::size_t kWriteChunk = 1 << 20;  // few large writes
-constexpr char kEndOfFile = 0x1A;
-
-// Cuts the file at the first Ctrl-Z among its last 128 bytes; the file's
-// position stays at its end. A cut that fails is passed over: the lines
-// then go after the mark.
-void CutAtEndOfFileMark(FileHandle file) {
-  const FileOffset size = SeekToEnd(file);
-  if (size <= 0) return;
-  char tail[128];
-  const FileOffset from = size > 128 ? size - 128 : 0;
-  int error = 0;
-  const std::int64_t n = ReadBytesAt(file, tail, static_cast<std::size_t>(size - from), from, error);
-  for (std::int64_t i = 0; i < n; ++i)
-    if (tail[i] == kEndOfFile) {
-      CutFileAt(file, from + i);
-      SeekToEnd(file);
-      return;
-    }
-}
 
 }  // namespace
-
-int LineWriter::Open(std::string_view name, bool append, DirectoryListings* listings, Encoding nameEncoding) {
-  Abandon();
-  utf8_ = false;
-  path_ = DiskPath(name, listings, nameEncoding);
-  FileHandle file = kNoFile;
-  const int error = OpenForWriting(path_, append, file);
-  if (error != 0) return error;
-  if (append) CutAtEndOfFileMark(file);
-  fd_ = file;
-  ownsFd_ = true;
-  error_ = 0;
-  lineEnd_ = "\r\n";
-  from_ = to_ = Encoding::Cp437;
-  replaced_ = 0;
-  return 0;
-}
 
 int LineWriter::OpenReplacement(const std::string& diskPath, const std::string& tempName, FileOffset appendAt,
                                 FileMode newMode) {

@@ -87,6 +87,16 @@ std::size_t CountOf(const std::string& text, const std::string& part) {
   return n;
 }
 
+int OpenWhole(LineWriter& writer, const std::string& path, FileOffset appendAt) {
+  return writer.OpenReplacement(path, {}, appendAt);
+}
+
+int CloseWhole(LineWriter& writer) {
+  if (int error = writer.Close(); error != 0) return error;
+  std::set<std::string> directories;
+  return writer.TakeReplacement().Commit(directories);
+}
+
 std::string StoredTail(const unsigned char* text, std::uint16_t key) {
   MemoryConsole console;
   bausatz::Run run(console, 1u << 20);

@@ -47,6 +47,12 @@ class ScopedEnvironment {
   bool wasSet_;
 };
 
+// A file written as the run writes every output: its new contents beside
+// it (appendAt as for Replacement::Begin), put in its place when closed.
+// 0 or the error code.
+int OpenWhole(LineWriter& writer, const std::string& path, FileOffset appendAt = kNoAppend);
+int CloseWhole(LineWriter& writer);
+
 // Tuesday, 7 March 1995, 09:05:03.04.
 ClockReading FixedClock();
 

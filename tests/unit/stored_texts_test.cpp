@@ -71,9 +71,9 @@ struct Bare {
 std::string Decoded(const unsigned char* text, std::uint16_t key) {
   TempDir dir;
   Bare b;
-  EXPECT_EQ(OutputFile(b.run).Open(dir.File("out"), false), 0);
+  EXPECT_EQ(OpenWhole(OutputFile(b.run), dir.File("out")), 0);
   UnscrambleText(b.run, text, key, ToOutFile);
-  OutputFile(b.run).Close();
+  CloseWhole(OutputFile(b.run));
   std::string bytes = dir.Read("out");
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
   return bytes.substr(0, bytes.size() - 2);
@@ -204,9 +204,9 @@ TEST(FrameStoredTexts, OtherDestinationsOnlyVerify) {
   for (int destination : {8, 9, 255}) {
     Bare b;
     SetBadOptions(b.run, "alt");
-    ASSERT_EQ(OutputFile(b.run).Open(dir.File("out"), false), 0);
+    ASSERT_EQ(OpenWhole(OutputFile(b.run), dir.File("out")), 0);
     UnscrambleText(b.run, texts::kTitle, texts::kTitleKey, destination);
-    OutputFile(b.run).Close();
+    CloseWhole(OutputFile(b.run));
     EXPECT_EQ(dir.Read("out"), "");
     EXPECT_EQ(b.console.Transcript(), "");
     EXPECT_EQ(BadOptions(b.run), "alt");

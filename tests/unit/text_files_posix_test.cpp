@@ -38,7 +38,7 @@ TEST(FrameLineReader, OpenGivesTheSystemErrorNumber) {
 TEST(FrameLineWriter, OpenGivesTheSystemErrorNumber) {
   TempDir dir;
   LineWriter w;
-  EXPECT_EQ(w.Open(dir.File("fehlt/x"), false), ENOENT);
+  EXPECT_EQ(OpenWhole(w, dir.File("fehlt/x")), ENOENT);
   EXPECT_FALSE(w.IsOpen());
 }
 
@@ -85,9 +85,10 @@ TEST(FrameDiskPath, ReadersAndWritersUseTheMatchedFile) {
   EXPECT_EQ(ReadAll(dir.File("BRIEF.TXT")), std::vector<std::string>{"alt"});
   EXPECT_TRUE(IsExistingFile(dir.File("brief.txt")));
   LineWriter w;
-  ASSERT_EQ(w.Open(dir.File("BRIEF.TXT"), true), 0);
+  ASSERT_EQ(OpenWhole(w, DiskPath(dir.File("BRIEF.TXT"))), 0);  // the file's lines, and one more
+  w.WriteLine("alt");
   w.WriteLine("neu");
-  EXPECT_EQ(w.Close(), 0);
+  EXPECT_EQ(CloseWhole(w), 0);
   EXPECT_EQ(dir.Read("Brief.TXT"), "alt\r\nneu\r\n");
   EXPECT_FALSE(dir.Exists("BRIEF.TXT"));
 }

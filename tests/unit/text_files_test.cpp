@@ -133,55 +133,18 @@ TEST(FrameLineReader, FirstLineEndIsTheFilesConvention) {
 TEST(FrameLineWriter, EndsEveryLineWithCrLfOrTheGivenEnd) {
   TempDir dir;
   LineWriter w;
-  ASSERT_EQ(w.Open(dir.File("f"), false), 0);
+  ASSERT_EQ(OpenWhole(w, dir.File("f")), 0);
   w.WriteLine("eins");
   w.WriteLine("");
   w.WriteLine("\x84\xe1");
-  EXPECT_EQ(w.Close(), 0);
+  EXPECT_EQ(CloseWhole(w), 0);
   EXPECT_EQ(dir.Read("f"), "eins\r\n\r\n\x84\xe1\r\n");
 
-  ASSERT_EQ(w.Open(dir.File("f"), false), 0);
+  ASSERT_EQ(OpenWhole(w, dir.File("f")), 0);
   w.SetLineEnd("\n");
   w.WriteLine("neu");
-  EXPECT_EQ(w.Close(), 0);
+  EXPECT_EQ(CloseWhole(w), 0);
   EXPECT_EQ(dir.Read("f"), "neu\n") << "the file was emptied";
-}
-
-struct AppendCase {
-  const char* what;
-  std::string before;
-  std::string after;  // after appending the line "neu"
-};
-
-TEST(FrameLineWriter, AppendCutsAtACtrlZAmongTheLast128Bytes) {
-  const std::string early = "a" + std::string("\x1a") + std::string(200, 'b');
-  const std::string tail = std::string(200, 'a') + "\x1a" + std::string(127, 'b');
-  const AppendCase cases[] = {
-      {"last byte Ctrl-Z", "alt\r\n\x1a", "alt\r\nneu\r\n"},
-      {"no mark", "alt\r\n", "alt\r\nneu\r\n"},
-      {"empty file", "", "neu\r\n"},
-      {"first of two marks", "x\x1ay\x1az", "xneu\r\n"},
-      {"mark 128 bytes before the end", tail, std::string(200, 'a') + "neu\r\n"},
-      {"mark before the last 128 bytes stays", early, early + "neu\r\n"},
-  };
-  for (const AppendCase& c : cases) {
-    TempDir dir;
-    dir.Write("f", c.before);
-    LineWriter w;
-    ASSERT_EQ(w.Open(dir.File("f"), true), 0) << c.what;
-    w.WriteLine("neu");
-    EXPECT_EQ(w.Close(), 0);
-    EXPECT_EQ(dir.Read("f"), c.after) << c.what;
-  }
-}
-
-TEST(FrameLineWriter, AppendCreatesAMissingFile) {
-  TempDir dir;
-  LineWriter w;
-  ASSERT_EQ(w.Open(dir.File("neu.txt"), true), 0);
-  w.WriteLine("a");
-  EXPECT_EQ(w.Close(), 0);
-  EXPECT_EQ(dir.Read("neu.txt"), "a\r\n");
 }
 
 TEST(FrameDiskPath, DirectoryIsNoExistingFile) {

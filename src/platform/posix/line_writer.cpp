@@ -9,16 +9,6 @@
 
 namespace bausatz {
 
-int OpenForWriting(const std::string& diskPath, bool append, FileHandle& file) {
-  int flags = O_CLOEXEC | O_CREAT | (append ? O_RDWR : (O_WRONLY | O_TRUNC));
-  int fd = open(diskPath.c_str(), flags, 0666);
-  if (fd < 0) return errno;
-  file = fd;
-  return 0;
-}
-
-FileOffset SeekToEnd(FileHandle file) { return lseek(static_cast<int>(file), 0, SEEK_END); }
-
 FileOffset FileSizeOf(FileHandle file, int& error) {
   struct stat st {};
   if (fstat(static_cast<int>(file), &st) != 0) return error = errno, -1;
@@ -33,8 +23,6 @@ std::int64_t ReadBytesAt(FileHandle file, char* destination, std::size_t size, F
   if (n < 0) error = errno;
   return n;
 }
-
-int CutFileAt(FileHandle file, FileOffset length) { return ftruncate(static_cast<int>(file), length) != 0 ? errno : 0; }
 
 std::size_t WriteOut(FileHandle file, std::string_view bytes, bool, int& error) {
   std::size_t done = 0;

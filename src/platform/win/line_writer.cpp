@@ -25,30 +25,10 @@ std::size_t WholeSequences(std::string_view text) {
 
 }  // namespace
 
-int OpenForWriting(const std::string& diskPath, bool append, FileHandle& file) {
-  HANDLE h = CreateFileW(win::SystemPath(diskPath).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                         append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return win::LastError();
-  file = win::FromHandle(h);
-  return 0;
-}
-
-FileOffset SeekToEnd(FileHandle file) {
-  LARGE_INTEGER zero{}, end{};
-  return SetFilePointerEx(win::ToHandle(file), zero, &end, FILE_END) ? end.QuadPart : -1;
-}
-
 FileOffset FileSizeOf(FileHandle file, int& error) { return win::SizeOf(file, error); }
 
 std::int64_t ReadBytesAt(FileHandle file, char* destination, std::size_t size, FileOffset at, int& error) {
   return win::ReadAt(file, destination, size, at, error);
-}
-
-int CutFileAt(FileHandle file, FileOffset length) {
-  HANDLE h = win::ToHandle(file);
-  LARGE_INTEGER cut{};
-  cut.QuadPart = length;
-  return SetFilePointerEx(h, cut, nullptr, FILE_BEGIN) && SetEndOfFile(h) ? 0 : win::LastError();
 }
 
 std::size_t WriteOut(FileHandle file, std::string_view bytes, bool text, int& error) {
