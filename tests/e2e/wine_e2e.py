@@ -421,6 +421,27 @@ def example_mail_at_frozen_clock(c):
 
 
 @case
+def links_to_the_files_written(c):
+    """A mail file and an output file that are links (Unix links, which
+    wine shows as the files they lead to): the files they lead to get the
+    new contents, and the links stay, as on Linux."""
+    c.definitions("b.txt b Brief", "_! b", "Text")
+    c.write("echt.txt", b"BAUSATZ b\r\n\r\nAlt\r\n")
+    os.symlink("echt.txt", c.path("post.txt"))
+    c.write("ziel.txt", b"alt\r\n")
+    os.symlink("ziel.txt", c.path("b.txt"))
+    for args in (["/K", "/Y:post.txt"], ["/K"]):
+        pane = c.run(args)
+        code = pane.wait_exit()
+        check(code == 0, "exit code %d with %s" % (code, args), pane.screen())
+    check(os.path.islink(c.path("post.txt")) and os.path.islink(c.path("b.txt")), "links replaced: %s" % c.files())
+    check(c.read("echt.txt") == b"Alt\r\n\r\nText\r\n", "echt.txt holds %r" % c.read("echt.txt"))
+    check(c.read("ziel.txt") == b"Text\r\n", "ziel.txt holds %r" % c.read("ziel.txt"))
+    check(c.files() == ["b.txt", "bausatz.DAT", "bausatz.MAK", "echt.txt", "post.txt", "ziel.txt"],
+          "files: %s" % c.files())
+
+
+@case
 def own_text(c):
     """Own text typed at Ok? in a UTF-8 run: ä € „“ reach the file as typed."""
     c.write("bausatz.DAT", "t.txt t Text\n_! t #\nGrüße\n".encode("utf-8"))

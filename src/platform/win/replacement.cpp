@@ -113,8 +113,10 @@ void Replacement::State::Clear() {
   path_.clear();
 }
 
-int Replacement::State::Begin(const std::string& target, const std::string& tempName, FileOffset appendAt) {
+int Replacement::State::Begin(const std::string& named, const std::string& tempName, FileOffset appendAt) {
   Rollback();
+  // Through a link, the file it leads to is replaced and the link stays.
+  const std::string target = ResolveLinks(named);
   target_ = target;
   appendAt_ = appendAt;
   // A file that is there keeps the name of its entry, whatever the letters
@@ -295,8 +297,45 @@ const std::string& Replacement::Target() const {
   return state_ ? state_->target_ : kNone;
 }
 
-// Links are followed by the system; the target is the name itself.
-std::string ResolveLinks(const std::string& path) { return path; }
+namespace {
+
+// A path as the system names it, without the long-path prefix.
+std::wstring Unprefixed(std::wstring path) {
+  if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
+  if (path.starts_with(L"\\\\?\\")) return path.substr(4);
+  return path;
+}
+
+}  // namespace
+
+// The system names the file it opened, links followed (its own, and the
+// Unix links that wine shows as the files they lead to): where that is
+// another file than the path made whole, that one is the target. A name
+// that cannot be opened (nothing there yet) or that the system cannot
+// name (a device) stays as it is.
+std::string ResolveLinks(const std::string& path) {
+  const std::wstring wide = win::SystemPath(path);
+  HANDLE h = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return path;
+  std::wstring opened(MAX_PATH, L'\0');
+  DWORD n = 0;
+  for (;;) {
+    n = GetFinalPathNameByHandleW(h, opened.data(), static_cast<DWORD>(opened.size()), FILE_NAME_NORMALIZED);
+    if (n == 0 || n < opened.size()) break;
+    opened.resize(n);
+  }
+  CloseHandle(h);
+  std::wstring named(wide.size() + MAX_PATH, L'\0');
+  DWORD m = n == 0 ? 0 : GetFullPathNameW(wide.c_str(), static_cast<DWORD>(named.size()), named.data(), nullptr);
+  if (n == 0 || m == 0 || m >= named.size()) return path;
+  opened = Unprefixed(opened.substr(0, n));
+  named = Unprefixed(named.substr(0, m));
+  if (CompareStringOrdinal(opened.data(), static_cast<int>(opened.size()), named.data(), static_cast<int>(named.size()),
+                           TRUE) == CSTR_EQUAL)
+    return path;
+  return win::Utf8(opened);
+}
 
 // MOVEFILE_WRITE_THROUGH and ReplaceFileW bring the folder's entry to the
 // disk themselves.
