@@ -7,6 +7,7 @@
 
 #include "definitions/definitions.h"
 #include "definitions/section_lines.h"
+#include "platform/cp437.h"
 #include "platform/line_scan.h"
 #include "platform/page_prefault.h"
 #include "texts/stored_texts.h"
@@ -57,9 +58,7 @@ void HandleHeaderLine(const DefinitionParts& run) {
   if (d.tokens.Token.empty()) return;
   // The name as typed, for the file on disk; whole, since it names a path.
   std::string typed(d.tokens.TokenText);
-  std::string name = typed;
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  std::string name = UpcaseAscii(typed);
 
   if (RefuseControlCharacter(run, name)) return;
   bool repeats = false;
@@ -97,7 +96,7 @@ void HandleHeaderLine(const DefinitionParts& run) {
   std::string description;
   for (bool first = true; NextToken(run); first = false) {
     if (!first) description.push_back(' ');
-    for (char c : d.tokens.TokenText) description.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+    description += UpcaseAscii(d.tokens.TokenText);
   }
   NewHeapString(run.store, d.lastEntry->description, description);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "macros/macros.h"
+#include "platform/cp437.h"
 #include "texts/stored_texts.h"
 
 namespace bausatz {
@@ -27,8 +28,6 @@ std::size_t Occurrences(std::string_view upper, std::string_view name, std::size
   for (std::size_t at = upper.find(name, from); at != std::string_view::npos; at = upper.find(name, at + 1)) ++count;
   return count;
 }
-
-unsigned char AsciiUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; }
 
 // The d-th word of the text; separators count as no word.
 std::string SelectWord(Encoding e, std::string_view text, int d) {
@@ -55,7 +54,7 @@ struct Expansion {
   // The character behind the placeholder, ASCII upper-cased; CR at the end.
   unsigned char CharAfterPlaceholder() const {
     std::size_t at = P + N;  // 1-based position just behind
-    return at <= line.size() ? AsciiUpper(static_cast<unsigned char>(line[at - 1])) : '\r';
+    return at <= line.size() ? UpcaseAsciiChar(static_cast<unsigned char>(line[at - 1])) : '\r';
   }
 };
 

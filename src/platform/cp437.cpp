@@ -102,16 +102,6 @@ std::string Utf8ToCp437(std::string_view utf8, char missing) {
 
 namespace bausatz {
 
-unsigned char UpcaseGermanChar(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-  switch (c) {
-    case 0x84: return 0x8E;
-    case 0x94: return 0x99;
-    case 0x81: return 0x9A;
-    default: return c;
-  }
-}
-
 std::string UpcaseGerman(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(UpcaseGermanChar(static_cast<unsigned char>(c)));
@@ -125,14 +115,7 @@ namespace {
 
 constexpr std::array<unsigned char, 256> MakeUpcaseTable() {
   std::array<unsigned char, 256> t{};
-  for (int c = 0; c < 256; ++c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (c >= 'a' && c <= 'z') u = static_cast<unsigned char>(c - 32);
-    if (c == 0x84) u = 0x8E;
-    if (c == 0x94) u = 0x99;
-    if (c == 0x81) u = 0x9A;
-    t[c] = u;
-  }
+  for (int c = 0; c < 256; ++c) t[c] = UpcaseGermanChar(static_cast<unsigned char>(c));
   return t;
 }
 constexpr std::array<unsigned char, 256> kUpcase = MakeUpcaseTable();

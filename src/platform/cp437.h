@@ -37,9 +37,30 @@ std::string Utf8ToCp437(std::string_view utf8, char missing = '?');
 
 namespace bausatz {
 
-// Upper-cases a to z and the umlauts ä ö ü (84, 94, 81 hex) to Ä Ö Ü
-// (8E, 99, 9A hex); every other byte, ß included, stays.
-unsigned char UpcaseGermanChar(unsigned char c);
+// Code page 437 has two rules for upper case. Tokens and keys take the
+// first: a to z upper-cased, every other byte (the upper half included)
+// as it is.
+constexpr unsigned char UpcaseAsciiChar(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
+}
+constexpr char UpcaseAsciiChar(char c) { return static_cast<char>(UpcaseAsciiChar(static_cast<unsigned char>(c))); }
+inline std::string UpcaseAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpcaseAsciiChar(c);
+  return out;
+}
+
+// Names and the keyword take the second: a to z and the umlauts ä ö ü
+// (84, 94, 81 hex) to Ä Ö Ü (8E, 99, 9A hex); every other byte, ß
+// included, stays.
+constexpr unsigned char UpcaseGermanChar(unsigned char c) {
+  switch (c) {
+    case 0x84: return 0x8E;
+    case 0x94: return 0x99;
+    case 0x81: return 0x9A;
+    default: return UpcaseAsciiChar(c);
+  }
+}
 std::string UpcaseGerman(std::string_view text);
 // Whether text, upper-cased by UpcaseGerman, holds the needle (upper-cased
 // already); through a table, without a copy of the text.

@@ -248,9 +248,7 @@ class FoldedFinder {
       : s_(s), needle_(needle), first_(static_cast<unsigned char>(needle[0])) {}
 
   unsigned char first() const { return first_; }
-  unsigned char partner() const {
-    return first_ >= 'a' && first_ <= 'z' ? static_cast<unsigned char>(first_ - 32) : first_;
-  }
+  unsigned char partner() const { return UpcaseAsciiChar(first_); }
 
   // Whether the needle begins in the fold of the character at i; `next`
   // gets the place behind that character.
@@ -358,8 +356,8 @@ std::string UpcaseNames(Encoding e, std::string_view s) {
   std::string out(s);
   for (std::size_t i = 0; i < out.size(); ++i) {
     auto b = static_cast<unsigned char>(out[i]);
-    if (b >= 'a' && b <= 'z') {
-      out[i] = static_cast<char>(b - 32);
+    if (b < 0x80) {
+      out[i] = static_cast<char>(UpcaseAsciiChar(b));
     } else if (b == 0xC3 && i + 1 < out.size()) {
       auto next = static_cast<unsigned char>(out[i + 1]);
       if (next == 0xA4 || next == 0xB6 || next == 0xBC) out[i + 1] = static_cast<char>(next - 0x20);  // ä ö ü

@@ -1,6 +1,8 @@
 // The token scanner of header and marker lines.
 #include "text/tokens.h"
 
+#include "platform/cp437.h"
+
 namespace bausatz {
 
 namespace {
@@ -49,8 +51,7 @@ TokenScan ScanToken(Tokenizer& t) {
   }
   t.Token = t.TokenText;  // cut to 79
   if (!t.tokenQuoted.empty()) t.tokenQuoted.resize(t.Token.size());
-  for (std::size_t i = 0; i < t.Token.size(); ++i)
-    if (t.Token[i] >= 'a' && t.Token[i] <= 'z') t.Token[i] = static_cast<char>(t.Token[i] - 32);
+  for (std::size_t i = 0; i < t.Token.size(); ++i) t.Token[i] = UpcaseAsciiChar(t.Token[i]);
   t.TokenPos = static_cast<std::uint32_t>(end + 1);
   return TokenScan::Token;
 }

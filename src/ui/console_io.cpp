@@ -57,7 +57,7 @@ unsigned char ReadKey(Screen& screen) {
     k = 0;
   }
   if (k & kUnicodeKey) k = 0xFF;  // a character above 7F of a UTF-8 screen: a key without a command
-  if (k >= 'a' && k <= 'z') k -= 32;
+  k = UpcaseAsciiChar(static_cast<unsigned char>(k));  // k is 0..255 here
   // A resize may have changed the rows the menu's window is made for.
   screen.ScreenRows = static_cast<std::uint8_t>(std::min(screen.console.Rows(), 255));
   return static_cast<unsigned char>(k);

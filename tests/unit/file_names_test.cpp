@@ -1,5 +1,6 @@
 // The completion of the definition file name, with and without the search
-// along PATH, and the German upper-casing of names.
+// along PATH, and the two upper-casings: German for names, a to z for
+// tokens and keys.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -41,6 +42,17 @@ TEST(FrameUpcaseGerman, LeavesEveryOtherByteUnchanged) {
     if (c == 0x81) expected = 0x9A;
     EXPECT_EQ(UpcaseGermanChar(c), expected) << b;
   }
+}
+
+// Tokens and keys: a to z only, the umlauts stay.
+TEST(FrameUpcaseAscii, UpcasesAToZAndLeavesEveryOtherByte) {
+  for (int b = 0; b < 256; ++b) {
+    auto c = static_cast<unsigned char>(b);
+    const unsigned char expected = c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
+    EXPECT_EQ(UpcaseAsciiChar(c), expected) << b;
+    EXPECT_EQ(UpcaseAscii(std::string(1, static_cast<char>(c))), std::string(1, static_cast<char>(expected))) << b;
+  }
+  EXPECT_EQ(Utf(UpcaseAscii(Cp("Bücher straße"))), "BüCHER STRAßE");
 }
 
 // A run with the program in /prog/dir/bausatz.
