@@ -127,7 +127,6 @@ class LineReader {
 
  private:
   int Peek();  // next byte, or -1 at the end
-  int Take();
 
   FileHandle fd_ = kNoFile;
   std::string path_;

@@ -2,7 +2,6 @@
 // by its first Ctrl-Z (or, for a mail file, by a run of them at its end).
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "platform/files.h"
@@ -14,26 +13,6 @@ namespace {
 
 constexpr std::size_t kReadChunk = 1 << 16;
 constexpr char kEndOfFile = 0x1A;
-
-// Whether any byte of the word is CR, LF or Ctrl-Z (the classic test for a
-// zero byte, applied to the word xor each of them).
-bool HasLineByte(std::uint64_t w) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-  auto zero = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
-  return zero(w ^ (kOnes * '\r')) || zero(w ^ (kOnes * '\n')) || zero(w ^ (kOnes * 0x1A));
-}
-
-// The first CR, LF or Ctrl-Z in [p, end), or end.
-const char* SkipPlainBytes(const char* p, const char* end) {
-  while (end - p >= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    if (HasLineByte(w)) break;
-    p += 8;
-  }
-  while (p < end && *p != '\r' && *p != '\n' && *p != kEndOfFile) ++p;
-  return p;
-}
 
 }  // namespace
 
@@ -125,12 +104,6 @@ int LineReader::Peek() {
   return static_cast<unsigned char>(c);
 }
 
-int LineReader::Take() {
-  int c = Peek();
-  if (c >= 0) ++pos_;
-  return c;
-}
-
 bool LineReader::AtEnd() { return Peek() < 0; }
 
 std::uint64_t LineReader::RegularSize() const { return fd_ == kNoFile ? 0 : RegularFileSize(fd_); }
@@ -171,7 +144,7 @@ bool LineReader::ReadLine(Str255& line) {
     // path for long files.
     const char* begin = buffer_.data() + pos_;
     const char* end = buffer_.data() + buffer_.size();
-    const char* p = SkipPlainBytes(begin, end);
+    const char* p = FindLineEnd(begin, end);
     std::string_view part(begin, static_cast<std::size_t>(p - begin));
     pos_ += part.size();
     if (p == end) {
@@ -249,7 +222,7 @@ FileEncoding DecisionAhead(std::string_view text) {
   std::size_t high = static_cast<std::size_t>(found - text.data());
   std::size_t start = text.find_last_of("\r\n", high);
   start = start == std::string_view::npos ? 0 : start + 1;
-  std::size_t stop = std::min(text.find_first_of("\r\n\x1A", high), text.size());
+  const std::size_t stop = static_cast<std::size_t>(FindLineEnd(found, text.data() + text.size()) - text.data());
   return DecideEncoding(text.substr(start, std::min(stop - start, kLineKept)));
 }
 
@@ -264,23 +237,32 @@ bool LineReader::ReadRawLine(std::string& line, std::string& ending) {
   line.clear();
   ending.clear();
   if (Peek() < 0) return false;
-  for (;;) {
-    int c = Take();
-    if (c < 0) return true;
-    if (c == '\r') {
-      ending = "\r";
-      if (Peek() == '\n') {
-        Take();
-        ending = "\r\n";
+  // The bytes up to the line end in runs, as ReadLine takes them; Peek
+  // refills the buffer and ends the file at its mark.
+  while (Peek() >= 0) {
+    const char* begin = buffer_.data() + pos_;
+    const char* p = FindLineEnd(begin, buffer_.data() + buffer_.size());
+    line.append(begin, p);
+    pos_ += static_cast<std::size_t>(p - begin);
+    if (pos_ == buffer_.size()) continue;
+    if (*p == kEndOfFile) {
+      if (!markIsByte_) {
+        Peek();  // marks the end of the file
+        break;
       }
-      return true;
+      line.push_back(*p);
+      ++pos_;
+      continue;
     }
-    if (c == '\n') {
-      ending = "\n";
-      return true;
+    ++pos_;
+    ending.assign(1, *p);
+    if (*p == '\r' && Peek() == '\n') {
+      ++pos_;
+      ending += '\n';
     }
-    line.push_back(static_cast<char>(c));
+    break;
   }
+  return true;
 }
 
 }  // namespace bausatz

@@ -1,10 +1,9 @@
-// The scans over a buffer of text: the first CR, LF or 1A hex, and whether
-// a "%" or a byte above 7F comes before it; the first byte above 7F before
-// the first 1A. Sixteen bytes at a time where the compiler offers SSE2,
-// byte by byte elsewhere. The vectors are the compiler's own types and its
-// byte-mask builtin (what the SSE2 intrinsics are made of), so that the
-// scan stays inline without a system header: it runs once for every line
-// of a file.
+// The scans over a buffer of text: the first CR, LF or 1A hex (the one
+// line-end scan of both readers), with or without whether a "%" or a byte
+// above 7F comes before it; the first byte above 7F before the first 1A. Sixteen bytes at a time where the compiler
+// offers SSE2, byte by byte elsewhere. The vectors are the compiler's own types and its byte-mask builtin (what the
+// SSE2 intrinsics are made of), so that the scan stays inline without a system header: it runs once for every line of a
+// file.
 #pragma once
 
 #include <cstring>
@@ -65,6 +64,14 @@ inline const char* FindLineEnd(const char* p, const char* end, bool& percent, bo
     if (static_cast<unsigned char>(*p) >= 0x80) high = true;
   }
   return end;
+}
+
+// The first CR, LF or 1A hex in [p, end), or end: the same scan for a
+// reader that asks for neither mark (inlined, the compiler drops their
+// tests).
+inline const char* FindLineEnd(const char* p, const char* end) {
+  bool percent = false, high = false;
+  return FindLineEnd(p, end, percent, high);
 }
 
 // The first byte above 7F in [p, end) that comes before any 1A hex, or

@@ -31,6 +31,7 @@ TEST(LineScan, FindsTheFirstLineEndOrEndMarkAndAPercentOrHighByteBeforeIt) {
       std::size_t want = bytes.find_first_of(std::string("\r\n\x1A"), from);
       if (want == std::string::npos) want = bytes.size();
       ASSERT_EQ(static_cast<std::size_t>(found - bytes.data()), want) << round << " " << from;
+      ASSERT_EQ(FindLineEnd(begin, end), found) << round << " " << from;  // the form without the marks
       const std::string before = bytes.substr(from, want - from);
       ASSERT_EQ(percent, before.find('%') != std::string::npos) << round << " " << from;
       ASSERT_EQ(high, before.find('\x84') != std::string::npos) << round << " " << from;

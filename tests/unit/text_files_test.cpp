@@ -115,6 +115,48 @@ TEST(FrameLineReader, RawLinesStayWholeAndTellTheirEnd) {
       got, (std::vector<std::pair<std::string, std::string>>{{longLine, "\r\n"}, {"b", "\n"}, {"c", "\r"}, {"d", ""}}));
 }
 
+// Raw lines where a line end or the end mark meets the edge of the read
+// buffer (64 KiB), and the end mark as the first 1A hex or as the run of
+// them at the end of a mail file.
+TEST(FrameLineReader, RawLinesAcrossTheBufferEdgeAndAtTheEndMark) {
+  using Lines = std::vector<std::pair<std::string, std::string>>;
+  const std::string edge(65535, 'a');  // its next byte is the first of the second buffer
+  const struct {
+    const char* what;
+    std::string bytes;
+    EndMark mark;
+    Lines lines;
+  } cases[] = {
+      {"CR LF across the edge", edge + "\r\nb", EndMark::First, {{edge, "\r\n"}, {"b", ""}}},
+      {"CR before the edge, then a line", edge + "\rb\n", EndMark::First, {{edge, "\r"}, {"b", "\n"}}},
+      {"a line across the edge", edge + "bc\n", EndMark::First, {{edge + "bc", "\n"}}},
+      {"1A behind the edge", edge + "\x1A" + "b\n", EndMark::First, {{edge, ""}}},
+      {"the first 1A ends the file",
+       "a\r\nb\x1A"
+       "c\r\n",
+       EndMark::First,
+       {{"a", "\r\n"}, {"b", ""}}},
+      {"1A within a mail file",
+       "a\x1A"
+       "b\r\n\x1A\x1A",
+       EndMark::TrailingRun,
+       {{"a\x1A"
+         "b",
+         "\r\n"}}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    dir.Write("f", c.bytes);
+    LineReader r;
+    ASSERT_EQ(r.OpenPath(DiskPath(dir.File("f")), c.mark), 0) << c.what;
+    std::string line, ending;
+    Lines got;
+    while (r.ReadRawLine(line, ending)) got.emplace_back(line, ending);
+    EXPECT_EQ(got, c.lines) << c.what;
+    EXPECT_TRUE(r.AtEnd()) << c.what;
+  }
+}
+
 TEST(FrameLineReader, FirstLineEndIsTheFilesConvention) {
   TempDir dir;
   const std::pair<std::string, std::string> cases[] = {
