@@ -47,6 +47,9 @@ struct Run {
   // A memory budget of 0 takes the machine's.
   explicit Run(Console& c, std::uint64_t memoryBudget = 0)
       : console(c), screen(c), report(screen), store(memoryBudget) {}
+  // Its parts refer to each other: a run is neither copied nor moved.
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
 
   Console& console;
   Screen screen;

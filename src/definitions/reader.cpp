@@ -376,8 +376,7 @@ bool ReadDefinitionFile(const DefinitionParts& run) {
   Reporter& report = run.report;
   LineReader& in = run.files.InFile;
   StoreState& store = run.store;
-  const bool expand = run.options.ExpandPlaceholders;
-  bool decided = run.encoding.Decided();  // asked again after each line that took the general way
+  RunEncoding& encoding = run.encoding;
   bool firstLine = true;
   while (!report.StopFlag && p < end) {
     bool percent = false, high = false;
@@ -396,16 +395,15 @@ bool ReadDefinitionFile(const DefinitionParts& run) {
     if (firstLine) in.NoteDecision(FileEncoding::Undecided, ending);  // the first line's end
     firstLine = false;
     ++report.LineNo;
-    if (!decided && in.Detected() != FileEncoding::Undecided) {
-      run.encoding.Decide(in.Detected());  // may make the macro list anew
-      decided = true;
+    if (!encoding.Decided() && in.Detected() != FileEncoding::Undecided) {
+      encoding.Decide(in.Detected());  // may make the macro list anew
       names = nullptr;
     }
     // The most common line by far: text of a section that names nothing to
     // expand, stored where it lies.
     if ((d.CurrentSection == SectionKind::Block || d.CurrentSection == SectionKind::Alternative) &&
         (line.empty() || (line[0] != '_' && !IsBlank(line[0])))) {
-      bool plain = !percent || !expand;
+      bool plain = !percent || !run.options.ExpandPlaceholders;
       if (!plain) {
         if (names == nullptr) names = &NameStarts(run);
         plain = !MayHoldName(*names, line);
@@ -417,7 +415,6 @@ bool ReadDefinitionFile(const DefinitionParts& run) {
     }
     HandleLine(run, line, percent);
     names = nullptr;
-    if (!decided && percent) decided = run.encoding.Decided();  // an expansion may have decided it
   }
   run.encoding.Decide(run.files.InFile.Detected());
   if (run.screen.TextEncoding == Encoding::Utf8 && !run.files.InFile.FirstLineEnd().empty())
