@@ -74,9 +74,7 @@ void StartUp(Run& run, const std::vector<std::string>& args, const std::vector<s
   run.screen.ScreenLinesUsed += static_cast<int>(con.LineMark() - titleMark) - 1;
   SplitProgramPath(run);
   run.setup.localeUtf8 = LocaleIsUtf8();
-  run.names.DefFileName.clear();
-  run.names.DefFileSpelling.clear();
-  run.names.DefFileTyped.clear();
+  run.names.definition = FileName();
   run.screen.HighlightAttr = ((con.StartAttr() >> 4) & 7) == 7 ? 0x07 : 0x70;
   run.setup.BadOptionsText.Clear();
 
@@ -105,12 +103,12 @@ void StartUp(Run& run, const std::vector<std::string>& args, const std::vector<s
   // The menu and the file display need the room: a screen too narrow for
   // them ends the run before anything is changed.
   if (run.options.ShowMenu || run.options.AskAll || run.options.ScreenOnly) RequireWidth(run.screen);
-  ResolveFileName(run, run.names.DefFileName, ".DAT", &run.names.DefFileSpelling, &run.names.DefFileTyped);
+  ResolveFileName(run, run.names.definition, ".DAT");
   SetClockValues(run.clock, run.clock.Now());
   if (!run.setup.BadOptionsText.empty()) {
     run.screen.ScreenLinesUsed += WriteLineRows(run.screen, run.setup.BadOptionsText);
   }
-  run.names.TmpFileName = std::string(DirectoryPart(run.names.MailFileName)) + run.names.ProgName + ".TMP";
+  run.names.TmpFileName = std::string(DirectoryPart(run.names.mail.name)) + run.names.ProgName + ".TMP";
   DecodeNameTables(run);
   if (run.options.MailMode == ' ') {
     run.options.PrependToMail = false;
@@ -171,16 +169,17 @@ void ReadCommandLine(Run& run, const std::vector<std::string>& args, const std::
         SetOption(run, UpcaseGermanChar(static_cast<unsigned char>(p[1])), arg);
       } else if (IsMailForm(p)) {
         run.options.MailMode = static_cast<char>(UpcaseGermanChar(static_cast<unsigned char>(p[1])));
-        run.names.MailFileTyped = p.substr(3);
-        run.names.MailFileName = UpcaseGerman(run.names.MailFileTyped);
-        run.names.MailFileSpelling = spelling.substr(std::min<std::size_t>(3, spelling.size()));
+        FileName& mail = run.names.mail;
+        mail.typed = p.substr(3);
+        mail.name = UpcaseGerman(mail.typed);
+        mail.spelling = spelling.substr(std::min<std::size_t>(3, spelling.size()));
       } else {
         CollectBadOption(run, arg);
       }
-    } else if (run.names.DefFileName.empty()) {
-      run.names.DefFileName = p;
-      run.names.DefFileGiven = spelling.empty() ? Cp437ToUtf8(p) : std::string(spelling);
-      run.names.DefFileSpelling = spelling;
+    } else if (run.names.definition.name.empty()) {
+      run.names.definition.name = p;
+      run.names.definitionGiven = spelling.empty() ? Cp437ToUtf8(p) : std::string(spelling);
+      run.names.definition.spelling = spelling;
     }
   }
 }

@@ -343,9 +343,9 @@ void NoteLatin1(const DefinitionParts& run, std::string_view text) {
 bool ReadDefinitionFile(const DefinitionParts& run) {
   DefinitionState& d = run.definitions;
   if (run.report.StopFlag || run.options.MailMode == 'X') return true;
-  if (!OpenInputFile(run, run.names.DefFileName, "Definitionsdatei")) return false;
+  if (!OpenInputFile(run, run.names.definition, "Definitionsdatei")) return false;
   run.files.InFile.DetectEncoding();
-  std::string shown = "Definitionsdatei: " + ShownName(run, run.names.DefFileName, run.names.DefFileSpelling);
+  std::string shown = "Definitionsdatei: " + ShownName(run, run.names.definition);
   run.screen.ScreenLinesUsed += WriteLineRows(run.screen, shown) - 1;
   d.CurrentSection = SectionKind::Header;
   run.store.OutputFileList = nullptr;

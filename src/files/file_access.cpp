@@ -15,45 +15,43 @@ namespace bausatz {
 
 std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
-std::string NamePath(std::string_view name, std::string_view spelling) {
+std::string NamePath(const FileName& file) {
   // A spelling goes to the disk as given where it names an entry; else it
   // is matched as output names of a UTF-8 run are.
-  return spelling.empty() ? DiskPath(name) : DiskPath(spelling, nullptr, Encoding::Utf8);
+  return file.spelling.empty() ? DiskPath(file.name) : DiskPath(file.spelling, nullptr, Encoding::Utf8);
 }
 
-std::string MailFilePath(const FileParts& run) { return NamePath(run.names.MailFileName, run.names.MailFileSpelling); }
+std::string MailFilePath(const FileParts& run) { return NamePath(run.names.mail); }
 
 std::string MailFileLineEnd(const FileParts& run, int& error) { return FirstLineEndOfPath(MailFilePath(run), error); }
 
 namespace {
 
 // The letters given for a name the run keeps: the definition or the mail file's
-// where it is that name, else the name itself.
+// where it is that name, else the name itself. Found by the name, not by
+// the file: a mail file of the definition file's name (in other letters)
+// and the macro file of either's name show the letters found first.
 std::string_view TypedForm(const Names& names, std::string_view name) {
-  for (const std::string* typed : {&names.DefFileTyped, &names.MailFileTyped})
-    if (!typed->empty() && UpcaseGerman(*typed) == name) return *typed;
+  for (const FileName* file : {&names.definition, &names.mail})
+    if (!file->typed.empty() && UpcaseGerman(file->typed) == name) return file->typed;
   return name;
 }
 
 }  // namespace
 
-std::string DiskName(const FileParts& run, std::string_view name, std::string_view spelling) {
+std::string DiskName(const FileParts& run, const FileName& file) {
   // A spelling is as the command line gave it: the rest not on disk stays so.
-  if (!spelling.empty()) return DiskSpelling(spelling, spelling, Encoding::Utf8);
-  return DiskSpelling(name, TypedForm(run.names, name));
+  if (!file.spelling.empty()) return DiskSpelling(file.spelling, file.spelling, Encoding::Utf8);
+  return DiskSpelling(file.name, TypedForm(run.names, file.name));
 }
 
 std::string ShownPath(const FileParts& run, std::string_view path) {
   return ConvertText(path, Encoding::Utf8, run.screen.TextEncoding);
 }
 
-std::string ShownName(const FileParts& run, std::string_view name, std::string_view spelling) {
-  return ShownPath(run, DiskName(run, name, spelling));
-}
+std::string ShownName(const FileParts& run, const FileName& file) { return ShownPath(run, DiskName(run, file)); }
 
-std::string ShownMailName(const FileParts& run) {
-  return ShownName(run, run.names.MailFileName, run.names.MailFileSpelling);
-}
+std::string ShownMailName(const FileParts& run) { return ShownName(run, run.names.mail); }
 
 bool IsRefusal(int error) { return error == kLinkNotFollowed || error == kNameChanged; }
 
@@ -67,29 +65,26 @@ void ReportRefusal(const FileParts& run, int error, std::string_view description
               Local(run.screen, std::string(description) + " ") + Quoted(name) + Local(run.screen, why));
 }
 
-bool OpenInputFile(const FileParts& run, std::string_view name, std::string_view description, EndMark mark,
-                   const std::string* given, const std::string& contents) {
-  std::string_view spelling;
-  // The definition file is read as the system follows its links; the mail
-  // file and the macro file, which the run also writes, are guarded.
-  const bool definitionFile = given == nullptr && name == run.names.DefFileName;
-  if (given != nullptr)
-    spelling = *given;
-  else if (definitionFile)
-    spelling = run.names.DefFileSpelling;
-  int error = run.files.InFile.OpenPath(contents.empty() ? NamePath(name, spelling) : contents, mark,
+namespace {
+
+// `definitionFile`: the file is read as the system follows its links, and
+// a missing one gets the hint for the current directory; else it is
+// guarded (the mail file and the macro file, which the run also writes).
+bool OpenInput(const FileParts& run, const FileName& file, bool definitionFile, std::string_view description,
+               EndMark mark, const std::string& contents) {
+  int error = run.files.InFile.OpenPath(contents.empty() ? NamePath(file) : contents, mark,
                                         definitionFile ? Links::System : Links::Guarded);
   if (IsRefusal(error)) {
     run.files.LastIoResult = error == kLinkNotFollowed ? AccessDeniedCode() : NameTakenCode();
     if (!description.empty()) {
-      ReportRefusal(run, error, description, ShownName(run, name, spelling));
+      ReportRefusal(run, error, description, ShownName(run, file));
       WaitForKey(run.screen);
     }
     return false;
   }
   run.files.LastIoResult = static_cast<std::uint16_t>(error);
   if (run.files.LastIoResult == 0) {
-    run.files.inFileName = DiskName(run, name, spelling);
+    run.files.inFileName = DiskName(run, file);
     return true;
   }
   if (!description.empty()) {
@@ -97,11 +92,11 @@ bool OpenInputFile(const FileParts& run, std::string_view name, std::string_view
     // failure (a directory, no permission) says the file cannot be read.
     const bool missing = MeansNotFound(error);
     ReportError(run.report, run.files.LastIoResult,
-                Local(run.screen, std::string(description) + " ") + Quoted(ShownName(run, name, spelling)) +
+                Local(run.screen, std::string(description) + " ") + Quoted(ShownName(run, file)) +
                     Local(run.screen, missing ? " nicht gefunden!" : " kann nicht gelesen werden!"));
     // A definition file named without a directory is looked for in the
     // data directory: one that lies in the current directory is named.
-    const std::string& typed = run.names.DefFileGiven;
+    const std::string& typed = run.names.definitionGiven;
     const std::string here = typed.empty() ? std::string() : DiskPath(typed, nullptr, Encoding::Utf8);
     if (definitionFile && missing && !run.options.SearchPath && !typed.empty() &&
         LastSeparator(typed) == std::string::npos && IsExistingFileAtPath(here)) {
@@ -113,6 +108,24 @@ bool OpenInputFile(const FileParts& run, std::string_view name, std::string_view
     WaitForKey(run.screen);
   }
   return false;
+}
+
+}  // namespace
+
+bool OpenInputFile(const FileParts& run, const FileName& file, std::string_view description, EndMark mark) {
+  // The definition file follows links; the mail file is guarded, even when
+  // it has the definition file's name. The name form below decides by
+  // comparing names, which gives the same for the definition file.
+  return OpenInput(run, file, &file == &run.names.definition, description, mark, {});
+}
+
+bool OpenInputFile(const FileParts& run, std::string_view name, std::string_view description, EndMark mark,
+                   const std::string& contents) {
+  // A name equal to the definition file's is taken for that file, with its
+  // spelling and its links followed: so is the macro file when the
+  // definition file has its name. The comparison, not the caller, decides.
+  if (name == run.names.definition.name) return OpenInput(run, run.names.definition, true, description, mark, contents);
+  return OpenInput(run, FileName{std::string(name), {}, {}}, false, description, mark, contents);
 }
 
 void CloseInputFile(const FileParts& run) {
@@ -206,7 +219,7 @@ void ResolveFileName(const FileParts& run, std::string& name, std::string_view d
   std::string given = spelled ? *spelling : std::string();
   auto exists = [&](const std::string& cp437, const std::string& utf8) {
     if (!spelled) return IsExistingFile(cp437);
-    return IsExistingFileAtPath(NamePath(cp437, utf8));
+    return IsExistingFileAtPath(NamePath(FileName{cp437, utf8, {}}));
   };
   std::string result, resultSpelled;
   if (!run.options.SearchPath) {
@@ -243,6 +256,10 @@ void ResolveFileName(const FileParts& run, std::string& name, std::string_view d
   name = UpcaseGerman(result);
   if (spelled) *spelling = resultSpelled;
   if (typed != nullptr) *typed = result;
+}
+
+void ResolveFileName(const FileParts& run, FileName& file, std::string_view defaultExtension) {
+  ResolveFileName(run, file.name, defaultExtension, &file.spelling, &file.typed);
 }
 
 }  // namespace bausatz

@@ -51,14 +51,18 @@ struct FileParts {
 };
 
 // Files.
-// `given`: the name's spelling from the command line (empty when CP437
-// holds it); without it, the definition file's name takes its own.
-// `contents`: the disk path the contents are read from, where that is not
-// the name's (new contents that wait for their commit).
+// The definition or the mail file (one of the run's names): the definition
+// file is read as the system follows its links, the mail file guarded.
+bool OpenInputFile(const FileParts& run, const FileName& file, std::string_view description,
+                   EndMark mark = EndMark::First);
+// Any other file by its name (CP437), guarded; a name equal to the
+// definition file's is opened as that file. `contents`: the disk path the
+// contents are read from, where that is not the name's (new contents that
+// wait for their commit).
 bool OpenInputFile(const FileParts& run, std::string_view name, std::string_view description,
-                   EndMark mark = EndMark::First, const std::string* given = nullptr, const std::string& contents = {});
+                   EndMark mark = EndMark::First, const std::string& contents = {});
 // The disk path of a name the run keeps (CP437), or of its spelling when it has one.
-std::string NamePath(std::string_view name, std::string_view spelling);
+std::string NamePath(const FileName& file);
 std::string MailFilePath(const FileParts& run);
 // The first line end of the mail file, as FirstLineEnd gives it.
 std::string MailFileLineEnd(const FileParts& run, int& error);
@@ -66,12 +70,12 @@ std::string MailFileLineEnd(const FileParts& run, int& error);
 // component that exists in the spelling of its directory entry, the rest
 // in the letters given (the definition and the mail file's typed forms),
 // or as the spelling from the command line gives it.
-std::string DiskName(const FileParts& run, std::string_view name, std::string_view spelling);
+std::string DiskName(const FileParts& run, const FileName& file);
 // A path (UTF-8) as the screen shows it in the run's encoding; a CP437 run
 // shows a character without a cell as "?".
 std::string ShownPath(const FileParts& run, std::string_view path);
 // DiskName as the screen shows it.
-std::string ShownName(const FileParts& run, std::string_view name, std::string_view spelling);
+std::string ShownName(const FileParts& run, const FileName& file);
 std::string ShownMailName(const FileParts& run);
 void CloseInputFile(const FileParts& run);
 // The new contents of an output file (or the macro file): they take its
@@ -88,6 +92,8 @@ void CloseOutputFile(const FileParts& run);
 // name completed before it is upper-cased.
 void ResolveFileName(const FileParts& run, std::string& name, std::string_view defaultExtension,
                      std::string* spelling = nullptr, std::string* typed = nullptr);
+// The same for one of the run's names, its spelling and its typed form.
+void ResolveFileName(const FileParts& run, FileName& file, std::string_view defaultExtension);
 std::string Quoted(std::string_view name);
 // Whether an open or a commit failed because a link was not followed or
 // the name changed meanwhile: reported by ReportRefusal.

@@ -71,7 +71,7 @@ bool ReadMacroFile(const MacroParts& run) {
   // The macro file holds what the mail file's header held, 1A bytes too.
   // In mode Y the macro file as this run made it, before it is in place.
   const std::string name = MacroFileName(run);
-  if (!OpenInputFile(run, name, "Makrodatei", EndMark::TrailingRun, nullptr, MacroContentsPath(run, name))) return true;
+  if (!OpenInputFile(run, name, "Makrodatei", EndMark::TrailingRun, MacroContentsPath(run, name))) return true;
   m.HeaderState = AwaitKeyword;
   StartHeaderFile(m);
   run.report.LineNo = 0;

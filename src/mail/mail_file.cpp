@@ -31,8 +31,7 @@ void OpenTemporaryFile(const MailParts& run, FileOffset appendAt) {
   run.files.LastIoResult = static_cast<std::uint16_t>(error);
   // Beside the mail file, in its directory as it is on disk.
   run.files.outFileName =
-      std::string(DirectoryPart(DiskName(run, run.names.MailFileName, run.names.MailFileSpelling))) +
-      Cp437ToUtf8(run.names.ProgName) + ".TMP";
+      std::string(DirectoryPart(DiskName(run, run.names.mail))) + Cp437ToUtf8(run.names.ProgName) + ".TMP";
   run.files.outWaitsIn = &run.mail.pendingTemp;
   run.files.outNamesMail = true;
   // A refusal concerns the mail file, not the file beside it.

@@ -88,7 +88,7 @@ void GenerateMacroFile(const MailParts& run) {
 }
 
 void RunMailPhase(const MailParts& run) {
-  std::string_view name = run.names.MailFileName;
+  std::string_view name = run.names.mail.name;
   if (name.size() >= 4 && UpcaseGerman(name.substr(name.size() - 4)) == ".XPS") {
     ShowStoredLine(run.screen, texts::kXpsNotice, texts::kXpsNoticeKey);
     run.options.MailMode = 'X';
@@ -98,8 +98,7 @@ void RunMailPhase(const MailParts& run) {
   if (run.options.MailMode != 'Z')
     MakeDirectories(DiskPath(run.names.ProgDir));  // a failure shows when the macro file is opened
   if (!LockMailFiles(run, MacroFileName(run))) return;
-  if (!OpenInputFile(run, run.names.MailFileName, "Mail-Datei", EndMark::TrailingRun, &run.names.MailFileSpelling))
-    return;
+  if (!OpenInputFile(run, run.names.mail, "Mail-Datei", EndMark::TrailingRun)) return;
   const std::int64_t captionMark = run.screen.console.LineMark();  // a narrow screen wraps the caption
   ShowStoredText(run.screen, texts::kMailModeCaption, texts::kMailModeCaptionKey);
   WriteText(run.screen, std::string(1, run.options.MailMode) + ": ");

@@ -45,7 +45,7 @@ inline void SetProgramDirectory(Run& run, const std::string& directory, const st
   run.names.ProgName = name;
 }
 // The definition file a phase run reads (its name as the run keeps it).
-inline void SetDefinitionFile(Run& run, const std::string& name) { run.names.DefFileName = name; }
+inline void SetDefinitionFile(Run& run, const std::string& name) { run.names.definition.name = name; }
 // The run's encoding, as if decided.
 inline void SetRunEncoding(Run& run, Encoding encoding) {
   run.screen.TextEncoding = encoding;
@@ -112,8 +112,8 @@ struct RunNames {
   std::string programName;  // without extension
 };
 inline RunNames FileNames(const Run& run) {
-  return {run.names.DefFileName, run.names.DefFileSpelling, run.names.MailFileName, run.names.MailFileSpelling,
-          run.names.TmpFileName, run.files.inFileName,      run.names.ProgDir,      run.names.ProgName};
+  return {run.names.definition.name, run.names.definition.spelling, run.names.mail.name, run.names.mail.spelling,
+          run.names.TmpFileName,     run.files.inFileName,          run.names.ProgDir,   run.names.ProgName};
 }
 
 // ---- The screen and the end of the run.

@@ -157,7 +157,7 @@ TEST(Utf8Run, NamesCp437CannotHoldReachTheDiskAsGiven) {
   EXPECT_NE(t.Screen().find("Definitionsdatei: " + t.dir.File("grüße-?.dat")), std::string::npos) << t.Screen();
   EXPECT_NE(t.Screen().find("Mail-Datei: " + t.dir.File("post-?.txt")), std::string::npos) << t.Screen();
   EXPECT_EQ(FileNames(t.run).input, t.dir.File("grüße-€.dat"));
-  EXPECT_EQ(ShownName(t.run, FileNames(t.run).mail, FileNames(t.run).mailSpelling), t.dir.File("post-€.txt"));
+  EXPECT_EQ(ShownMailName(t.run), t.dir.File("post-€.txt"));
 }
 
 // The mail file given by a name CP437 cannot hold is the one protected
