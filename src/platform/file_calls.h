@@ -1,6 +1,6 @@
 // What the line writer and the text end (line_writer.cpp, text_end.cpp,
 // the same on every system) ask of their twin: a file's size, a read near
-// its end, the writes, the close, and standard output.
+// its end, the writes and standard output.
 #pragma once
 
 #include <cstddef>
@@ -24,9 +24,6 @@ std::int64_t ReadBytesAt(FileHandle file, char* destination, std::size_t size, F
 // next write. Returns how many bytes of the front are done with: written,
 // or lost to the error, which is set.
 std::size_t WriteOut(FileHandle file, std::string_view bytes, bool text, int& error);
-
-// 0, or the system's error code of the close.
-int CloseForWriting(FileHandle file);
 
 FileHandle StandardOutputFile();
 

@@ -188,9 +188,11 @@ class LineWriter {
   // Into the buffer, after the bytes put before it (no flush).
   void Append(std::string_view bytes);
   void FlushBuffer();
+  // Writing begins on the file (the replacement's, which closes it, or
+  // standard output), with the line end and conversion of a fresh open.
+  void Start(FileHandle file);
 
   FileHandle fd_ = kNoFile;
-  bool ownsFd_ = true;
   bool utf8_ = false;
   Replacement replacement_;
   std::string path_;

@@ -22,27 +22,25 @@ int LineWriter::OpenReplacement(const std::string& diskPath, const std::string& 
   path_ = diskPath;
   int error = replacement_.Begin(diskPath, tempName, appendAt, newMode);
   if (error != 0) return error;
-  fd_ = replacement_.Fd();
   path_ = replacement_.Path();
-  ownsFd_ = false;  // the replacement closes it
-  error_ = 0;
-  lineEnd_ = "\r\n";
-  from_ = to_ = Encoding::Cp437;
-  replaced_ = 0;
+  Start(replacement_.Fd());
   return 0;
 }
 
 int LineWriter::OpenStandardOutput() {
   Abandon();
-  fd_ = StandardOutputFile();
-  ownsFd_ = false;
   utf8_ = true;
   path_ = "-";
+  Start(StandardOutputFile());
+  return 0;
+}
+
+void LineWriter::Start(FileHandle file) {
+  fd_ = file;
   error_ = 0;
   lineEnd_ = "\r\n";
   from_ = to_ = Encoding::Cp437;
   replaced_ = 0;
-  return 0;
 }
 
 void LineWriter::FlushBuffer() {
@@ -89,12 +87,9 @@ void LineWriter::WriteRawLine(std::string_view text) {
 int LineWriter::Close() {
   if (fd_ == kNoFile) return error_;
   FlushBuffer();
-  buffer_.clear();  // an unfinished character at the end is not written
-  if (replacement_.Active()) {
+  buffer_.clear();              // an unfinished character at the end is not written
+  if (replacement_.Active()) {  // standard output stays open
     int error = replacement_.Finish();
-    if (error_ == 0) error_ = error;
-  } else if (ownsFd_) {
-    int error = CloseForWriting(fd_);
     if (error_ == 0) error_ = error;
   }
   fd_ = kNoFile;
@@ -105,8 +100,7 @@ void LineWriter::Abandon() {
   if (replacement_.Active()) {
     replacement_.Rollback();
   } else if (fd_ != kNoFile) {
-    FlushBuffer();  // a file written in place keeps what was written
-    if (ownsFd_) CloseForWriting(fd_);
+    FlushBuffer();  // standard output keeps what was written
   }
   buffer_.clear();
   beforeNext_.clear();

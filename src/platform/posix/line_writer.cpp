@@ -38,8 +38,6 @@ std::size_t WriteOut(FileHandle file, std::string_view bytes, bool, int& error) 
   return bytes.size();
 }
 
-int CloseForWriting(FileHandle file) { return close(static_cast<int>(file)) != 0 ? errno : 0; }
-
 FileHandle StandardOutputFile() { return STDOUT_FILENO; }
 
 }  // namespace bausatz

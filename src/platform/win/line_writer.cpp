@@ -50,8 +50,6 @@ std::size_t WriteOut(FileHandle file, std::string_view bytes, bool text, int& er
   return bytes.size();
 }
 
-int CloseForWriting(FileHandle file) { return CloseHandle(win::ToHandle(file)) ? 0 : win::LastError(); }
-
 FileHandle StandardOutputFile() { return win::FromHandle(GetStdHandle(STD_OUTPUT_HANDLE)); }
 
 }  // namespace bausatz
