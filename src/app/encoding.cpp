@@ -73,9 +73,10 @@ void EncodingDecision::SetRunTo(FileEncoding found) {
                                                            : AsciiRunEncoding(run);
   if (run.screen.TextEncoding == Encoding::Utf8) {
     run.definitions.outputBom = run.files.InFile.StartedWithBom();
+    // The token cuts by characters from now on; the search text takes the
+    // run's encoding when it is typed, and the list of unknown options was
+    // shown at start-up.
     run.definitions.tokens.Token.SetEncoding(Encoding::Utf8);
-    run.output.SearchText.SetEncoding(Encoding::Utf8);
-    run.setup.BadOptionsText.SetEncoding(Encoding::Utf8);
     run.console.SetEncoding(Encoding::Utf8);
   }
   ConvertMacros(run);
